@@ -1,0 +1,101 @@
+#pragma once
+
+#include "matrixStatus.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CommandBuilder;
+class QIODevice;
+class QSerialPort;
+class QTcpSocket;
+
+// The one object that talks to the matrix switcher. It owns the serial port and the TCP socket,
+// writes every command on the transport of the most recent open attempt, paces frames with fixed
+// pauses, and echoes every command it sends through sendData. Everything blocks the calling
+// (GUI) thread; there are no timers or queues.
+class protocoladapter : public QObject
+{
+    Q_OBJECT
+
+public:
+    static protocoladapter &getInstance();
+
+    // Fixed waits and pauses of the link, in milliseconds.
+    static constexpr int ConnectWaitMs = 1000;
+    static constexpr int DisconnectWaitMs = 30000;
+    static constexpr int WriteWaitMs = 200;
+    static constexpr int SerialReadWaitMs = 200;
+    static constexpr int NetReadWaitMs = 30000;
+    static constexpr int FramePauseMs = 100;
+    static constexpr int NetCardReplySize = 79;
+
+    bool isConnected() const;
+    bool isNetConnected() const;
+    bool isSerialConnected() const;
+
+    bool openSerial(const QString &portName, const QString &baud);
+    bool closeSerial();
+    bool connectNet(const QString &ip, const QString &port);
+    bool disconnectNet();
+
+    void sendCommand(QString command);
+    // Raw bytes typed by a technician: the same leading-"0" and matrix-ID rules as text, but every
+    // other byte goes out exactly as given.
+    void sendBytes(const QByteArray &bytes);
+    void switchToOutputs(int input, const QStringList &outputs);
+    void switchOneByOne();
+    void setNetCard(const QString &ip, const QString &mask, const QString &gateway);
+    QString queryNetCard();
+    void resetNetCard();
+    void setResolution(int index);
+    void setInputSignal(int hdmi);
+    void selectDpSignal();
+    void setSpliceModel(int row, int column, int rowGap, int columnGap);
+    void setSpliceAddressOpen(bool open);
+    void spliceAddrDone(int physical, int software);
+    void spliceAddrTurn(int physical, int software);
+    void switchAudio(int value);
+    void readStatus();
+
+    // Read-only views of the state the next frames start from.
+    QMap<int, int> currentRouteTable() const { return routeTable; }
+    int currentTurnMask() const { return turnMask; }
+    bool isSpliceMode() const { return spliceMode; }
+    int currentLinkType() const { return linkType; }
+
+    static QString toHexString(const QByteArray &bytes);
+
+signals:
+    void sendData(QString text);
+    void onreceive(matrixStatus status);
+
+private:
+    protocoladapter();
+    ~protocoladapter() override;
+    Q_DISABLE_COPY(protocoladapter)
+
+    void sendText(QString command);
+    void sendFrame(const QByteArray &frame);
+    void sendFramePaused(const QByteArray &frame);
+    void readReply(int maxBytes);
+    void selectMatrixIfNeeded();
+    void sendRouteTable();
+    QIODevice *writeTransport() const;
+    void writeBytes(const QByteArray &bytes);
+
+    QSerialPort *serialPort;
+    QTcpSocket *tcpSocket;
+    CommandBuilder *builder;
+    QByteArray replyBuffer;
+    bool connected = false;
+    bool netConnected = false;
+    bool serialConnected = false;
+    int linkType = 0;
+    int turnMask = 0;
+    QMap<int, int> routeTable;
+    bool spliceMode = true;
+};

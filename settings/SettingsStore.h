@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// One key per call: every getter re-reads its INI file and every setter writes and syncs at once,
+// so a value that a setter stored is what the next getter returns. Files resolve against the
+// current working directory at the moment of the call.
+class SettingsStore
+{
+public:
+    static const char *const AppConfigFile;
+    static const char *const UserDataFile;
+
+    static int getLangType();
+    static int getType();
+    static int getMatrixId();
+    static int getAudio();
+    static QString getPort();
+    static QString getBaud();
+    static int getConnectType();
+    static QString getIPAdd();
+    static QString getNetPort();
+
+    static void setLangType(int value);
+    static void setMatrixId(int value);
+    static void setAudio(int value);
+    static void setPort(const QString &value);
+    static void setBaud(const QString &value);
+};

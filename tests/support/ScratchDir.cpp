@@ -1,0 +1,30 @@
+#include "ScratchDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ScratchDir::ScratchDir() : previous(QDir::currentPath())
+{
+    if (dir.isValid())
+        QDir::setCurrent(dir.path());
+}
+
+ScratchDir::~ScratchDir()
+{
+    QDir::setCurrent(previous);
+}
+
+bool ScratchDir::write(const QString &name, const QByteArray &content) const
+{
+    const QString path = filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray ScratchDir::read(const QString &name) const
+{
+    QFile file(filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
