@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -16,6 +18,34 @@ Button *buttonWithText(const QObject *root, const QString &text)
     for (Button *b : buttons) {
         if (b->text() == text)
             return b;
+    }
+    return nullptr;
+}
+
+// The widget laid out right after w in its layout (or a layout nested in it); null when none.
+inline QWidget *nextInLayout(QLayout *layout, QWidget *w)
+{
+    if (!layout)
+        return nullptr;
+    const int at = layout->indexOf(w);
+    if (at >= 0) {
+        QLayoutItem *next = layout->itemAt(at + 1);
+        return next ? next->widget() : nullptr;
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget *found = nextInLayout(layout->itemAt(i)->layout(), w))
+            return found;
+    }
+    return nullptr;
+}
+
+// The field the operator finds beside a label, as in "Row Gap [   ]".
+template <typename Field>
+Field *fieldBeside(const QObject *root, const QString &labelText)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->text() == labelText && label->parentWidget())
+            return qobject_cast<Field *>(nextInLayout(label->parentWidget()->layout(), label));
     }
     return nullptr;
 }
