@@ -7,6 +7,7 @@
 #include "panels/CConfigIPDlg.h"
 #include "panels/CConnectFrame.h"
 #include "panels/IpCardInfo.h"
+#include "protocol/protocoladapter.h"
 #include "widgets/CIPEdit.h"
 
 #include <QAction>
@@ -24,6 +25,18 @@
 #include <QtTest>
 
 #include <memory>
+
+// Cut or padded with zero bytes to exactly size bytes.
+inline QByteArray sized(const QByteArray &bytes, int size)
+{
+    return bytes.left(size) + QByteArray(qMax(0, size - bytes.size()), '\0');
+}
+
+// A network card reply as the device sends it: the text, padded with zero bytes.
+inline QByteArray cardReply(const QByteArray &text)
+{
+    return sized(text, protocoladapter::NetCardReplySize);
+}
 
 inline IpCardInfo makeCard(const QString &ip, const QString &port, const QString &alias = QString())
 {
