@@ -1,6 +1,7 @@
-// The connection panel's network link to loopback TCP peers. Cards at 192.168.x are data only:
-// they are never checked when Connect is pressed. The adapter is one per process: the cases
-// share one panel and run in the order declared (refused, connect, traffic, setting, reset).
+// The connection panel's network link to loopback TCP peers. Every card in the list names
+// 127.0.0.1, so even a panel that picked the wrong card could reach nothing else; the card that
+// "Reset" turns into 192.168.1.168 is one that is not checked. The adapter is one per process: the
+// cases share one panel and run in the order declared (refused, connect, traffic, setting, reset).
 #include "ConnectFrameDriver.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
@@ -41,13 +42,13 @@ private:
     std::unique_ptr<ConnectFrameDriver> ui;
 };
 
-// Rows: 0 lab (data only), 1 refused, 2 first peer, 3 second peer.
+// Rows: 0 never checked, 1 refused, 2 first peer, 3 second peer.
 void tst_CConnectFrame_net::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(first.port() && second.port());
     refusedPort = TcpPeer::closedPort();
-    QVERIFY(writeCardFile(dir, {makeCard("192.168.1.168", "6800", "lab"),
+    QVERIFY(writeCardFile(dir, {makeCard("127.0.0.1", QString::number(refusedPort), "spare"),
                                 makeCard("127.0.0.1", QString::number(refusedPort), "refused"),
                                 makeCard("127.0.0.1", QString::number(first.port()), "first"),
                                 makeCard("127.0.0.1", QString::number(second.port()), "second")}));
@@ -120,14 +121,14 @@ void tst_CConnectFrame_net::connectsToTheFirstCheckedCard()
     QVERIFY(ui->baudList()->isEnabled());
 }
 
-// Three cards have the address 127.0.0.1: a reply for it updates the first of them (row 1).
+// Every card has the address 127.0.0.1: a reply for it updates the first of them (row 0).
 void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QStringList>("row1");
-    const QStringList refused = {"127.0.0.1", QString::number(refusedPort), "refused"};
-    QTest::newRow("short reply") << cardReply("HNW127.0.0.1,6800") << refused;
-    QTest::newRow("unknown address") << cardReply("HNW127.0.0.9,6800,255.0.0.0,127.0.0.254,AA") << refused;
+    QTest::addColumn<QStringList>("row0");
+    const QStringList spare = {"127.0.0.1", QString::number(refusedPort), "spare"};
+    QTest::newRow("short reply") << cardReply("HNW127.0.0.1,6800") << spare;
+    QTest::newRow("unknown address") << cardReply("HNW127.0.0.9,6800,255.0.0.0,127.0.0.254,AA") << spare;
     QTest::newRow("listed address") << cardReply("HNW127.0.0.1,6900,255.0.0.0,127.0.0.254,AA-BB")
                                     << QStringList{"127.0.0.1", "6900", ""};
 }
@@ -144,7 +145,8 @@ void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard()
     QTest::mouseClick(ui->get(), Qt::LeftButton);
 
     QCOMPARE(first.received(), QByteArray("HWC"));
-    QTEST(ui->row(1), "row1");
+    QTEST(ui->row(0), "row0");
+    QCOMPARE(ui->row(1), (QStringList{"127.0.0.1", QString::number(refusedPort), "refused"}));
     QCOMPARE(ui->row(2), (QStringList{"127.0.0.1", QString::number(first.port()), "first"}));
     // Only a serial link shows the reply in the editors.
     QCOMPARE(ui->ipEdit()->text(), QString("1.1.1.1"));
@@ -181,16 +183,14 @@ void tst_CConnectFrame_net::resetResetsTheCurrentCardAndGivesUpTheLink()
 {
     connectToFirstPeer();
     first.clear();
-    ui->makeCurrent(3);
+    ui->makeCurrent(1);
     ui->menuAction("Reset")->trigger();
     QVERIFY(first.waitForBytes(3));
     QCOMPARE(first.received(), QByteArray("HWR"));
-    QCOMPARE(ui->row(3), (QStringList{"192.168.1.168", "6800", ""}));
+    QCOMPARE(ui->row(1), (QStringList{"192.168.1.168", "6800", ""}));
+    QCOMPARE(ui->checks(), (QList<bool>{false, false, true, true}));
     QCOMPARE(ui->netConnect()->text(), QString("connect"));
     expectNetLinkClosed();
-    // Row 3 now names a private address: take its check mark off.
-    ui->clickCheck(3);
-    QCOMPARE(ui->checks(), (QList<bool>{false, false, true, false}));
 }
 
 void tst_CConnectFrame_net::cardFileAfterThePanelIsDestroyed()
@@ -203,12 +203,13 @@ void tst_CConnectFrame_net::cardFileAfterThePanelIsDestroyed()
     fromReply.subnet = "255.0.0.0";
     fromReply.gateway = "127.0.0.254";
     fromReply.mac = "AA-BB";
-    QCOMPARE(items.at(1).toObject(), cardJson(fromReply));
+    QCOMPARE(items.at(0).toObject(), cardJson(fromReply));
     IpCardInfo set = makeCard("127.0.0.1", QString::number(first.port()));
     set.subnet = "255.0.0.0";
     set.gateway = "127.0.0.254";
+    QCOMPARE(items.at(1).toObject(), cardJson(IpCardInfo()));
     QCOMPARE(items.at(2).toObject(), cardJson(set));
-    QCOMPARE(items.at(3).toObject(), cardJson(IpCardInfo()));
+    QCOMPARE(items.at(3).toObject(), cardJson(makeCard("127.0.0.1", QString::number(second.port()), "second")));
 }
 
 QTEST_MAIN(tst_CConnectFrame_net)

@@ -9,6 +9,7 @@
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
+#include <QGroupBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@ private slots:
     void startsWithTheSavedPortAndBaud();
     void resolutionWithoutALinkSendsNothing();
     void openingQueriesTheStatusAtOnce();
+    void languageChangeKeepsTheLinkState();
     void resolutionGoesOverTheLink_data();
     void resolutionGoesOverTheLink();
     void getReadsTheCardIntoTheEditors_data();
@@ -213,6 +215,19 @@ void tst_CConnectFrame_serial::openingQueriesTheStatusAtOnce()
     QCOMPARE(ui->netConnect()->text(), QString("Connect"));
     QVERIFY(ui->ipEdit()->isEnabled());
     QVERIFY(ui->netPortEdit()->isEnabled());
+}
+
+// Texts are applied again, but a button whose link is open keeps offering to close it.
+void tst_CConnectFrame_serial::languageChangeKeepsTheLinkState()
+{
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(panel, &change);
+    QCOMPARE(ui->serialConnect()->text(), QString("disconnect"));
+    QCOMPARE(ui->netConnect()->text(), QString("Connect"));
+    QStringList titles;
+    for (QGroupBox *group : panel->findChildren<QGroupBox *>())
+        titles << group->title();
+    QCOMPARE(titles, (QStringList{"Com Setting", "Net Setting", "Resolution"}));
 }
 
 void tst_CConnectFrame_serial::resolutionGoesOverTheLink_data()
