@@ -41,6 +41,8 @@ constexpr int NetStretch = 4;
 constexpr int ResolutionStretch = 1;
 constexpr int LabelSpacing = 10;
 constexpr int RowStretch = 10;
+constexpr int ResolutionListStretch = 2;
+constexpr int ResolutionButtonStretch = 1;
 constexpr int IpLabelMaxWidth = 40;
 constexpr int IpEditWidth = 120;
 constexpr int RowHeight = 21;
@@ -221,8 +223,8 @@ void CConnectFrame::buildResolutionGroup()
     resolutionButton = new QPushButton(resolutionGroup);
     resolutionButton->setObjectName(QStringLiteral("resolutionButton"));
     auto *row = new QHBoxLayout(resolutionGroup);
-    row->addWidget(resolutionList, 2);
-    row->addWidget(resolutionButton, 1);
+    row->addWidget(resolutionList, ResolutionListStretch);
+    row->addWidget(resolutionButton, ResolutionButtonStretch);
 }
 
 void CConnectFrame::setUpCardTable()
