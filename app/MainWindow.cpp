@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const char *const SimplifiedFile = "/Lang/zh_cn.qm";
