@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev-tools
+  qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   fonts-noto-cjk            # draws the Chinese interfaces
   xvfb xauth xdotool x11-utils imagemagick  # a real X server for screenshots and end-to-end runs
 )

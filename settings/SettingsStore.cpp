@@ -53,6 +53,7 @@ QString SettingsStore::getBaud() { return readText(UserDataFile, "Baud"); }
 int SettingsStore::getConnectType() { return readInt(UserDataFile, "ConnectType"); }
 QString SettingsStore::getIPAdd() { return readText(UserDataFile, "IPAdd"); }
 QString SettingsStore::getNetPort() { return readText(UserDataFile, "NetPort"); }
+QString SettingsStore::getAboutCode() { return readText(AppConfigFile, "aboutCode"); }
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }

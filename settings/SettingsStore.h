@@ -20,6 +20,9 @@ public:
     static int getConnectType();
     static QString getIPAdd();
     static QString getNetPort();
+    // The about dialog's access code. It has no setter: the installation provisions it, and
+    // without it nothing unlocks the notice.
+    static QString getAboutCode();
 
     static void setLangType(int value);
     static void setMatrixId(int value);

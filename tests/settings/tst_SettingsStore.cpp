@@ -58,6 +58,7 @@ void tst_SettingsStore::gettersWithoutFilesGiveDefaultsAndCreateNothing()
     QCOMPARE(SettingsStore::getConnectType(), 0);
     QCOMPARE(SettingsStore::getIPAdd(), QString());
     QCOMPARE(SettingsStore::getNetPort(), QString());
+    QCOMPARE(SettingsStore::getAboutCode(), QString());
     QVERIFY(!QFile::exists(dir.filePath("UserData.ini")));
     QVERIFY(!QFile::exists(dir.filePath("AppConfig.ini")));
 }

@@ -28,3 +28,10 @@ QByteArray ScratchDir::read(const QString &name) const
     QFile file(filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+bool ScratchDir::copyRunFile(const QString &name) const
+{
+    const QString target = filePath(name);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    return QFile::copy(QStringLiteral(MATRIX_RUN_DIR "/") + name, target);
+}

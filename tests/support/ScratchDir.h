@@ -17,6 +17,9 @@ public:
     // Writes a file below the scratch folder (folders are made as needed).
     bool write(const QString &name, const QByteArray &content) const;
     QByteArray read(const QString &name) const;
+    // Copies a file that the build assembled in the run folder (Lang/zh_cn.qm, resource.dll,
+    // logo.png, ...) to the same name below the scratch folder.
+    bool copyRunFile(const QString &name) const;
 
 private:
     QString previous;

@@ -1,0 +1,191 @@
+#include "CTitleFrame.h"
+
+#include "app/CAboutversion.h"
+#include "panels/CAliasSetting.h"
+#include "settings/SettingsSnapshot.h"
+#include "settings/SettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+constexpr int BarHeight = 40;
+
+// The language entries in menu order; the position is the stored language number. The names are
+// each language's own and are never translated.
+const char *const LanguageNames[] = {"简体中文", "繁体中文", "English"};
+constexpr int LanguageCount = int(sizeof(LanguageNames) / sizeof(LanguageNames[0]));
+
+int languageNumber(const QString &name)
+{
+    if (name == QString::fromUtf8(LanguageNames[1]))
+        return 1;
+    if (name == QString::fromUtf8(LanguageNames[2]))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+CTitleFrame::CTitleFrame(QWidget *parent)
+    : QFrame(parent)
+{
+    setFixedHeight(BarHeight);
+    titleLabel = new QLabel(QStringLiteral("Matrix Controller"), this);
+    aboutButton = new QPushButton(this);
+    minimizeButton = new QPushButton(this);
+    closeButton = new QPushButton(this);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addSpacing(10);
+    layout->addWidget(titleLabel);
+    layout->addSpacing(10);
+    layout->addStretch(200);
+    layout->addWidget(aboutButton);
+    layout->addWidget(minimizeButton);
+    layout->addWidget(closeButton);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 6, 6);
+
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    aboutButton->setObjectName(QStringLiteral("aboutButton"));
+    minimizeButton->setObjectName(QStringLiteral("minimizeButton"));
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+
+    // The logo replaces the text; without the file the label stays empty.
+    titleLabel->setPixmap(QPixmap(QDir::currentPath() + QStringLiteral("/logo.png")));
+    titleLabel->setScaledContents(true);
+
+    buildMenu();
+    addLanguageEntries();
+
+    connect(actionCopyright, SIGNAL(triggered()), this, SLOT(slotActionCopyright()));
+    connect(actionSetId, SIGNAL(triggered()), this, SLOT(slotActionSetID()));
+    connect(languageMenu, SIGNAL(triggered(QAction *)), this, SLOT(slotSwitchLang(QAction *)));
+    connect(minimizeButton, SIGNAL(clicked()), this, SLOT(clickMinimum()));
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(clickClose()));
+}
+
+CTitleFrame::~CTitleFrame()
+{
+    // The two entries have no parent; they live exactly as long as the bar.
+    delete actionSetId;
+    delete actionCopyright;
+}
+
+void CTitleFrame::buildMenu()
+{
+    menu = new QMenu(this);
+    languageMenu = menu->addMenu(QString());
+    actionSetId = new QAction(nullptr);
+    actionCopyright = new QAction(nullptr);
+    menu->addAction(actionSetId);
+    menu->addAction(actionCopyright);
+    aboutButton->setMenu(menu);
+    retranslate();
+}
+
+void CTitleFrame::addLanguageEntries()
+{
+    for (const char *name : LanguageNames) {
+        auto *entry = new QAction(QString::fromUtf8(name), this);
+        entry->setCheckable(true);
+        languageMenu->addAction(entry);
+    }
+    const int stored = settingsSnapshot().langType;
+    if (stored >= 0 && stored < LanguageCount)
+        languageMenu->actions().at(stored)->setChecked(true);
+}
+
+void CTitleFrame::retranslate()
+{
+    languageMenu->setTitle(tr("Language"));
+    actionSetId->setText(tr("Matrix ID"));
+    actionCopyright->setText(tr("Copyright"));
+}
+
+void CTitleFrame::clickMinimum()
+{
+    window()->showMinimized();
+}
+
+void CTitleFrame::clickClose()
+{
+    window()->close();
+}
+
+void CTitleFrame::slotActionSetID()
+{
+    if (!idDialog)
+        idDialog = new CAliasSetting(MatrixId, parentWidget());
+    SettingsSnapshot &settings = settingsSnapshot();
+    idDialog->setAliasKind(MatrixId);
+    idDialog->setIndex(settings.id);
+    idDialog->setNewText(QString::number(settings.id));
+    if (idDialog->exec() != QDialog::Accepted)
+        return;
+    settings.id = idDialog->value().toInt(nullptr, 10); // not a number gives 0
+    SettingsStore::setMatrixId(settings.id);
+}
+
+void CTitleFrame::slotActionCopyright()
+{
+    CAboutversion about(parentWidget());
+    about.exec();
+}
+
+void CTitleFrame::slotSwitchLang(QAction *action)
+{
+    // An exclusive choice: clicking the checked entry keeps it checked.
+    for (QAction *entry : languageMenu->actions())
+        entry->setChecked(false);
+    action->setChecked(true);
+
+    const int chosen = languageNumber(action->text());
+    if (chosen == SettingsStore::getLangType())
+        return;
+    settingsSnapshot().langType = chosen;
+    SettingsStore::setLangType(chosen);
+    emit changLang(chosen);
+}
+
+void CTitleFrame::mousePressEvent(QMouseEvent *event)
+{
+    pressed = true;
+    lastX = event->globalPos().x();
+    lastY = event->globalPos().y();
+    QFrame::mousePressEvent(event);
+}
+
+void CTitleFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    if (pressed) {
+        const QPoint now = event->globalPos();
+        const QPoint by(now.x() - lastX, now.y() - lastY);
+        lastX = now.x();
+        lastY = now.y();
+        window()->move(window()->pos() + by);
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void CTitleFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    pressed = false;
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CTitleFrame::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFrame>
+
+class CAliasSetting;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+// The window's own title bar: the logo, dragging, minimise and close, and the application menu
+// with the language choice, the matrix-ID entry and the about dialog.
+class CTitleFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CTitleFrame(QWidget *parent = nullptr);
+    ~CTitleFrame() override;
+
+signals:
+    // A language number that differs from the stored one; it has been stored already.
+    void changLang(int language);
+
+private slots:
+    void clickMinimum();
+    void clickClose();
+    void slotActionSetID();
+    void slotActionCopyright();
+    void slotSwitchLang(QAction *action);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildMenu();
+    void addLanguageEntries();
+    void retranslate();
+
+    bool pressed = false;
+    int lastX = 0;
+    int lastY = 0;
+    QLabel *titleLabel;
+    QPushButton *aboutButton;
+    QPushButton *minimizeButton;
+    QPushButton *closeButton;
+    QMenu *menu = nullptr;
+    QMenu *languageMenu = nullptr;
+    QAction *actionSetId = nullptr;
+    QAction *actionCopyright = nullptr;
+    CAliasSetting *idDialog = nullptr;
+};

@@ -1,0 +1,145 @@
+#include "MainWindow.h"
+
+#include "app/CTitleFrame.h"
+#include "settings/SettingsSnapshot.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const char *const SimplifiedFile = "/Lang/zh_cn.qm";
+const char *const TraditionalFile = "/Lang/zh_tw.qm";
+
+// The translation of a language number; English and unknown numbers have none.
+QString translationPath(int language)
+{
+    switch (language) {
+    case 0: return QDir::currentPath() + QLatin1String(SimplifiedFile);
+    case 1: return QDir::currentPath() + QLatin1String(TraditionalFile);
+    default: return QString();
+    }
+}
+
+// A panel that is not in the build yet takes no place.
+void addPanel(QBoxLayout *layout, QWidget *panel)
+{
+    if (panel)
+        layout->addWidget(panel);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    // Before any panel exists, so their constructors already see translated texts.
+    const QString file = translationPath(settingsSnapshot().langType);
+    if (!file.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Lang File ") + file;
+        if (translator.load(file))
+            QApplication::installTranslator(&translator);
+    }
+
+    setWindowFlags(Qt::FramelessWindowHint);
+    setFixedSize(WindowWidth, WindowHeight);
+    createPanels();
+    layOut();
+    nameWidgets();
+
+    connect(titleFrame, SIGNAL(changLang(int)), this, SLOT(onChangeLang(int)));
+}
+
+MainWindow::~MainWindow()
+{
+    // This order: panels that save what they keep in memory do it here, after the event loop.
+    delete titleFrame;
+    titleFrame = nullptr;
+    delete splice;
+    splice = nullptr;
+    delete switcher;
+    switcher = nullptr;
+    delete connectFrame;
+    connectFrame = nullptr;
+    delete debuger;
+    debuger = nullptr;
+    delete central;
+    central = nullptr;
+}
+
+void MainWindow::createPanels()
+{
+    // Creation order. A panel goes in by replacing its nullptr with its constructor (and including
+    // its header): the debug console has no parent, since the layout adopts it.
+    central = new QWidget;
+    titleFrame = new CTitleFrame(this);
+    splice = nullptr;       // new spliceframe(this)
+    switcher = nullptr;     // new CSwitcherFrame(this)
+    connectFrame = nullptr; // new CConnectFrame(this)
+    debuger = nullptr;      // new CDebugerFrame
+}
+
+void MainWindow::layOut()
+{
+    auto *row = new QHBoxLayout;
+    addPanel(row, connectFrame);
+    addPanel(row, splice);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *column = new QVBoxLayout;
+    column->addWidget(titleFrame);
+    column->addLayout(row);
+    addPanel(column, switcher);
+    column->addStretch();
+    addPanel(column, debuger);
+    column->setSpacing(0);
+    column->setContentsMargins(1, 1, 1, 1); // the style sheet draws the window border here
+
+    setCentralWidget(central);
+    central->setLayout(column);
+}
+
+void MainWindow::nameWidgets()
+{
+    // The style sheet keys on these names.
+    const std::pair<QWidget *, const char *> names[] = {
+        {this, "mainWindow"},       {titleFrame, "titleWidget"},     {splice, "spliceWidget"},
+        {switcher, "switchWidget"}, {connectFrame, "connectWidget"}, {debuger, "debugWidget"},
+    };
+    for (const auto &[widget, name] : names)
+        if (widget)
+            widget->setObjectName(QLatin1String(name));
+}
+
+void MainWindow::onChangeLang(int language)
+{
+    // The one translator is reloaded in place; Qt then tells every widget to re-apply its texts.
+    switch (language) {
+    case 0:
+        if (translator.load(translationPath(0))) {
+            const bool installed = QApplication::installTranslator(&translator);
+            qDebug() << (installed ? "true" : "false");
+        }
+        break;
+    case 1:
+        if (translator.load(translationPath(1)))
+            QApplication::installTranslator(&translator);
+        break;
+    case 2:
+        QApplication::removeTranslator(&translator);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event); // no texts of its own
+}

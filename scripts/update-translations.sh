@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Gathers every translatable text of app/, panels/ and widgets/ into the translation sources
+# resource/zh_cn.ts and resource/zh_tw.ts. Translations already there are kept; texts the code no
+# longer has are dropped. New texts come in marked unfinished: translate them (Qt Linguist, or the
+# <translation> element by hand, removing type="unfinished"); the build compiles the sources into
+# Lang/*.qm and the translations test fails while any text is unfinished.
+#
+#   scripts/update-translations.sh [TS_DIR]   (TS_DIR: where the two .ts files are, default resource/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+ts_dir=${1:-$root/resource}
+"${LUPDATE:-lupdate}" -silent -no-obsolete -locations none -extensions h,cpp \
+  "$root/app" "$root/panels" "$root/widgets" \
+  -ts "$ts_dir/zh_cn.ts" "$ts_dir/zh_tw.ts"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+// What the shipped translations say for the texts the app tests look at, by language number
+// (0 Simplified Chinese, 1 Traditional Chinese, 2 English, the untranslated source).
+struct LanguageTexts
+{
+    QStringList menu;          // "Language", "Matrix ID", "Copyright"
+    QStringList aliasButtons;  // "Ok", "Cancel"
+    QString aliasDefaultLabel; // "Default", after a language change
+    QString aliasNewLabel;     // "New"
+};
+
+inline LanguageTexts languageTexts(int language)
+{
+    switch (language) {
+    case 0: return {{"语言", "矩阵 ID", "版权信息"}, {"确定", "取消"}, "默认值", "新值"};
+    case 1: return {{"語言", "矩陣 ID", "版權資訊"}, {"確定", "取消"}, "預設值", "新值"};
+    default: return {{"Language", "Matrix ID", "Copyright"}, {"Ok", "Cancel"}, "Default", "New"};
+    }
+}
+
+// The language entries of the title bar: each language's own name, never translated.
+inline QStringList languageNames() { return {"简体中文", "繁体中文", "English"}; }
