@@ -1,6 +1,10 @@
 #include "MainWindow.h"
 
 #include "app/CTitleFrame.h"
+#include "panels/CConnectFrame.h"
+#include "panels/CDebugerFrame.h"
+#include "panels/CSwitcherFrame.h"
+#include "panels/spliceframe.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QApplication>
@@ -24,13 +28,6 @@ QString translationPath(int language)
     case 1: return QDir::currentPath() + QLatin1String(TraditionalFile);
     default: return QString();
     }
-}
-
-// A panel that is not in the build yet takes no place.
-void addPanel(QBoxLayout *layout, QWidget *panel)
-{
-    if (panel)
-        layout->addWidget(panel);
 }
 
 } // namespace
@@ -74,30 +71,30 @@ MainWindow::~MainWindow()
 
 void MainWindow::createPanels()
 {
-    // Creation order. A panel goes in by replacing its nullptr with its constructor (and including
-    // its header): the debug console has no parent, since the layout adopts it.
+    // Creation order matters: the splice panel connects to the adapter's status signal before the
+    // connection panel can open a link. The debug console has no parent; the layout adopts it.
     central = new QWidget;
     titleFrame = new CTitleFrame(this);
-    splice = nullptr;       // new spliceframe(this)
-    switcher = nullptr;     // new CSwitcherFrame(this)
-    connectFrame = nullptr; // new CConnectFrame(this)
-    debuger = nullptr;      // new CDebugerFrame
+    splice = new spliceframe(this);
+    switcher = new CSwitcherFrame(this);
+    connectFrame = new CConnectFrame(this);
+    debuger = new CDebugerFrame;
 }
 
 void MainWindow::layOut()
 {
     auto *row = new QHBoxLayout;
-    addPanel(row, connectFrame);
-    addPanel(row, splice);
+    row->addWidget(connectFrame);
+    row->addWidget(splice);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
     auto *column = new QVBoxLayout;
     column->addWidget(titleFrame);
     column->addLayout(row);
-    addPanel(column, switcher);
+    column->addWidget(switcher);
     column->addStretch();
-    addPanel(column, debuger);
+    column->addWidget(debuger);
     column->setSpacing(0);
     column->setContentsMargins(1, 1, 1, 1); // the style sheet draws the window border here
 
@@ -113,8 +110,7 @@ void MainWindow::nameWidgets()
         {switcher, "switchWidget"}, {connectFrame, "connectWidget"}, {debuger, "debugWidget"},
     };
     for (const auto &[widget, name] : names)
-        if (widget)
-            widget->setObjectName(QLatin1String(name));
+        widget->setObjectName(QLatin1String(name));
 }
 
 void MainWindow::onChangeLang(int language)

@@ -3,7 +3,11 @@
 #include <QMainWindow>
 #include <QTranslator>
 
+class CConnectFrame;
+class CDebugerFrame;
+class CSwitcherFrame;
 class CTitleFrame;
+class spliceframe;
 
 // The one top-level window: a frameless, fixed-size column of the title bar and the panels. It owns
 // the application's translator and swaps it when the title bar asks for another language.
@@ -31,11 +35,9 @@ private:
 
     QWidget *central = nullptr;
     CTitleFrame *titleFrame = nullptr;
-    // The panels, in declaration order. Each is a QWidget here until its class is in the build;
-    // MainWindow only places and names them.
-    QWidget *switcher = nullptr;     // CSwitcherFrame
-    QWidget *connectFrame = nullptr; // CConnectFrame
-    QWidget *debuger = nullptr;      // CDebugerFrame
-    QWidget *splice = nullptr;       // spliceframe
+    CSwitcherFrame *switcher = nullptr;
+    CConnectFrame *connectFrame = nullptr;
+    CDebugerFrame *debuger = nullptr;
+    spliceframe *splice = nullptr;
     QTranslator translator;
 };

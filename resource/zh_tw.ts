@@ -65,6 +65,182 @@
     </message>
 </context>
 <context>
+    <name>CConfigIPDlg</name>
+    <message>
+        <source>Net Setting</source>
+        <translation>網路設定</translation>
+    </message>
+    <message>
+        <source>ip</source>
+        <translation>IP 位址</translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation>連接埠</translation>
+    </message>
+    <message>
+        <source>subnet</source>
+        <translation>子網路遮罩</translation>
+    </message>
+    <message>
+        <source>gateway</source>
+        <translation>閘道</translation>
+    </message>
+    <message>
+        <source>mac</source>
+        <translation>MAC 位址</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CConnectFrame</name>
+    <message>
+        <source>Com Setting</source>
+        <translation>串列埠設定</translation>
+    </message>
+    <message>
+        <source>Com</source>
+        <translation>串列埠</translation>
+    </message>
+    <message>
+        <source>Baud</source>
+        <translation>鮑率</translation>
+    </message>
+    <message>
+        <source>Net Setting</source>
+        <translation>網路設定</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>連接埠</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>讀取</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>恢復預設</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Set Alias</source>
+        <translation>設定別名</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>輸出解析度</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>connect</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>disconnect</source>
+        <translation>中斷連線</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>連線</translation>
+    </message>
+</context>
+<context>
+    <name>CDebugerFrame</name>
+    <message>
+        <source>Tset code</source>
+        <translation>測試指令</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>十六進位</translation>
+    </message>
+    <message>
+        <source>send</source>
+        <translation>傳送</translation>
+    </message>
+</context>
+<context>
+    <name>CSwitcherFrame</name>
+    <message>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <source>Matrix In</source>
+        <translation>矩陣輸入</translation>
+    </message>
+    <message>
+        <source>4 Channels</source>
+        <translation>4 通道</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>Matrix Out</source>
+        <translation>矩陣輸出</translation>
+    </message>
+    <message>
+        <source>Switch</source>
+        <translation>切換</translation>
+    </message>
+    <message>
+        <source>Switch All</source>
+        <translation>全部切換</translation>
+    </message>
+    <message>
+        <source>One By One</source>
+        <translation>一對一</translation>
+    </message>
+</context>
+<context>
     <name>CTitleFrame</name>
     <message>
         <source>Language</source>
@@ -77,6 +253,69 @@
     <message>
         <source>Copyright</source>
         <translation>版權資訊</translation>
+    </message>
+</context>
+<context>
+    <name>spliceframe</name>
+    <message>
+        <source>Input Signals</source>
+        <translation>輸入訊號</translation>
+    </message>
+    <message>
+        <source>Splice Model</source>
+        <translation>拼接模式</translation>
+    </message>
+    <message>
+        <source>Splice Address</source>
+        <translation>拼接位址</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音訊</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>行數</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>列數</translation>
+    </message>
+    <message>
+        <source>Column Gap</source>
+        <translation>行間距</translation>
+    </message>
+    <message>
+        <source>Row Gap</source>
+        <translation>列間距</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>physical address</source>
+        <translation>實體位址</translation>
+    </message>
+    <message>
+        <source>Software address</source>
+        <translation>軟體位址</translation>
+    </message>
+    <message>
+        <source>No Trun</source>
+        <translation>不旋轉</translation>
+    </message>
+    <message>
+        <source>Trun</source>
+        <translation>旋轉</translation>
     </message>
 </context>
 </TS>
