@@ -112,6 +112,10 @@ QGroupBox *spliceframe::buildAddressGroup()
     turnButton = new QPushButton;
     physicalLabel = new QLabel;
     softwareLabel = new QLabel;
+    // The address row is the widest of the panel: the two labels break into two lines rather than
+    // squeezing the combos until their numbers disappear.
+    physicalLabel->setWordWrap(true);
+    softwareLabel->setWordWrap(true);
     physicalCombo = numberCombo();
     physicalCombo->setMinimumWidth(AddressComboMinWidth);
     softwareCombo = numberCombo();
