@@ -51,6 +51,7 @@ void tst_protocoladapter_net::failedConnectClearsTheLink()
     QVERIFY(!a.isConnected());
     QVERIFY(!a.isNetConnected());
     QCOMPARE(a.currentLinkType(), 1);
+    QVERIFY2(a.linkErrorString().contains("refused", Qt::CaseInsensitive), qPrintable(a.linkErrorString()));
 }
 
 void tst_protocoladapter_net::connectSetsTheNetLink()
