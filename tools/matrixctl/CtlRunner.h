@@ -4,7 +4,6 @@
 #include "CtlPlan.h"
 #include "protocol/matrixStatus.h"
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QTextStream>
 
