@@ -125,6 +125,11 @@ QIODevice *protocoladapter::writeTransport() const
     return nullptr;
 }
 
+bool protocoladapter::isNetLinkUp() const
+{
+    return tcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
 QString protocoladapter::linkErrorString() const
 {
     const QIODevice *device = writeTransport();

@@ -69,6 +69,9 @@ public:
     // Whether the last status exchange got a well-sized route reply, so the route table is the
     // device's own rather than what this process last sent or started with.
     bool lastRouteReplyRead() const { return routeReplyRead; }
+    // Whether the TCP socket is still connected. A peer that closed the link shows here once a write
+    // or a read has noticed it; the link flags above keep their value until disconnectNet.
+    bool isNetLinkUp() const;
     // Why the transport of the most recent open attempt failed (the transport's own wording).
     QString linkErrorString() const;
 

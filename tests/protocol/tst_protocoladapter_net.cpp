@@ -62,6 +62,7 @@ void tst_protocoladapter_net::connectSetsTheNetLink()
     QVERIFY(a.isNetConnected());
     QVERIFY(!a.isSerialConnected());
     QCOMPARE(a.currentLinkType(), 1);
+    QVERIFY(a.isNetLinkUp());
     QTRY_VERIFY(peer.hasClient());
 }
 
@@ -237,6 +238,7 @@ void tst_protocoladapter_net::disconnectClosesTheLink()
     QCOMPARE(a.disconnectNet(), false);
     QVERIFY(!a.isConnected());
     QVERIFY(!a.isNetConnected());
+    QVERIFY(!a.isNetLinkUp());
     QCOMPARE(a.currentLinkType(), 1);
     peer.clear();
     AdapterProbe probe;

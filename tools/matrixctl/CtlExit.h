@@ -4,7 +4,7 @@
 namespace CtlExit {
 
 constexpr int Done = 0;
-constexpr int Failed = 1;   // the link could not be opened, or the device did not answer
+constexpr int Failed = 1;   // the link could not be opened or was lost, or the device did not answer
 constexpr int BadInput = 2; // nothing was sent
 
 } // namespace CtlExit

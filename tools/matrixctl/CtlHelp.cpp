@@ -163,7 +163,7 @@ QString CtlHelp::general()
         "\n"
         "Exit status:\n"
         "  0  every command was sent (and answered, where an answer is read)\n"
-        "  1  the link could not be opened, or the device did not answer\n"
+        "  1  the link could not be opened or was lost, or the device did not answer\n"
         "  2  bad input; nothing was sent\n"
         "\n"
         "The protocol's own diagnostics are silent; QT_LOGGING_RULES=\"*.debug=true\" shows them.\n"

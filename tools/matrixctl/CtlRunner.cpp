@@ -6,6 +6,8 @@
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 protocoladapter &adapter()
@@ -95,8 +97,22 @@ bool CtlRunner::runStep(const CtlStep &step)
         return true;
     default:
         sendStep(step);
-        return true;
+        return linkStillUp();
     }
+}
+
+// The adapter does not report write errors; a TCP peer that closed the link is the one loss that
+// shows afterwards, and a command sent into it must not count as done. The socket notices a close
+// that has already arrived when its events are delivered.
+bool CtlRunner::linkStillUp()
+{
+    if (plan.link != CtlPlan::TcpLink)
+        return true;
+    QCoreApplication::processEvents();
+    if (adapter().isNetLinkUp())
+        return true;
+    fail(tr("the link to %1 was lost: %2").arg(plan.linkName(), adapter().linkErrorString()));
+    return false;
 }
 
 void CtlRunner::sendStep(const CtlStep &step)

@@ -28,6 +28,7 @@ private:
     void closeLink();
     bool runStep(const CtlStep &step);
     void sendStep(const CtlStep &step);
+    bool linkStillUp();
     void exchangeStatus();
     bool reportStatus();
     bool reportNetCard();

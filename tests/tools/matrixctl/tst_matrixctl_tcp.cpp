@@ -318,9 +318,13 @@ void tst_matrixctl_tcp::peerThatClosesExitsOne_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("status") << QStringList{"status"} << "status: no usable reply";
     QTest::newRow("netcard get") << QStringList{"netcard", "get"} << "netcard get: no reply";
+    // Frames that read no reply: the loss shows by the next command at the latest.
+    QTest::newRow("audio") << QStringList{"audio", "1", "--", "audio", "2", "--", "audio", "3"}
+                           << "the link to 127.0.0.1:";
 }
 
-// The device accepts the link and closes it again: the wait for a reply ends at once.
+// The device accepts the link and closes it again: the wait for a reply ends at once, and a command
+// sent into the closed link does not count as done.
 void tst_matrixctl_tcp::peerThatClosesExitsOne()
 {
     QFETCH(QStringList, command);
