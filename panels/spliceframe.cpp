@@ -1,0 +1,246 @@
+#include "spliceframe.h"
+
+#include "protocol/protocoladapter.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ComboItems = 16;
+constexpr int AddressComboMinWidth = 36;
+const QString HdmiPrefix = QStringLiteral("HDMI");
+const QString AudioPrefix = QStringLiteral("UA");
+constexpr int HdmiCount = 4;
+constexpr int AudioCount = 4;
+
+QComboBox *numberCombo()
+{
+    auto *combo = new QComboBox;
+    for (int n = 1; n <= ComboItems; ++n)
+        combo->addItem(QString::number(n));
+    return combo;
+}
+
+// Shows text in the combo when it is one of its items; anything else leaves the combo alone.
+void selectItem(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}
+
+} // namespace
+
+spliceframe::spliceframe(QWidget *parent)
+    : QFrame(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(buildSignalsGroup());
+    layout->addWidget(buildModelGroup());
+    layout->addWidget(buildAddressGroup());
+    layout->addWidget(buildAudioGroup());
+    retranslate();
+
+    connect(&protocoladapter::getInstance(), SIGNAL(onreceive(matrixStatus)), this,
+            SLOT(onGetStatus(matrixStatus)));
+}
+
+QPushButton *spliceframe::fixedButton(const QString &text, const char *slot)
+{
+    auto *button = new QPushButton(text); // device names: never translated
+    connect(button, SIGNAL(clicked(bool)), this, slot);
+    return button;
+}
+
+QGroupBox *spliceframe::buildSignalsGroup()
+{
+    signalsGroup = new QGroupBox(this);
+    auto *row = new QHBoxLayout(signalsGroup);
+    for (int n = 1; n <= HdmiCount; ++n)
+        row->addWidget(fixedButton(HdmiPrefix + QString::number(n), SLOT(onSignalsClick())));
+    row->addWidget(fixedButton(QStringLiteral("DP"), SLOT(onClickDP())));
+    return signalsGroup;
+}
+
+QGroupBox *spliceframe::buildModelGroup()
+{
+    modelGroup = new QGroupBox(this);
+    rowLabel = new QLabel;
+    columnLabel = new QLabel;
+    rowGapLabel = new QLabel;
+    columnGapLabel = new QLabel;
+    rowCombo = numberCombo();
+    columnCombo = numberCombo();
+    auto *digitsOnly = new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), this);
+    columnGapEdit = new QLineEdit;
+    columnGapEdit->setValidator(digitsOnly);
+    rowGapEdit = new QLineEdit;
+    rowGapEdit->setValidator(digitsOnly);
+    modelOkButton = new QPushButton;
+    connect(modelOkButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceModelClick()));
+
+    auto *grid = new QGridLayout(modelGroup);
+    grid->addWidget(rowLabel, 0, 0);
+    grid->addWidget(rowCombo, 0, 1);
+    grid->addWidget(columnLabel, 0, 2);
+    grid->addWidget(columnCombo, 0, 3);
+    grid->addWidget(rowGapLabel, 1, 0);
+    grid->addWidget(rowGapEdit, 1, 1);
+    grid->addWidget(columnGapLabel, 1, 2);
+    grid->addWidget(columnGapEdit, 1, 3);
+    grid->addWidget(modelOkButton, 1, 4, 1, 2);
+    return modelGroup;
+}
+
+QGroupBox *spliceframe::buildAddressGroup()
+{
+    addressGroup = new QGroupBox(this);
+    openButton = new QPushButton;
+    closeButton = new QPushButton;
+    noTurnButton = new QPushButton;
+    turnButton = new QPushButton;
+    physicalLabel = new QLabel;
+    softwareLabel = new QLabel;
+    physicalCombo = numberCombo();
+    physicalCombo->setMinimumWidth(AddressComboMinWidth);
+    softwareCombo = numberCombo();
+    softwareCombo->setMinimumWidth(AddressComboMinWidth);
+    connect(openButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrOpen()));
+    connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrClose()));
+    connect(noTurnButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrDone()));
+    connect(turnButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrTrun()));
+
+    auto *commands = new QHBoxLayout;
+    commands->setContentsMargins(20, 0, 20, 0);
+    commands->addStretch();
+    commands->addWidget(openButton);
+    commands->addWidget(closeButton);
+    commands->addStretch();
+    auto *addresses = new QHBoxLayout;
+    addresses->addWidget(physicalLabel);
+    addresses->addWidget(physicalCombo);
+    addresses->addWidget(softwareLabel);
+    addresses->addWidget(softwareCombo);
+    addresses->addWidget(noTurnButton);
+    addresses->addWidget(turnButton);
+    auto *rows = new QVBoxLayout(addressGroup);
+    rows->addLayout(commands);
+    rows->addLayout(addresses);
+    return addressGroup;
+}
+
+QGroupBox *spliceframe::buildAudioGroup()
+{
+    audioGroup = new QGroupBox(this);
+    auto *row = new QHBoxLayout(audioGroup);
+    for (int n = 1; n <= AudioCount; ++n)
+        row->addWidget(fixedButton(AudioPrefix + QString::number(n), SLOT(onAudioSwitch())));
+    return audioGroup;
+}
+
+int spliceframe::senderNumber(const QString &prefix) const
+{
+    const auto *button = qobject_cast<const QPushButton *>(sender());
+    return button ? QString(button->text()).remove(prefix, Qt::CaseSensitive).toInt() : 0;
+}
+
+void spliceframe::onSignalsClick()
+{
+    const int hdmi = senderNumber(HdmiPrefix);
+    qDebug() << "signal changed: " << hdmi;
+    protocoladapter::getInstance().setInputSignal(hdmi);
+}
+
+void spliceframe::onClickDP()
+{
+    protocoladapter::getInstance().selectDpSignal();
+}
+
+void spliceframe::onSpliceModelClick()
+{
+    const int columns = columnCombo->currentText().toInt();
+    const int rows = rowCombo->currentText().toInt();
+    const int columnGap = columnGapEdit->text().toInt(); // empty, or beyond the int range: 0
+    const int rowGap = rowGapEdit->text().toInt();
+    if (columnGap > MaxGap || rowGap > MaxGap)
+        return;
+    qDebug() << "Column: " << columns;
+    qDebug() << "Row: " << rows;
+    qDebug() << "Column Gap: " << columnGap;
+    qDebug() << "Row Gap: " << rowGap;
+    protocoladapter::getInstance().setSpliceModel(rows, columns, rowGap, columnGap);
+}
+
+void spliceframe::onSpliceAddrOpen()
+{
+    protocoladapter::getInstance().setSpliceAddressOpen(true);
+}
+
+void spliceframe::onSpliceAddrClose()
+{
+    protocoladapter::getInstance().setSpliceAddressOpen(false);
+}
+
+void spliceframe::onSpliceAddrDone()
+{
+    protocoladapter::getInstance().spliceAddrDone(physicalCombo->currentText().toInt(),
+                                                  softwareCombo->currentText().toInt());
+}
+
+void spliceframe::onSpliceAddrTrun()
+{
+    protocoladapter::getInstance().spliceAddrTurn(physicalCombo->currentText().toInt(),
+                                                  softwareCombo->currentText().toInt());
+}
+
+void spliceframe::onAudioSwitch()
+{
+    const int value = senderNumber(AudioPrefix);
+    qDebug() << "Audio chang to : " << value;
+    protocoladapter::getInstance().switchAudio(value);
+}
+
+void spliceframe::onGetStatus(matrixStatus status)
+{
+    selectItem(columnCombo, QString::number(status.column));
+    selectItem(rowCombo, QString::number(status.row));
+    columnGapEdit->setText(QString::number(status.columnGap));
+    rowGapEdit->setText(QString::number(status.rowGap));
+}
+
+void spliceframe::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void spliceframe::retranslate()
+{
+    signalsGroup->setTitle(tr("Input Signals"));
+    modelGroup->setTitle(tr("Splice Model"));
+    addressGroup->setTitle(tr("Splice Address"));
+    audioGroup->setTitle(tr("Audio"));
+    columnLabel->setText(tr("Column"));
+    rowLabel->setText(tr("Row"));
+    columnGapLabel->setText(tr("Column Gap"));
+    rowGapLabel->setText(tr("Row Gap"));
+    modelOkButton->setText(tr("Ok"));
+    openButton->setText(tr("Open"));
+    closeButton->setText(tr("Close"));
+    physicalLabel->setText(tr("physical address"));
+    softwareLabel->setText(tr("Software address"));
+    noTurnButton->setText(tr("No Trun"));
+    turnButton->setText(tr("Trun"));
+}

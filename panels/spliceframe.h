@@ -1,0 +1,70 @@
+#pragma once
+
+#include "protocol/matrixStatus.h"
+
+#include <QFrame>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The video wall: its input signal, its layout of rows and columns with the gaps between them,
+// the displays' addresses and the audio. Shows the layout the device reports after the serial
+// link opens.
+class spliceframe : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxGap = 255;
+
+    explicit spliceframe(QWidget *parent = nullptr);
+
+public slots:
+    void onSignalsClick();
+    void onClickDP();
+    void onSpliceModelClick();
+    void onSpliceAddrOpen();
+    void onSpliceAddrClose();
+    void onSpliceAddrDone();
+    void onSpliceAddrTrun();
+    void onAudioSwitch();
+    void onGetStatus(matrixStatus status);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QGroupBox *buildSignalsGroup();
+    QGroupBox *buildModelGroup();
+    QGroupBox *buildAddressGroup();
+    QGroupBox *buildAudioGroup();
+    QPushButton *fixedButton(const QString &text, const char *slot);
+    // The number in the text of the button that sent the click, after its prefix.
+    int senderNumber(const QString &prefix) const;
+    void retranslate();
+
+    QGroupBox *signalsGroup = nullptr;
+    QGroupBox *modelGroup = nullptr;
+    QGroupBox *addressGroup = nullptr;
+    QGroupBox *audioGroup = nullptr;
+    QLabel *rowLabel = nullptr;
+    QLabel *columnLabel = nullptr;
+    QLabel *rowGapLabel = nullptr;
+    QLabel *columnGapLabel = nullptr;
+    QPushButton *modelOkButton = nullptr;
+    QLabel *physicalLabel = nullptr;
+    QLabel *softwareLabel = nullptr;
+    QPushButton *openButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QPushButton *noTurnButton = nullptr;
+    QPushButton *turnButton = nullptr;
+    QComboBox *columnCombo = nullptr;
+    QComboBox *rowCombo = nullptr;
+    QLineEdit *columnGapEdit = nullptr;
+    QLineEdit *rowGapEdit = nullptr;
+    QComboBox *physicalCombo = nullptr;
+    QComboBox *softwareCombo = nullptr;
+};

@@ -1,0 +1,151 @@
+#include "ModalDialog.h"
+#include "panels/CConfigIPDlg.h"
+#include "widgets/CIPEdit.h"
+#include "widgets/CIpPartEdit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+IpCardInfo sampleCard()
+{
+    IpCardInfo c;
+    c.ip = "192.168.1.168";
+    c.port = "6800";
+    c.subnet = "255.255.255.0";
+    c.gateway = "192.168.1.1";
+    c.mac = "00-0A-35-01-02-03";
+    c.alias = "Hall";
+    return c;
+}
+
+QStringList fields(const IpCardInfo &c)
+{
+    return {c.ip, c.port, c.subnet, c.gateway, c.mac, c.alias};
+}
+
+// Address, mask and gateway, in form order.
+QList<CIPEdit *> addressEditors(QWidget *dialog)
+{
+    return dialog->findChildren<CIPEdit *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QList<QLineEdit *> plainFields(QWidget *dialog)
+{
+    return dialog->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QPushButton *button(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_CConfigIPDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTheCardAndReturnsItWithoutAlias();
+    void addressesThatAreNotDottedShowEmpty();
+    void okChecksTheThreeAddresses_data();
+    void okChecksTheThreeAddresses();
+    void cancelRejects();
+};
+
+void tst_CConfigIPDlg::showsTheCardAndReturnsItWithoutAlias()
+{
+    CConfigIPDlg d;
+    QCOMPARE(d.windowTitle(), QString("Net Setting"));
+    QStringList labels;
+    for (QLabel *l : d.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        labels << l->text();
+    QCOMPARE(labels, (QStringList{"ip", "port", "subnet", "gateway", "mac"}));
+    QVERIFY(button(&d, "OK"));
+    QVERIFY(button(&d, "Cancel"));
+
+    // Fields start empty.
+    QCOMPARE(fields(d.config()), (QStringList{"...", "", "...", "...", "", ""}));
+
+    d.setConfig(sampleCard());
+    QCOMPARE(fields(d.config()), (QStringList{"192.168.1.168", "6800", "255.255.255.0", "192.168.1.1",
+                                              "00-0A-35-01-02-03", ""}));
+    // Port and MAC are shown but cannot be edited.
+    const QList<QLineEdit *> plain = plainFields(&d);
+    QCOMPARE(plain.size(), 2);
+    for (QLineEdit *f : plain)
+        QVERIFY(!f->isEnabled());
+    QCOMPARE(plain.at(0)->maximumWidth(), 68);
+}
+
+void tst_CConfigIPDlg::addressesThatAreNotDottedShowEmpty()
+{
+    CConfigIPDlg d;
+    d.setConfig(sampleCard());
+    IpCardInfo odd = sampleCard();
+    odd.ip = "host.example";
+    odd.gateway = "192.168.1";
+    d.setConfig(odd);
+    QCOMPARE(d.config().ip, QString("..."));
+    QCOMPARE(d.config().subnet, QString("255.255.255.0"));
+    QCOMPARE(d.config().gateway, QString("..."));
+    QVERIFY(!d.isInputValid());
+}
+
+void tst_CConfigIPDlg::okChecksTheThreeAddresses_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("complete") << -1 << -1 << true;
+    QTest::newRow("address, last number empty") << 0 << 3 << true;
+    QTest::newRow("mask, last number empty") << 1 << 3 << true;
+    QTest::newRow("gateway, last number empty") << 2 << 3 << true;
+    QTest::newRow("address, first number empty") << 0 << 0 << false;
+    QTest::newRow("address, second number empty") << 0 << 1 << false;
+    QTest::newRow("address, third number empty") << 0 << 2 << false;
+    QTest::newRow("mask, first number empty") << 1 << 0 << false;
+    QTest::newRow("gateway, third number empty") << 2 << 2 << false;
+}
+
+void tst_CConfigIPDlg::okChecksTheThreeAddresses()
+{
+    QFETCH(int, editor);
+    QFETCH(int, number);
+    QFETCH(bool, accepted);
+    CConfigIPDlg d;
+    d.setConfig(sampleCard());
+    if (editor >= 0)
+        addressEditors(&d).at(editor)->findChildren<CIpPartEdit *>().at(number)->clear();
+
+    bool stayedOpen = false;
+    onNextModal([&](QWidget *modal) {
+        QTest::mouseClick(button(modal, "OK"), Qt::LeftButton);
+        stayedOpen = modal->isVisible();
+        if (stayedOpen)
+            QTest::mouseClick(button(modal, "Cancel"), Qt::LeftButton);
+    });
+    const int result = d.exec();
+    QCOMPARE(result == QDialog::Accepted, accepted);
+    QCOMPARE(stayedOpen, !accepted);
+    if (editor == 1 && accepted)
+        QCOMPARE(d.config().subnet, QString("255.255.255."));
+}
+
+void tst_CConfigIPDlg::cancelRejects()
+{
+    CConfigIPDlg d;
+    d.setConfig(sampleCard());
+    onNextModal([&](QWidget *modal) { QTest::mouseClick(button(modal, "Cancel"), Qt::LeftButton); });
+    QCOMPARE(d.exec(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(tst_CConfigIPDlg)
+#include "tst_CConfigIPDlg.moc"

@@ -1,0 +1,254 @@
+// The splice panel driven by clicks, with the adapter linked to a loopback peer that answers the
+// status queries. The adapter is one per process and keeps its link and turn mask: the cases run
+// in the order declared, the first before the link is up and the button frames from a turn mask
+// of 0.
+#include "PeerTraffic.h"
+#include "ScratchDir.h"
+#include "TcpPeer.h"
+#include "WidgetFinder.h"
+#include "panels/spliceframe.h"
+#include "protocol/CommandBuilder.h"
+#include "protocol/protocoladapter.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray SpliceSelect = QByteArray::fromHex("C5 3A 03 10 00 00 12");
+
+QByteArray hex(const char *spaced)
+{
+    return QByteArray::fromHex(spaced);
+}
+
+// A status reply as the device gives it: only the length and the bytes at offsets 6 to 10 count.
+QByteArray modelReply(quint8 model, quint8 columnGap, quint8 rowGap)
+{
+    QByteArray reply = hex("C5 3A 09 10 81 00 00 00 00 00 00 00");
+    reply[6] = char(model);
+    reply[7] = char(columnGap);
+    reply[8] = char(rowGap);
+    return reply;
+}
+
+QByteArray statusQueries()
+{
+    const CommandBuilder builder;
+    return builder.statusQueryFrame(CommandBuilder::ModelQuery)
+           + builder.statusQueryFrame(CommandBuilder::RouteQuery)
+           + builder.statusQueryFrame(CommandBuilder::ExtraQuery);
+}
+
+} // namespace
+
+class tst_spliceframe : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void sendsNothingWithoutALink();
+    void buttonsSendTheirFrames_data();
+    void buttonsSendTheirFrames();
+    void spliceModelKeepsTheGapLimit_data();
+    void spliceModelKeepsTheGapLimit();
+    void statusFromTheDeviceIsShown_data();
+    void statusFromTheDeviceIsShown();
+
+private:
+    QAbstractButton *button(const QString &text) const;
+    QComboBox *combo(const char *label) const;
+    QLineEdit *field(const char *label) const;
+    static void choose(QComboBox *box, int number);
+    static void retype(QLineEdit *edit, const QString &text);
+
+    ScratchDir dir;
+    TcpPeer peer;
+    std::unique_ptr<QWidget> host;
+    spliceframe *panel = nullptr;
+};
+
+void tst_spliceframe::initTestCase()
+{
+    host = std::make_unique<QWidget>();
+    panel = new spliceframe(host.get());
+    panel->setObjectName(QStringLiteral("spliceWidget"));
+    (new QVBoxLayout(host.get()))->addWidget(panel);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+}
+
+void tst_spliceframe::cleanupTestCase()
+{
+    host.reset();
+}
+
+QAbstractButton *tst_spliceframe::button(const QString &text) const
+{
+    return buttonWithText(panel, text);
+}
+
+QComboBox *tst_spliceframe::combo(const char *label) const
+{
+    return fieldBeside<QComboBox>(panel, label);
+}
+
+QLineEdit *tst_spliceframe::field(const char *label) const
+{
+    return fieldBeside<QLineEdit>(panel, label);
+}
+
+void tst_spliceframe::choose(QComboBox *box, int number)
+{
+    box->setCurrentIndex(box->findText(QString::number(number)));
+    QCOMPARE(box->currentText(), QString::number(number));
+}
+
+// Clears the field and types the text key by key, so the field's validator sees every key.
+void tst_spliceframe::retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void tst_spliceframe::sendsNothingWithoutALink()
+{
+    protocoladapter &adapter = protocoladapter::getInstance();
+    QVERIFY(!adapter.isConnected());
+    QSignalSpy echoes(&adapter, SIGNAL(sendData(QString)));
+    const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 5 + 1 + 4 + 4);
+    for (QPushButton *b : buttons)
+        clickButton(b);
+    QCOMPARE(echoes.count(), 0);
+    QCOMPARE(adapter.currentTurnMask(), 0);
+    QVERIFY(!peer.hasClient());
+}
+
+void tst_spliceframe::buttonsSendTheirFrames_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("physical");
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("HDMI1") << "HDMI1" << 1 << 1 << SpliceSelect + hex("C5 3A 03 10 01 00 13");
+    QTest::newRow("HDMI2") << "HDMI2" << 1 << 1 << SpliceSelect + hex("C5 3A 03 10 01 03 16");
+    QTest::newRow("HDMI3") << "HDMI3" << 1 << 1 << SpliceSelect + hex("C5 3A 03 10 01 02 15");
+    QTest::newRow("HDMI4") << "HDMI4" << 1 << 1 << SpliceSelect + hex("C5 3A 03 10 01 01 14");
+    QTest::newRow("DP") << "DP" << 1 << 1 << SpliceSelect + hex("C5 3A 03 10 01 05 18");
+    QTest::newRow("Open") << "Open" << 1 << 1 << hex("C5 3A 03 10 05 01 18");
+    QTest::newRow("Close") << "Close" << 1 << 1 << hex("C5 3A 03 10 05 00 17");
+    // The turn mask carries over from row to row.
+    QTest::newRow("Trun 3 1") << "Trun" << 3 << 1 << hex("C5 3A 06 10 04 00 04 02 00 1F");
+    QTest::newRow("Trun 16 2") << "Trun" << 16 << 2 << hex("C5 3A 06 10 04 80 04 0F 01 AD");
+    QTest::newRow("No Trun 3 5") << "No Trun" << 3 << 5 << hex("C5 3A 06 10 04 80 00 02 04 9F");
+    QTest::newRow("UA1") << "UA1" << 1 << 1 << hex("C5 3A 03 12 80 01 95");
+    QTest::newRow("UA2") << "UA2" << 1 << 1 << hex("C5 3A 03 12 80 02 96");
+    QTest::newRow("UA3") << "UA3" << 1 << 1 << hex("C5 3A 03 12 80 03 97");
+    QTest::newRow("UA4") << "UA4" << 1 << 1 << hex("C5 3A 03 12 80 04 98");
+}
+
+void tst_spliceframe::buttonsSendTheirFrames()
+{
+    QFETCH(QString, press);
+    QFETCH(int, physical);
+    QFETCH(int, software);
+    QFETCH(QByteArray, expected);
+    protocoladapter &adapter = protocoladapter::getInstance();
+    QVERIFY(adapter.isNetConnected() || adapter.connectNet("127.0.0.1", QString::number(peer.port())));
+    choose(combo("physical address"), physical);
+    choose(combo("Software address"), software);
+    QAbstractButton *b = button(press);
+    QVERIFY(b);
+    QCOMPARE(trafficOf(peer, [b] { clickButton(b); }).toHex(' '), expected.toHex(' '));
+}
+
+void tst_spliceframe::spliceModelKeepsTheGapLimit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("rowGap");
+    QTest::addColumn<QString>("columnGap");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray model = SpliceSelect + hex("C5 3A 05 10 02 32 14 0A 66");
+    QTest::newRow("2 x 3, gaps 10 and 20") << 2 << 3 << "10" << "20" << model;
+    QTest::newRow("column gap 255") << 2 << 3 << "10" << "255" << SpliceSelect + hex("C5 3A 05 10 02 32 FF 0A 51");
+    QTest::newRow("column gap 256") << 2 << 3 << "10" << "256" << QByteArray();
+    QTest::newRow("row gap 256") << 2 << 3 << "256" << "20" << QByteArray();
+    QTest::newRow("empty gap fields") << 1 << 1 << "" << "" << SpliceSelect + hex("C5 3A 05 10 02 11 00 00 27");
+    QTest::newRow("only digits can be typed") << 2 << 3 << "1x0" << "2-5" << SpliceSelect + hex("C5 3A 05 10 02 32 19 0A 6B");
+    QTest::newRow("beyond the int range reads 0") << 2 << 3 << "10" << "99999999999"
+                                                  << SpliceSelect + hex("C5 3A 05 10 02 32 00 0A 52");
+}
+
+void tst_spliceframe::spliceModelKeepsTheGapLimit()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, rowGap);
+    QFETCH(QString, columnGap);
+    QFETCH(QByteArray, expected);
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    choose(combo("Row"), rows);
+    choose(combo("Column"), columns);
+    retype(field("Row Gap"), rowGap);
+    retype(field("Column Gap"), columnGap);
+    QCOMPARE(trafficOf(peer, [this] { clickButton(button("Ok")); }).toHex(' '), expected.toHex(' '));
+}
+
+void tst_spliceframe::statusFromTheDeviceIsShown_data()
+{
+    QTest::addColumn<QByteArray>("modelReply");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("rowGap");
+    QTest::addColumn<QString>("columnGap");
+
+    // Before each status the panel shows 5 rows, 7 columns and gaps of 1.
+    QTest::newRow("2 x 3") << modelReply(0x32, 20, 10) << "2" << "3" << "10" << "20";
+    QTest::newRow("15 rows, 9 columns") << modelReply(0x9F, 0xC8, 5) << "15" << "9" << "5" << "200";
+    QTest::newRow("no rows") << modelReply(0x30, 0, 255) << "5" << "3" << "255" << "0";
+    QTest::newRow("no columns") << modelReply(0x04, 7, 8) << "4" << "7" << "8" << "7";
+}
+
+void tst_spliceframe::statusFromTheDeviceIsShown()
+{
+    QFETCH(QByteArray, modelReply);
+    protocoladapter &adapter = protocoladapter::getInstance();
+    QVERIFY(adapter.isNetConnected());
+    choose(combo("Row"), 5);
+    choose(combo("Column"), 7);
+    retype(field("Row Gap"), "1");
+    retype(field("Column Gap"), "1");
+
+    peer.setResponder([modelReply](const QByteArray &query) {
+        switch (query.size() > 4 ? quint8(query.at(4)) : 0) {
+        case CommandBuilder::ModelQuery: return modelReply;
+        case CommandBuilder::RouteQuery: return QByteArray(14, '\0');
+        case CommandBuilder::ExtraQuery: return QByteArray(24, '\0');
+        default: return QByteArray();
+        }
+    });
+    // The status only fills the model group: nothing but the three queries goes out.
+    QCOMPARE(trafficOf(peer, [&adapter] { adapter.readStatus(); }).toHex(' '), statusQueries().toHex(' '));
+    peer.setResponder(nullptr);
+
+    QTEST(combo("Row")->currentText(), "rows");
+    QTEST(combo("Column")->currentText(), "columns");
+    QTEST(field("Row Gap")->text(), "rowGap");
+    QTEST(field("Column Gap")->text(), "columnGap");
+}
+
+QTEST_MAIN(tst_spliceframe)
+#include "tst_spliceframe.moc"

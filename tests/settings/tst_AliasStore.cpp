@@ -1,0 +1,170 @@
+#include "ScratchDir.h"
+#include "Unprivileged.h"
+#include "settings/AliasStore.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString InputWord = QStringLiteral("输入通道");
+const QString OutputWord = QStringLiteral("输出通道");
+
+// Reads AliasConfig.ini of the working directory as the store writes it.
+class AliasFile
+{
+public:
+    AliasFile() : settings(QStringLiteral("AliasConfig.ini"), QSettings::IniFormat)
+    {
+        settings.setIniCodec("UTF-8");
+    }
+    QVariant value(const QString &key) const { return settings.value(key); }
+    QStringList keys(const QString &group)
+    {
+        settings.beginGroup(group);
+        const QStringList found = settings.childKeys();
+        settings.endGroup();
+        return found;
+    }
+
+private:
+    QSettings settings;
+};
+
+std::unique_ptr<AliasStore> makeStore(const char *expectedMessage)
+{
+    QTest::ignoreMessage(QtDebugMsg, expectedMessage);
+    return std::make_unique<AliasStore>();
+}
+
+} // namespace
+
+class tst_AliasStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsTheFileWithDefaultNames();
+    void loadsAnExistingFileAsItStands();
+    void renamesReachTheFileWhenTheStoreIsDestroyed();
+    void aliasesSurviveASaveAndALoad_data();
+    void aliasesSurviveASaveAndALoad();
+    void unwritableFileLosesTheChangesSilently();
+};
+
+void tst_AliasStore::createsTheFileWithDefaultNames()
+{
+    ScratchDir dir;
+    auto store = makeStore("create file");
+    QCOMPARE(store->inputAlias(2), InputWord + " 3");
+    QCOMPARE(store->outputAlias(15), OutputWord + " 16");
+
+    // On disk at once, 64 names per group.
+    QVERIFY(QFile::exists(dir.filePath("AliasConfig.ini")));
+    AliasFile file;
+    QCOMPARE(file.keys("InputAlias").size(), AliasStore::ChannelCount);
+    QCOMPARE(file.keys("OutputAlias").size(), AliasStore::ChannelCount);
+    for (int n = 1; n <= AliasStore::ChannelCount; ++n) {
+        QCOMPARE(file.value(QStringLiteral("InputAlias/%1").arg(n)).toString(),
+                 QStringLiteral("%1 %2").arg(InputWord).arg(n));
+        QCOMPARE(file.value(QStringLiteral("OutputAlias/%1").arg(n)).toString(),
+                 QStringLiteral("%1 %2").arg(OutputWord).arg(n));
+        QCOMPARE(store->outputAlias(n - 1), QStringLiteral("%1 %2").arg(OutputWord).arg(n));
+    }
+    QVERIFY(dir.read("AliasConfig.ini").contains((InputWord + " 64").toUtf8()));
+}
+
+void tst_AliasStore::loadsAnExistingFileAsItStands()
+{
+    ScratchDir dir;
+    QByteArray inputs = "[InputAlias]\n0=zero\n65=beyond\n";
+    for (int n = 1; n <= AliasStore::ChannelCount; ++n) {
+        if (n != 7)
+            inputs += QByteArray::number(n) + "=in " + QByteArray::number(n) + "\n";
+    }
+    QVERIFY(dir.write("AliasConfig.ini", inputs + "[OutputAlias]\n2=Lobby\n[Other]\nkeep=me\n"));
+
+    auto store = makeStore("load file");
+    QCOMPARE(store->inputAlias(0), QString("in 1"));
+    QCOMPARE(store->inputAlias(6), QString()); // missing key: empty, not the default
+    QCOMPARE(store->inputAlias(63), QString("in 64"));
+    QCOMPARE(store->outputAlias(1), QString("Lobby"));
+    QCOMPARE(store->outputAlias(0), QString());
+    store.reset();
+
+    AliasFile file;
+    QVERIFY(file.keys("InputAlias").contains("7"));
+    QCOMPARE(file.value("InputAlias/7").toString(), QString());
+    QCOMPARE(file.value("InputAlias/8").toString(), QString("in 8"));
+    QCOMPARE(file.keys("OutputAlias").size(), AliasStore::ChannelCount);
+    QCOMPARE(file.value("OutputAlias/2").toString(), QString("Lobby"));
+    // Keys the store does not read stay as they were.
+    QCOMPARE(file.value("InputAlias/0").toString(), QString("zero"));
+    QCOMPARE(file.value("InputAlias/65").toString(), QString("beyond"));
+    QCOMPARE(file.value("Other/keep").toString(), QString("me"));
+}
+
+void tst_AliasStore::renamesReachTheFileWhenTheStoreIsDestroyed()
+{
+    ScratchDir dir;
+    auto store = makeStore("create file");
+    store->setOutputAlias(1, "Stage");
+    store->setInputAlias(0, "Camera");
+    QCOMPARE(store->outputAlias(1), QString("Stage"));
+    QCOMPARE(store->inputAlias(0), QString("Camera"));
+    QVERIFY(!dir.read("AliasConfig.ini").contains("Stage"));
+
+    store.reset();
+    AliasFile file;
+    QCOMPARE(file.value("OutputAlias/2").toString(), QString("Stage"));
+    QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
+    QCOMPARE(file.value("OutputAlias/3").toString(), OutputWord + " 3");
+}
+
+void tst_AliasStore::aliasesSurviveASaveAndALoad_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("plainInFile"); // stands in the file as its UTF-8 bytes
+    QTest::newRow("chinese") << QStringLiteral("大厅投影") << true;
+    QTest::newRow("traditional and latin") << QStringLiteral("會議室 Ü é") << true;
+    QTest::newRow("outside the BMP") << QStringLiteral("🎬 Cam") << false;
+    QTest::newRow("INI syntax") << QStringLiteral("a=b; c # [d] \"e\" \\f") << false;
+    QTest::newRow("blanks at the ends") << QStringLiteral("  padded  ") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void tst_AliasStore::aliasesSurviveASaveAndALoad()
+{
+    QFETCH(QString, alias);
+    QFETCH(bool, plainInFile);
+    ScratchDir dir;
+    makeStore("create file")->setOutputAlias(4, alias);
+    if (plainInFile)
+        QVERIFY(dir.read("AliasConfig.ini").contains(alias.toUtf8()));
+    QCOMPARE(makeStore("load file")->outputAlias(4), alias);
+}
+
+void tst_AliasStore::unwritableFileLosesTheChangesSilently()
+{
+    ScratchDir dir;
+    makeStore("create file");
+    const QByteArray before = dir.read("AliasConfig.ini");
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath("AliasConfig.ini")).constData(), 0444) == 0);
+
+    Unprivileged asNobody;
+    QFile probe(dir.filePath("AliasConfig.ini"));
+    QVERIFY2(!probe.open(QIODevice::WriteOnly | QIODevice::Append), "the file must not be writable here");
+    auto store = makeStore("load file");
+    store->setInputAlias(0, "Camera");
+    QCOMPARE(store->inputAlias(0), QString("Camera"));
+    store.reset();
+    QCOMPARE(dir.read("AliasConfig.ini"), before);
+}
+
+QTEST_GUILESS_MAIN(tst_AliasStore)
+#include "tst_AliasStore.moc"

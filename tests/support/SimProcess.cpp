@@ -1,0 +1,69 @@
+#include "SimProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+
+constexpr int StopWaitMs = 5000;
+constexpr int PollMs = 20;
+
+} // namespace
+
+SimProcess::SimProcess(const QStringList &arguments)
+{
+    process.setProgram(programPath());
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+}
+
+SimProcess::~SimProcess()
+{
+    if (process.state() != QProcess::NotRunning && !stop()) {
+        process.kill();
+        process.waitForFinished(StopWaitMs);
+    }
+}
+
+QString SimProcess::programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/matrix-sim");
+}
+
+QString SimProcess::output()
+{
+    seen += QString::fromLocal8Bit(process.readAllStandardOutput());
+    return seen;
+}
+
+bool SimProcess::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!pattern.match(output()).hasMatch()) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return false;
+        process.waitForReadyRead(PollMs);
+    }
+    return true;
+}
+
+bool SimProcess::waitForListening(int timeoutMs)
+{
+    const QRegularExpression listening(QStringLiteral("listening on TCP \\S+:(\\d+)"));
+    if (!waitForOutput(listening, timeoutMs))
+        return false;
+    listenPort = static_cast<quint16>(listening.match(seen).captured(1).toUInt());
+    return listenPort != 0;
+}
+
+bool SimProcess::stop()
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    process.terminate();
+    if (!process.waitForFinished(StopWaitMs))
+        return false;
+    output();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+// The simulated matrix switcher run as a program: matrix-sim from the run folder, where the
+// tests are built too. It is ended (SIGTERM, then killed if it hangs) when this goes away.
+class SimProcess
+{
+public:
+    explicit SimProcess(const QStringList &arguments);
+    ~SimProcess();
+
+    static QString programPath();
+
+    // Waits for the line that tells where it listens and remembers the port.
+    bool waitForListening(int timeoutMs = 5000);
+    quint16 port() const { return listenPort; }
+    // Waits until the standard output read so far matches the pattern.
+    bool waitForOutput(const QRegularExpression &pattern, int timeoutMs = 5000);
+    QString output();
+    // Asks the program to end and waits; true when it ended normally with exit code 0.
+    bool stop();
+
+private:
+    QProcess process;
+    QString seen;
+    quint16 listenPort = 0;
+};

@@ -1,0 +1,85 @@
+#include "SimLink.h"
+
+#include "SimDevice.h"
+
+SimLink::SimLink(const QString &linkName, SimDevice &simDevice, const SimFaults &linkFaults, QObject *parent)
+    : QObject(parent)
+    , name(linkName)
+    , device(simDevice)
+    , faults(linkFaults)
+{
+    idleTimer.setSingleShot(true);
+    idleTimer.setInterval(TextIdleMs);
+    connect(&idleTimer, SIGNAL(timeout()), this, SLOT(onIdle()));
+}
+
+void SimLink::receive(const QByteArray &bytes)
+{
+    if (dropping)
+        return;
+    handle(reader.feed(bytes));
+    if (reader.hasPendingText())
+        idleTimer.start();
+    else
+        idleTimer.stop();
+}
+
+void SimLink::endText()
+{
+    idleTimer.stop();
+    if (!dropping)
+        handle(reader.endText());
+}
+
+void SimLink::onIdle()
+{
+    endText();
+}
+
+void SimLink::handle(const QList<FrameReader::Item> &items)
+{
+    for (const FrameReader::Item &item : items) {
+        if (dropping)
+            return;
+        const SimDevice::Response response = device.handle(item);
+        emit report(QStringLiteral("[%1] %2").arg(name, response.report));
+        if (response.cardChanged)
+            emit cardChanged();
+        const bool command = item.kind == FrameReader::Item::Frame || item.kind == FrameReader::Item::Text;
+        if (command)
+            ++commands;
+        dropping = command && faults.dropAfter > 0 && commands >= faults.dropAfter;
+        QByteArray reply = faults.silent ? QByteArray() : response.reply;
+        if (faults.shortReplies)
+            reply.chop(1);
+        if (!reply.isEmpty() || dropping)
+            queue(reply, dropping);
+    }
+}
+
+void SimLink::queue(const QByteArray &bytes, bool drop)
+{
+    if (faults.delayMs <= 0) {
+        send({bytes, drop});
+        return;
+    }
+    // Every reply waits the same time, so the timers fire in the order the replies were made.
+    delayed.append({bytes, drop});
+    QTimer::singleShot(faults.delayMs, this, SLOT(doSendNext()));
+}
+
+void SimLink::doSendNext()
+{
+    if (!delayed.isEmpty())
+        send(delayed.takeFirst());
+}
+
+void SimLink::send(const Outgoing &out)
+{
+    if (!out.bytes.isEmpty())
+        emit reply(out.bytes);
+    if (out.drop) {
+        emit report(QStringLiteral("[%1] dropping the client after %2 commands").arg(name).arg(commands));
+        emit dropRequested();
+    }
+}
