@@ -7,6 +7,7 @@
 #include "settings/SettingsSnapshot.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -42,8 +43,12 @@ int CtlRunner::run(const CtlPlan &thePlan)
         settingsSnapshot().id = plan.id; // for this run only: UserData.ini is not written
     if (!openLink())
         return CtlExit::Failed;
-    for (const CtlStep &step : plan.steps) {
-        const bool ok = runStep(step);
+    for (int i = 0; i < plan.steps.size(); ++i) {
+        // In the panel an operator's hand stands between two commands; here the panel's pause
+        // does, so a text is not read together with what follows it.
+        if (i > 0 && plan.steps.at(i - 1).sendsText())
+            QThread::msleep(protocoladapter::FramePauseMs);
+        const bool ok = runStep(plan.steps.at(i));
         openingStatusFresh = false;
         if (!ok)
             return CtlExit::Failed;

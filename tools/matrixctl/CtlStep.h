@@ -36,4 +36,7 @@ struct CtlStep
     // whole turn mask), so what goes out depends on whether a status reply was read first.
     bool sendsRouteTable() const { return kind == Route || kind == OneByOne; }
     bool sendsTurnMask() const { return kind == Turn || kind == NoTurn; }
+    // Commands that go out as text (or raw bytes), which has no end mark: the device tells one
+    // from the next only by a gap on the line.
+    bool sendsText() const { return kind == Send || kind == SendHex || kind == NetCardSet || kind == NetCardReset; }
 };

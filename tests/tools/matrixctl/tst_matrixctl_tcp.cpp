@@ -19,6 +19,7 @@ private slots:
     void commandsSendThePanelsBytes_data();
     void commandsSendThePanelsBytes();
     void commandsRunInOrderOnOneLink();
+    void textsAreSeparatedByAPause();
     void statusPrintsWhatTheDeviceHolds();
     void statusPrintsJson();
     void routesKeepTheDevicesTableAfterStatus_data();
@@ -145,6 +146,21 @@ void tst_matrixctl_tcp::commandsRunInOrderOnOneLink()
     }
     QVERIFY2(selectAt - hdmiAt >= 95'000'000, qPrintable(QString::number(selectAt - hdmiAt)));
     QVERIFY2(routeAt - selectAt >= 95'000'000, qPrintable(QString::number(routeAt - selectAt)));
+}
+
+// Texts have no end mark: the next command follows only after the panel's pause.
+void tst_matrixctl_tcp::textsAreSeparatedByAPause()
+{
+    TcpPeer peer;
+    const CtlResult r = run(peer, {"send", "HWC", "--", "send-hex", "41", "--", "send", "HWR", "--", "audio", "1"});
+    QCOMPARE(r.exitCode, 0);
+    const QByteArray expected = QByteArray("HWCAHWR") + bytes("C5 3A 03 12 80 01 95");
+    QVERIFY(peer.waitForBytes(expected.size()));
+    QCOMPARE(peer.received().toHex(' '), expected.toHex(' '));
+    const QList<StreamPeer::Chunk> chunks = peer.chunks();
+    QCOMPARE(chunks.size(), 4);
+    for (int i = 1; i < chunks.size(); ++i)
+        QVERIFY2(chunks.at(i).atNs - chunks.at(i - 1).atNs >= 95'000'000, qPrintable(QString::number(i)));
 }
 
 void tst_matrixctl_tcp::statusPrintsWhatTheDeviceHolds()
