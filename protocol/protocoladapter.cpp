@@ -125,6 +125,17 @@ QIODevice *protocoladapter::writeTransport() const
     return nullptr;
 }
 
+bool protocoladapter::isNetLinkUp() const
+{
+    return tcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+QString protocoladapter::linkErrorString() const
+{
+    const QIODevice *device = writeTransport();
+    return device ? device->errorString() : QString();
+}
+
 void protocoladapter::writeBytes(const QByteArray &bytes)
 {
     QIODevice *device = writeTransport();
@@ -342,7 +353,8 @@ void protocoladapter::readStatus()
 
     sendFrame(builder->statusQueryFrame(CommandBuilder::RouteQuery));
     readReply(14);
-    if (replyBuffer.size() == 14) {
+    routeReplyRead = replyBuffer.size() == 14;
+    if (routeReplyRead) {
         for (int i = 0; i < CommandBuilder::OutputCount / 2; ++i) {
             const int b = static_cast<quint8>(replyBuffer.at(5 + i));
             routeTable[2 * i] = b % 16;

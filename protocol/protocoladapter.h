@@ -66,6 +66,14 @@ public:
     int currentTurnMask() const { return turnMask; }
     bool isSpliceMode() const { return spliceMode; }
     int currentLinkType() const { return linkType; }
+    // Whether the last status exchange got a well-sized route reply, so the route table is the
+    // device's own rather than what this process last sent or started with.
+    bool lastRouteReplyRead() const { return routeReplyRead; }
+    // Whether the TCP socket is still connected. A peer that closed the link shows here once a write
+    // or a read has noticed it; the link flags above keep their value until disconnectNet.
+    bool isNetLinkUp() const;
+    // Why the transport of the most recent open attempt failed (the transport's own wording).
+    QString linkErrorString() const;
 
     static QString toHexString(const QByteArray &bytes);
 
@@ -98,4 +106,5 @@ private:
     int turnMask = 0;
     QMap<int, int> routeTable;
     bool spliceMode = true;
+    bool routeReplyRead = false;
 };

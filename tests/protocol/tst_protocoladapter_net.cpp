@@ -51,6 +51,7 @@ void tst_protocoladapter_net::failedConnectClearsTheLink()
     QVERIFY(!a.isConnected());
     QVERIFY(!a.isNetConnected());
     QCOMPARE(a.currentLinkType(), 1);
+    QVERIFY2(a.linkErrorString().contains("refused", Qt::CaseInsensitive), qPrintable(a.linkErrorString()));
 }
 
 void tst_protocoladapter_net::connectSetsTheNetLink()
@@ -61,6 +62,7 @@ void tst_protocoladapter_net::connectSetsTheNetLink()
     QVERIFY(a.isNetConnected());
     QVERIFY(!a.isSerialConnected());
     QCOMPARE(a.currentLinkType(), 1);
+    QVERIFY(a.isNetLinkUp());
     QTRY_VERIFY(peer.hasClient());
 }
 
@@ -236,6 +238,7 @@ void tst_protocoladapter_net::disconnectClosesTheLink()
     QCOMPARE(a.disconnectNet(), false);
     QVERIFY(!a.isConnected());
     QVERIFY(!a.isNetConnected());
+    QVERIFY(!a.isNetLinkUp());
     QCOMPARE(a.currentLinkType(), 1);
     peer.clear();
     AdapterProbe probe;

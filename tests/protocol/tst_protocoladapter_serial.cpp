@@ -87,6 +87,7 @@ void tst_protocoladapter_serial::failedOpenChangesNothingButTheLinkType()
 {
     protocoladapter &a = protocoladapter::getInstance();
     QVERIFY(!a.openSerial(dir.filePath("no-such-port"), "9600"));
+    QVERIFY2(a.linkErrorString().contains("No such file"), qPrintable(a.linkErrorString()));
     QVERIFY(!a.isConnected());
     QVERIFY(!a.isSerialConnected());
     QCOMPARE(a.currentLinkType(), 0);
@@ -149,6 +150,7 @@ void tst_protocoladapter_serial::statusFromAWellBehavedDevice()
     for (int k = 0; k < 16; ++k)
         table.insert(k, inputs[k]);
     QCOMPARE(a.currentRouteTable(), table);
+    QVERIFY(a.lastRouteReplyRead());
 
     QCOMPARE(probe.echoes(), (QStringList{"C5 3A 03 10 81 00 93", "C5 3A 03 10 82 00 94", "C5 3A 03 10 83 00 95"}));
     QCOMPARE(pty.received().toHex(' '), hexBytes("C5 3A 03 10 81 00 93 C5 3A 03 10 82 00 94 C5 3A 03 10 83 00 95").toHex(' '));
@@ -201,6 +203,7 @@ void tst_protocoladapter_serial::repliesOfTheWrongSizeChangeNothing()
     if (!tooLong)
         QCOMPARE(a.currentTurnMask(), maskBefore);
     QCOMPARE(a.currentRouteTable(), tableBefore);
+    QVERIFY(!a.lastRouteReplyRead());
     // Every query still goes out, each after the previous one's wait.
     QCOMPARE(pty.received().size(), 21);
     pty.setResponder(nullptr);

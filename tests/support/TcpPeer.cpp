@@ -69,6 +69,7 @@ void TcpPeer::pollOnce()
     if (fds[0].revents & POLLIN) {
         const int fd = ::accept(listener, nullptr, nullptr);
         if (fd >= 0) {
+            ++accepted;
             const int old = client.exchange(fd);
             if (old >= 0)
                 ::close(old);

@@ -14,6 +14,8 @@ public:
 
     quint16 port() const { return listenPort; }
     bool hasClient() const { return client >= 0; }
+    // Connections accepted so far, to tell one link from several and a link from none.
+    int acceptedCount() const { return accepted; }
     // Closes the current client's connection from the peer's side.
     void dropClient();
 
@@ -27,5 +29,6 @@ protected:
 private:
     int listener = -1;
     std::atomic<int> client{-1};
+    std::atomic<int> accepted{0};
     quint16 listenPort = 0;
 };

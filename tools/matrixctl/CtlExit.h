@@ -1,0 +1,10 @@
+#pragma once
+
+// Exit statuses of matrixctl, the contract scripts rely on.
+namespace CtlExit {
+
+constexpr int Done = 0;
+constexpr int Failed = 1;   // the link could not be opened or was lost, or the device did not answer
+constexpr int BadInput = 2; // nothing was sent
+
+} // namespace CtlExit

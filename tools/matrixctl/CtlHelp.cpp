@@ -1,0 +1,193 @@
+#include "CtlHelp.h"
+
+namespace {
+
+struct Entry
+{
+    const char *name;
+    const char *usage;
+    const char *summary;
+    const char *details;
+    const char *examples; // one per line, without the leading "matrixctl"
+};
+
+// Addresses in the examples are the switcher's factory default, shown as data only.
+const Entry entries[] = {
+    {"route", "route IN OUT...", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on the outputs OUT (\"Switch\")"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "IN is an input 1-5 (5 is \"4 Channels\"), each OUT an output 1-16.\n"
+                       "The device takes the whole route table at once, so the outputs not named keep\n"
+                       "the input this run knows for them: the device's own after a status reply (read\n"
+                       "when a serial link opens, or by \"status\" earlier in the run), input 1 otherwise.\n"
+                       "A note on standard error says when the table was not read from the device."),
+     "--tcp 192.168.1.168 route 2 1 5\n"
+     "--tcp 192.168.1.168 status -- route 2 1 5\n"
+     "--serial /dev/ttyUSB0 route 1 16"},
+    {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all 16 outputs (\"Switch All\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-5 (5 is \"4 Channels\")."),
+     "--tcp 192.168.1.168 route-all 3"},
+    {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-4 on outputs 1-4 (\"One By One\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Outputs 5-16 keep their input as for \"route\"."),
+     "--serial /dev/ttyUSB0 one-by-one"},
+    {"input", "input hdmi1|hdmi2|hdmi3|hdmi4|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI4 or DP (either letter case)."),
+     "--tcp 192.168.1.168 input hdmi2\n"
+     "--tcp 192.168.1.168 input dp"},
+    {"wall", "wall ROWS COLUMNS ROWGAP COLUMNGAP", QT_TRANSLATE_NOOP("CtlHelp", "layout of the video wall"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "ROWS and COLUMNS 1-15, ROWGAP and COLUMNGAP 0-255. The wall frame holds rows and\n"
+                       "columns in four bits each, so 16 cannot be sent."),
+     "--tcp 192.168.1.168 wall 2 3 10 20"},
+    {"address", "address open|close", QT_TRANSLATE_NOOP("CtlHelp", "show or hide the display addresses on the wall"),
+     QT_TRANSLATE_NOOP("CtlHelp", "\"open\" shows each display's address on the wall, \"close\" hides them."),
+     "--tcp 192.168.1.168 address open"},
+    {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Trun\")"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "PHYSICAL and SOFTWARE are display addresses 1-16. The frame carries the turn of\n"
+                       "every display: the others keep what this run knows, the device's own after a\n"
+                       "status reply (see \"route\"), not turned otherwise."),
+     "--tcp 192.168.1.168 status -- turn 3 1"},
+    {"no-turn", "no-turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "undo the turn of a display (\"No Trun\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "As \"turn\", clearing the turn of display PHYSICAL."),
+     "--tcp 192.168.1.168 status -- no-turn 3 1"},
+    {"audio", "audio 1..4", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA4"), "",
+     "--tcp 192.168.1.168 audio 2"},
+    {"resolution", "resolution 1024x768|1280x800|1280x720|1920x1080|1920x1200|INDEX",
+     QT_TRANSLATE_NOOP("CtlHelp", "output resolution (60 Hz)"),
+     QT_TRANSLATE_NOOP("CtlHelp", "A resolution of the list, or its INDEX 0-4 in the list's order."),
+     "--tcp 192.168.1.168 resolution 1920x1080\n"
+     "--tcp 192.168.1.168 resolution 3"},
+    {"status", "status", QT_TRANSLATE_NOOP("CtlHelp", "read the wall layout, the turn mask and the route table"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Sends the three status queries, each after the previous reply (waits of up to\n"
+                       "200 ms on a serial link, up to 30 s over TCP), and prints rows, columns, gaps,\n"
+                       "the turn mask, the turned addresses and each output's input (counted from 1).\n"
+                       "With --json: one JSON object per line, e.g.\n"
+                       "  {\"rows\":2,\"columns\":3,\"rowGap\":10,\"columnGap\":20,\"turnMask\":5,\n"
+                       "   \"turned\":[1,3],\"routes\":[{\"output\":1,\"input\":1},...]}\n"
+                       "Exit status 1 when the wall or the route reply does not come."),
+     "--serial /dev/ttyUSB0 status\n"
+     "--tcp 192.168.1.168 status --json"},
+    {"netcard", "netcard get | netcard set IP MASK GATEWAY | netcard reset",
+     QT_TRANSLATE_NOOP("CtlHelp", "read, set or reset the network card"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "get    asks the card (\"HWC\") and prints its ip, port, subnet, gateway and mac;\n"
+                       "       with --json as one JSON object. Exit status 1 without a reply.\n"
+                       "set    gives the card a new address, mask and gateway (\"HWS\"); each a dotted\n"
+                       "       address of four numbers 0-255. A TCP link to the card is lost after it.\n"
+                       "reset  returns the card to its factory settings (\"HWR\")."),
+     "--serial /dev/ttyUSB0 netcard get --json\n"
+     "--serial /dev/ttyUSB0 netcard set 192.168.1.100 255.255.255.0 192.168.1.1"},
+    {"send", "send TEXT", QT_TRANSLATE_NOOP("CtlHelp", "send a text command as typed"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Nothing is added (no end mark). As in the panel's console a leading 0 is\n"
+                       "dropped, and with matrix ID 0 every capital D."),
+     "--tcp 192.168.1.168 send HWC\n"
+     "--tcp 192.168.1.168 --id 0 send 0D1V2."},
+    {"send-hex", "send-hex \"C5 3A ...\"", QT_TRANSLATE_NOOP("CtlHelp", "send bytes given in hexadecimal, exactly"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Each part is one byte of one or two hexadecimal digits, in one quoted argument or\n"
+                       "several. The bytes go out unchanged but for the rules of \"send\": a leading 30\n"
+                       "is dropped, and with matrix ID 0 every 44."),
+     "--tcp 192.168.1.168 send-hex \"C5 3A 03 12 00 00 14\"\n"
+     "--serial /dev/ttyUSB0 -v send-hex C5 3A 03 13 00 03 18"},
+};
+
+const Entry *find(const QString &command)
+{
+    for (const Entry &e : entries) {
+        if (command == QLatin1String(e.name))
+            return &e;
+    }
+    return nullptr;
+}
+
+QString examplesOf(const Entry &e)
+{
+    QString text;
+    const QStringList lines = QString::fromLatin1(e.examples).split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        text += QStringLiteral("  matrixctl %1\n").arg(line);
+    return text;
+}
+
+} // namespace
+
+QStringList CtlHelp::commands()
+{
+    QStringList names;
+    for (const Entry &e : entries)
+        names << QString::fromLatin1(e.name);
+    return names;
+}
+
+bool CtlHelp::knows(const QString &command)
+{
+    return find(command) != nullptr;
+}
+
+QString CtlHelp::usage(const QString &command)
+{
+    const Entry *e = find(command);
+    return e ? QString::fromLatin1(e->usage) : QString();
+}
+
+QString CtlHelp::general()
+{
+    QString text = tr(
+        "Usage: matrixctl LINK [OPTIONS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n"
+        "\n"
+        "Controls the HDMI matrix switcher and its video wall from scripts and terminals.\n"
+        "Commands go out exactly as the control panel sends them: the same bytes, pauses and\n"
+        "matrix-ID rules. Several commands, separated by \"--\", run in order on one link; a\n"
+        "text, which has no end mark, is followed by the panel's 100 ms pause when more follows.\n"
+        "Everything is checked before the link opens.\n"
+        "\n"
+        "Link (exactly one):\n"
+        "  --serial PORT          serial port, e.g. /dev/ttyUSB0 (8 data bits, no parity,\n"
+        "                         1 stop bit); the device's status is read when it opens\n"
+        "  --baud 9600|115200     baud rate of the serial port (default 9600)\n"
+        "  --tcp HOST[:PORT]      network card of the switcher (port 6800 by default)\n"
+        "\n"
+        "Options (anywhere on the line):\n"
+        "  --id N                 matrix ID for this run; by default the \"id\" of UserData.ini\n"
+        "                         in the working directory (1 without one). The file is not changed.\n"
+        "  --json                 print \"status\" and \"netcard get\" as JSON\n"
+        "  -v, --verbose          print every command on standard error as it goes out: texts as\n"
+        "                         sent, frames and send-hex bytes as spaced hexadecimal\n"
+        "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
+        "\n"
+        "Commands (inputs, outputs and addresses count from 1):\n");
+    for (const Entry &e : entries)
+        text += QStringLiteral("  %1\n      %2\n").arg(QString::fromLatin1(e.usage), tr(e.summary));
+    text += tr(
+        "\n"
+        "Exit status:\n"
+        "  0  every command was sent (and answered, where an answer is read)\n"
+        "  1  the link could not be opened or was lost, or the device did not answer\n"
+        "  2  bad input; nothing was sent\n"
+        "\n"
+        "The protocol's own diagnostics are silent; QT_LOGGING_RULES=\"*.debug=true\" shows them.\n"
+        "\n"
+        "Examples:\n"
+        "  matrixctl --tcp 192.168.1.168 route 2 1 5\n"
+        "  matrixctl --tcp 192.168.1.168:6800 input hdmi1 -- wall 2 2 0 0 -- address open\n"
+        "  matrixctl --serial /dev/ttyUSB0 --baud 115200 status --json\n"
+        "  matrixctl --serial /dev/ttyUSB0 -v netcard get\n");
+    return text;
+}
+
+QString CtlHelp::forCommand(const QString &command)
+{
+    const Entry *e = find(command);
+    if (!e)
+        return QString();
+    QString summary = tr(e->summary);
+    summary[0] = summary.at(0).toUpper();
+    QString text = tr("Usage: matrixctl LINK [OPTIONS] %1\n\n%2.\n").arg(QString::fromLatin1(e->usage), summary);
+    if (*e->details)
+        text += QLatin1Char('\n') + tr(e->details) + QLatin1Char('\n');
+    text += tr("\nExamples:\n") + examplesOf(*e);
+    text += tr("\nSee \"matrixctl --help\" for the link and the options.\n");
+    return text;
+}

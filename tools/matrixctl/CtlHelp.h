@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+// The help texts of matrixctl: the whole program and each command, with examples. Also the one
+// list of command names, which the parser follows.
+class CtlHelp
+{
+    Q_DECLARE_TR_FUNCTIONS(CtlHelp)
+
+public:
+    static QStringList commands();
+    static bool knows(const QString &command);
+    // The command's synopsis, e.g. "route IN OUT...".
+    static QString usage(const QString &command);
+    static QString general();
+    static QString forCommand(const QString &command);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The network card's settings as it reports them after "HWC": "HNW" followed by the fields
+// ip, port, subnet, gateway and mac separated by commas (further fields are ignored).
+struct CtlNetCard
+{
+    QString ip;
+    QString port;
+    QString subnet;
+    QString gateway;
+    QString mac;
+
+    // False for a reply that does not begin with "HNW" or has fewer than five fields (a reply cut
+    // short on the link), which leaves card as it was.
+    static bool fromReply(const QString &reply, CtlNetCard &card);
+};

@@ -1,0 +1,495 @@
+#include "CtlParser.h"
+
+#include "CtlHelp.h"
+#include "protocol/HexText.h"
+
+#include <QRegularExpression>
+
+#include <climits>
+
+namespace {
+
+const QString Separator = QStringLiteral("--");
+
+// What the options of the line said, before they are checked against each other.
+struct Options
+{
+    QString serial, baud, tcp, id;
+    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false;
+    bool json = false, verbose = false, help = false;
+};
+
+QString tr(const char *text)
+{
+    return CtlParser::tr(text);
+}
+
+QString generalHint()
+{
+    return tr("\nTry \"matrixctl --help\".");
+}
+
+QString commandHint(const QString &command)
+{
+    return tr("\nTry \"matrixctl %1 --help\".").arg(command);
+}
+
+// "-5" is a number that is out of range, not an option.
+bool looksLikeOption(const QString &word)
+{
+    return word.size() > 1 && word.at(0) == QLatin1Char('-') && !word.at(1).isDigit();
+}
+
+bool isKnownOption(const QString &word)
+{
+    static const QStringList names{"-h", "--help", "-v", "--verbose", "--json", "--serial", "--baud", "--tcp", "--id"};
+    return names.contains(word.section(QLatin1Char('='), 0, 0));
+}
+
+// Takes the option at args[i] (and its value, which may follow as the next word or after "=").
+// Returns the error, or an empty text.
+QString takeOption(const QStringList &args, int &i, Options &o)
+{
+    const QString word = args.at(i);
+    const int eq = word.startsWith(Separator) ? word.indexOf(QLatin1Char('=')) : -1;
+    const QString name = eq < 0 ? word : word.left(eq);
+
+    struct Valued { const char *name; QString *value; bool *given; };
+    const Valued valued[] = {{"--serial", &o.serial, &o.serialGiven},
+                             {"--baud", &o.baud, &o.baudGiven},
+                             {"--tcp", &o.tcp, &o.tcpGiven},
+                             {"--id", &o.id, &o.idGiven}};
+    for (const Valued &v : valued) {
+        if (name != QLatin1String(v.name))
+            continue;
+        if (*v.given)
+            return tr("option %1 is given twice").arg(name);
+        QString value;
+        if (eq >= 0)
+            value = word.mid(eq + 1);
+        else if (i + 1 < args.size() && args.at(i + 1) != Separator)
+            value = args.at(++i);
+        if (value.isEmpty())
+            return tr("option %1 needs a value").arg(name);
+        *v.value = value;
+        *v.given = true;
+        return QString();
+    }
+
+    bool *flag = nullptr;
+    if (name == QLatin1String("-h") || name == QLatin1String("--help"))
+        flag = &o.help;
+    else if (name == QLatin1String("-v") || name == QLatin1String("--verbose"))
+        flag = &o.verbose;
+    else if (name == QLatin1String("--json"))
+        flag = &o.json;
+    if (!flag)
+        return tr("unknown option \"%1\"").arg(word);
+    if (eq >= 0)
+        return tr("option %1 takes no value").arg(name);
+    *flag = true;
+    return QString();
+}
+
+// Takes the options out of the line and cuts the rest into commands at "--".
+QString splitLine(const QStringList &args, Options &o, QList<QStringList> &commands)
+{
+    const QString misplacedSeparator = tr("\"--\" must stand between two commands");
+    QStringList current;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &word = args.at(i);
+        if (word == Separator) {
+            if (current.isEmpty())
+                return misplacedSeparator;
+            commands << current;
+            current.clear();
+            continue;
+        }
+        // The text of "send" may itself begin with a dash.
+        const bool sendText = current == QStringList{QStringLiteral("send")} && !isKnownOption(word);
+        if (looksLikeOption(word) && !sendText) {
+            const QString error = takeOption(args, i, o);
+            if (!error.isEmpty())
+                return error;
+            continue;
+        }
+        current << word;
+    }
+    if (!current.isEmpty())
+        commands << current;
+    else if (!commands.isEmpty())
+        return misplacedSeparator;
+    return QString();
+}
+
+bool isDecimal(const QString &word)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(word).hasMatch();
+}
+
+// The dotted address rule of the panel's address fields: four numbers 0-255.
+bool isDottedAddress(const QString &word)
+{
+    static const QRegularExpression address(QStringLiteral(
+        "^((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)$"));
+    return address.match(word).hasMatch();
+}
+
+// Reads the arguments of one command, keeping the first problem found.
+class StepReader
+{
+public:
+    explicit StepReader(const QStringList &words) : command(words.first()), args(words.mid(1)) {}
+
+    const QString command;
+    const QStringList args;
+    QString error;
+
+    bool argumentCount(int low, int high = INT_MAX)
+    {
+        if (args.size() < low || args.size() > high)
+            fail(tr("wrong number of arguments; usage: %1").arg(CtlHelp::usage(command)));
+        return ok();
+    }
+
+    int number(int index, int low, int high, const QString &what)
+    {
+        const QString &word = args.at(index);
+        bool converted = false;
+        const qlonglong value = isDecimal(word) ? word.toLongLong(&converted) : 0;
+        if (!isDecimal(word))
+            fail(tr("%1 \"%2\" is not a number").arg(what, word));
+        else if (!converted || value < low || value > high)
+            fail(tr("%1 %2 is out of range (%3-%4)").arg(what, word).arg(low).arg(high));
+        return ok() ? int(value) : 0;
+    }
+
+    QString address(int index, const QString &what)
+    {
+        const QString &word = args.at(index);
+        if (!isDottedAddress(word))
+            fail(tr("%1 \"%2\" is not an address (four numbers 0-255 separated by dots)").arg(what, word));
+        return word;
+    }
+
+    void fail(const QString &message)
+    {
+        if (ok())
+            error = QStringLiteral("%1: %2").arg(command, message);
+    }
+    bool ok() const { return error.isEmpty(); }
+};
+
+void readRoute(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Route;
+    const bool all = r.command == QLatin1String("route-all");
+    if (!r.argumentCount(all ? 1 : 2, all ? 1 : INT_MAX))
+        return;
+    step.numbers << r.number(0, 1, CtlParser::InputCount, tr("input")) - 1;
+    for (int i = 1; i < r.args.size(); ++i)
+        step.texts << QString::number(r.number(i, 1, CtlParser::OutputCount, tr("output")));
+    for (int output = 1; all && output <= CtlParser::OutputCount; ++output)
+        step.texts << QString::number(output);
+}
+
+void readInput(StepReader &r, CtlStep &step)
+{
+    if (!r.argumentCount(1, 1))
+        return;
+    static const QRegularExpression hdmi(QStringLiteral("^hdmi([1-4])$"));
+    const QString signal = r.args.first().toLower();
+    const QRegularExpressionMatch m = hdmi.match(signal);
+    if (signal == QLatin1String("dp")) {
+        step.kind = CtlStep::InputDp;
+    } else if (m.hasMatch()) {
+        step.kind = CtlStep::InputHdmi;
+        step.numbers << m.captured(1).toInt();
+    } else {
+        r.fail(tr("unknown signal \"%1\" (hdmi1, hdmi2, hdmi3, hdmi4 or dp)").arg(r.args.first()));
+    }
+}
+
+void readWall(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Wall;
+    if (!r.argumentCount(4, 4))
+        return;
+    step.numbers << r.number(0, 1, CtlParser::WallSideMax, tr("rows"))
+                 << r.number(1, 1, CtlParser::WallSideMax, tr("columns"))
+                 << r.number(2, 0, CtlParser::GapMax, tr("row gap"))
+                 << r.number(3, 0, CtlParser::GapMax, tr("column gap"));
+}
+
+void readAddress(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Address;
+    if (!r.argumentCount(1, 1))
+        return;
+    const QString word = r.args.first().toLower();
+    if (word == QLatin1String("open") || word == QLatin1String("close"))
+        step.numbers << (word == QLatin1String("open") ? 1 : 0);
+    else
+        r.fail(tr("\"%1\" is neither open nor close").arg(r.args.first()));
+}
+
+void readTurn(StepReader &r, CtlStep &step)
+{
+    step.kind = r.command == QLatin1String("turn") ? CtlStep::Turn : CtlStep::NoTurn;
+    if (!r.argumentCount(2, 2))
+        return;
+    step.numbers << r.number(0, 1, CtlParser::AddressCount, tr("physical address"))
+                 << r.number(1, 1, CtlParser::AddressCount, tr("software address"));
+}
+
+void readAudio(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Audio;
+    if (r.argumentCount(1, 1))
+        step.numbers << r.number(0, 1, CtlParser::AudioCount, tr("audio"));
+}
+
+void readResolution(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Resolution;
+    if (!r.argumentCount(1, 1))
+        return;
+    const QStringList &names = CtlParser::resolutions();
+    const int named = names.indexOf(r.args.first().toLower());
+    if (named >= 0)
+        step.numbers << named;
+    else if (isDecimal(r.args.first()))
+        step.numbers << r.number(0, 0, names.size() - 1, tr("resolution index"));
+    else
+        r.fail(tr("unknown resolution \"%1\" (%2, or an index 0-%3)")
+                   .arg(r.args.first(), names.join(QLatin1String(", ")))
+                   .arg(names.size() - 1));
+}
+
+void readNoArguments(StepReader &r, CtlStep &step, CtlStep::Kind kind)
+{
+    step.kind = kind;
+    r.argumentCount(0, 0);
+}
+
+void readNetCard(StepReader &r, CtlStep &step)
+{
+    if (!r.argumentCount(1, 4))
+        return;
+    const QString action = r.args.first();
+    if (action == QLatin1String("get") || action == QLatin1String("reset")) {
+        step.kind = action == QLatin1String("get") ? CtlStep::NetCardGet : CtlStep::NetCardReset;
+        r.argumentCount(1, 1);
+    } else if (action == QLatin1String("set")) {
+        step.kind = CtlStep::NetCardSet;
+        if (r.argumentCount(4, 4))
+            step.texts << r.address(1, tr("IP")) << r.address(2, tr("mask")) << r.address(3, tr("gateway"));
+    } else {
+        r.fail(tr("unknown action \"%1\" (get, set or reset)").arg(action));
+    }
+}
+
+void readSend(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Send;
+    if (!r.argumentCount(1, 1))
+        return;
+    if (r.args.first().isEmpty())
+        r.fail(tr("the text is empty"));
+    step.texts << r.args.first();
+}
+
+// Stricter than the console, which skips what it cannot read: a part that is not one byte in
+// hexadecimal stops the run, so a typing error never sends a shortened frame.
+void readSendHex(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::SendHex;
+    if (!r.argumentCount(1))
+        return;
+    static const QRegularExpression byte(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+    const QString text = r.args.join(QLatin1Char(' '));
+    const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        r.fail(tr("no bytes given"));
+    for (const QString &part : parts) {
+        if (!byte.match(part).hasMatch())
+            r.fail(tr("\"%1\" is not a byte in hexadecimal (00-FF)").arg(part));
+    }
+    step.bytes = HexText::hexStringToBytes(text);
+}
+
+QString readStep(const QStringList &words, CtlStep &step)
+{
+    StepReader r(words);
+    const QString &c = r.command;
+    if (c == QLatin1String("route") || c == QLatin1String("route-all"))
+        readRoute(r, step);
+    else if (c == QLatin1String("one-by-one"))
+        readNoArguments(r, step, CtlStep::OneByOne);
+    else if (c == QLatin1String("input"))
+        readInput(r, step);
+    else if (c == QLatin1String("wall"))
+        readWall(r, step);
+    else if (c == QLatin1String("address"))
+        readAddress(r, step);
+    else if (c == QLatin1String("turn") || c == QLatin1String("no-turn"))
+        readTurn(r, step);
+    else if (c == QLatin1String("audio"))
+        readAudio(r, step);
+    else if (c == QLatin1String("resolution"))
+        readResolution(r, step);
+    else if (c == QLatin1String("status"))
+        readNoArguments(r, step, CtlStep::Status);
+    else if (c == QLatin1String("netcard"))
+        readNetCard(r, step);
+    else if (c == QLatin1String("send"))
+        readSend(r, step);
+    else if (c == QLatin1String("send-hex"))
+        readSendHex(r, step);
+    else
+        return tr("unknown command \"%1\"").arg(c) + generalHint();
+    return r.ok() ? QString() : r.error + commandHint(c);
+}
+
+// HOST, HOST:PORT, [IPV6] or [IPV6]:PORT; a bare IPv6 address takes the default port.
+QString readTcpAddress(const QString &text, CtlPlan &plan)
+{
+    static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.%]+)\\]|([A-Za-z0-9._-]+))(?::([^:]*))?$"));
+    static const QRegularExpression bareV6(QStringLiteral("^[0-9A-Fa-f]*:[0-9A-Fa-f:.]*:[0-9A-Fa-f.]*$"));
+    const QString malformed = tr("--tcp: \"%1\" is not HOST[:PORT]").arg(text);
+    if (bareV6.match(text).hasMatch()) {
+        plan.host = text;
+        return QString();
+    }
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return malformed;
+    plan.host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    if (m.capturedStart(3) < 0)
+        return QString();
+    const QString port = m.captured(3);
+    bool ok = false;
+    const int value = isDecimal(port) ? port.toInt(&ok) : 0;
+    if (!ok || value < 1 || value > 65535)
+        return tr("--tcp: port \"%1\" is not a number 1-65535").arg(port);
+    plan.tcpPort = QString::number(value);
+    return QString();
+}
+
+QString readLink(const Options &o, CtlPlan &plan)
+{
+    if (o.serialGiven && o.tcpGiven)
+        return tr("give either --serial or --tcp, not both");
+    if (!o.serialGiven && !o.tcpGiven)
+        return tr("no link given: use --serial PORT or --tcp HOST[:PORT]");
+    if (o.baudGiven && !o.serialGiven)
+        return tr("--baud is for a serial link (--serial PORT)");
+    if (o.tcpGiven) {
+        plan.link = CtlPlan::TcpLink;
+        return readTcpAddress(o.tcp, plan);
+    }
+    plan.link = CtlPlan::SerialLink;
+    plan.serialPort = o.serial;
+    if (o.baudGiven) {
+        if (o.baud != QLatin1String("9600") && o.baud != QLatin1String("115200"))
+            return tr("--baud: %1 is neither 9600 nor 115200").arg(o.baud);
+        plan.baud = o.baud;
+    }
+    return QString();
+}
+
+QString readId(const Options &o, CtlPlan &plan)
+{
+    if (!o.idGiven)
+        return QString();
+    bool ok = false;
+    const int id = isDecimal(o.id) ? o.id.toInt(&ok) : 0;
+    if (!ok)
+        return tr("--id: \"%1\" is not a matrix ID (a number from 0)").arg(o.id);
+    plan.idGiven = true;
+    plan.id = id;
+    return QString();
+}
+
+// Over TCP the card gives up the link when it takes new settings, so nothing may follow them.
+QString checkOrder(const CtlPlan &plan)
+{
+    if (plan.link != CtlPlan::TcpLink)
+        return QString();
+    for (int i = 0; i + 1 < plan.steps.size(); ++i) {
+        const CtlStep::Kind kind = plan.steps.at(i).kind;
+        if (kind == CtlStep::NetCardSet || kind == CtlStep::NetCardReset)
+            return tr("netcard %1: must be the last command on a TCP link, which ends when the card "
+                      "takes its new settings")
+                .arg(kind == CtlStep::NetCardSet ? QStringLiteral("set") : QStringLiteral("reset"));
+    }
+    return QString();
+}
+
+CtlParser::Result failure(const QString &message)
+{
+    CtlParser::Result r;
+    r.outcome = CtlParser::Result::Error;
+    r.text = message;
+    return r;
+}
+
+CtlParser::Result helpFor(const QList<QStringList> &commands)
+{
+    if (commands.isEmpty()) {
+        CtlParser::Result r;
+        r.outcome = CtlParser::Result::Help;
+        r.text = CtlHelp::general();
+        return r;
+    }
+    const QString command = commands.first().first();
+    if (!CtlHelp::knows(command))
+        return failure(tr("unknown command \"%1\"").arg(command) + generalHint());
+    CtlParser::Result r;
+    r.outcome = CtlParser::Result::Help;
+    r.text = CtlHelp::forCommand(command);
+    return r;
+}
+
+} // namespace
+
+const QStringList &CtlParser::resolutions()
+{
+    static const QStringList names{"1024x768", "1280x800", "1280x720", "1920x1080", "1920x1200"};
+    return names;
+}
+
+CtlParser::Result CtlParser::parse(const QStringList &arguments)
+{
+    Options o;
+    QList<QStringList> commands;
+    QString error = splitLine(arguments, o, commands);
+    if (!error.isEmpty())
+        return failure(error + generalHint());
+    if (o.help)
+        return helpFor(commands);
+    if (commands.isEmpty())
+        return failure(tr("no command given") + generalHint());
+
+    Result r;
+    error = readLink(o, r.plan);
+    if (error.isEmpty())
+        error = readId(o, r.plan);
+    if (!error.isEmpty())
+        return failure(error + generalHint());
+    r.plan.json = o.json;
+    r.plan.verbose = o.verbose;
+    for (const QStringList &words : commands) {
+        CtlStep step;
+        error = readStep(words, step);
+        if (!error.isEmpty())
+            return failure(error);
+        r.plan.steps << step;
+    }
+    error = checkOrder(r.plan);
+    if (!error.isEmpty())
+        return failure(error + commandHint(QStringLiteral("netcard")));
+    r.outcome = Result::Run;
+    return r;
+}

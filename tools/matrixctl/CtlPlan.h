@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CtlStep.h"
+
+#include <QList>
+#include <QString>
+
+// Everything a matrixctl run will do, checked before anything is sent: the link, the options and
+// the commands in order.
+struct CtlPlan
+{
+    enum Link { NoLink, SerialLink, TcpLink };
+
+    static const char *const DefaultBaud;
+    static const char *const DefaultTcpPort;
+
+    Link link = NoLink;
+    QString serialPort;
+    QString baud = QString::fromLatin1(DefaultBaud);
+    QString host;
+    QString tcpPort = QString::fromLatin1(DefaultTcpPort);
+
+    bool idGiven = false;
+    int id = 0;
+    bool json = false;
+    bool verbose = false;
+
+    QList<CtlStep> steps;
+
+    // The port or address as the operator named it, for messages.
+    QString linkName() const;
+};

@@ -1,0 +1,87 @@
+#include "CtlReport.h"
+
+#include "protocol/HexText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+constexpr int MaskBits = 16;
+
+QList<int> turnedAddresses(int mask)
+{
+    QList<int> addresses;
+    for (int bit = 0; bit < MaskBits; ++bit) {
+        if (mask & (1 << bit))
+            addresses << bit + 1;
+    }
+    return addresses;
+}
+
+QString jsonLine(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+}
+
+QString statusJson(const CtlDeviceStatus &s)
+{
+    QJsonArray turned;
+    for (int address : turnedAddresses(s.turnMask))
+        turned.append(address);
+    QJsonArray routes;
+    for (auto it = s.routes.cbegin(); it != s.routes.cend(); ++it)
+        routes.append(QJsonObject{{"output", it.key() + 1}, {"input", it.value() + 1}});
+    return jsonLine(QJsonObject{{"rows", s.wall.row},
+                                {"columns", s.wall.column},
+                                {"rowGap", s.wall.rowGap},
+                                {"columnGap", s.wall.columnGap},
+                                {"turnMask", s.turnMask},
+                                {"turned", turned},
+                                {"routes", routes}});
+}
+
+QString statusText(const CtlDeviceStatus &s)
+{
+    QStringList turned;
+    for (int address : turnedAddresses(s.turnMask))
+        turned << QString::number(address);
+    QString text = QStringLiteral("rows: %1\ncolumns: %2\nrow gap: %3\ncolumn gap: %4\n")
+                       .arg(s.wall.row)
+                       .arg(s.wall.column)
+                       .arg(s.wall.rowGap)
+                       .arg(s.wall.columnGap);
+    text += QStringLiteral("turn mask: %1\n").arg(s.turnMask, MaskBits, 2, QLatin1Char('0'));
+    text += QStringLiteral("turned: %1\n").arg(turned.isEmpty() ? QStringLiteral("none") : turned.join(QLatin1Char(' ')));
+    for (auto it = s.routes.cbegin(); it != s.routes.cend(); ++it)
+        text += QStringLiteral("output %1: input %2\n").arg(it.key() + 1).arg(it.value() + 1);
+    return text;
+}
+
+} // namespace
+
+QString CtlReport::status(const CtlDeviceStatus &status, bool json)
+{
+    return json ? statusJson(status) : statusText(status);
+}
+
+QString CtlReport::netCard(const CtlNetCard &card, bool json)
+{
+    if (json) {
+        return jsonLine(QJsonObject{{"ip", card.ip},
+                                    {"port", card.port},
+                                    {"subnet", card.subnet},
+                                    {"gateway", card.gateway},
+                                    {"mac", card.mac}});
+    }
+    return QStringLiteral("ip: %1\nport: %2\nsubnet: %3\ngateway: %4\nmac: %5\n")
+        .arg(card.ip, card.port, card.subnet, card.gateway, card.mac);
+}
+
+QString CtlReport::echo(const QString &sent, bool rawBytes)
+{
+    return (rawBytes ? HexText::toHexString(sent.toLatin1()) : sent) + QLatin1Char('\n');
+}

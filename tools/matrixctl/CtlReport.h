@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CtlDeviceStatus.h"
+#include "CtlNetCard.h"
+
+#include <QString>
+
+// How matrixctl prints what the device reported: "name: value" lines for people and grep, or one
+// compact JSON object per line for scripts. Inputs, outputs and addresses count from 1.
+class CtlReport
+{
+public:
+    static QString status(const CtlDeviceStatus &status, bool json);
+    static QString netCard(const CtlNetCard &card, bool json);
+    // A command as it went out, in the console's form: texts as sent, raw bytes as spaced hex.
+    static QString echo(const QString &sent, bool rawBytes);
+};

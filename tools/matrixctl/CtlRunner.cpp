@@ -1,0 +1,236 @@
+#include "CtlRunner.h"
+
+#include "CtlExit.h"
+#include "CtlNetCard.h"
+#include "CtlReport.h"
+#include "protocol/protocoladapter.h"
+#include "settings/SettingsSnapshot.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+protocoladapter &adapter()
+{
+    return protocoladapter::getInstance();
+}
+
+// A reply shown in a message: anything that is not printable as a dot.
+QString printable(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = QLatin1Char('.');
+    }
+    return shown;
+}
+
+} // namespace
+
+CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
+    : QObject(parent), out(out), err(err)
+{
+    connect(&adapter(), SIGNAL(sendData(QString)), this, SLOT(onDataSending(QString)));
+    connect(&adapter(), SIGNAL(onreceive(matrixStatus)), this, SLOT(onGetStatus(matrixStatus)));
+}
+
+int CtlRunner::run(const CtlPlan &thePlan)
+{
+    plan = thePlan;
+    if (plan.idGiven)
+        settingsSnapshot().id = plan.id; // for this run only: UserData.ini is not written
+    if (!openLink())
+        return CtlExit::Failed;
+    for (int i = 0; i < plan.steps.size(); ++i) {
+        // In the panel an operator's hand stands between two commands; here the panel's pause
+        // does, so a text is not read together with what follows it.
+        if (i > 0 && plan.steps.at(i - 1).sendsText())
+            QThread::msleep(protocoladapter::FramePauseMs);
+        const bool ok = runStep(plan.steps.at(i));
+        openingStatusFresh = false;
+        if (!ok)
+            return CtlExit::Failed;
+    }
+    closeLink();
+    return CtlExit::Done;
+}
+
+bool CtlRunner::openLink()
+{
+    protocoladapter &a = adapter();
+    if (plan.link == CtlPlan::SerialLink) {
+        if (!a.openSerial(plan.serialPort, plan.baud)) {
+            fail(tr("cannot open serial port %1: %2").arg(plan.linkName(), a.linkErrorString()));
+            return false;
+        }
+        // As in the panel: the device's status is read as soon as the serial link opens, so route
+        // and turn frames start from what the device holds.
+        exchangeStatus();
+        openingStatusFresh = true;
+        return true;
+    }
+    if (!a.connectNet(plan.host, plan.tcpPort)) {
+        fail(tr("cannot connect to %1: %2").arg(plan.linkName(), a.linkErrorString()));
+        return false;
+    }
+    return true;
+}
+
+// The serial port is left to the end of the process: closing it flushes the line, which could
+// drop the last frame before the port has sent it. Closing a descriptor waits for the output.
+void CtlRunner::closeLink()
+{
+    if (adapter().isNetConnected())
+        adapter().disconnectNet();
+}
+
+bool CtlRunner::runStep(const CtlStep &step)
+{
+    noteUnreadState(step);
+    switch (step.kind) {
+    case CtlStep::Status:
+        return reportStatus();
+    case CtlStep::NetCardGet:
+        return reportNetCard();
+    case CtlStep::NetCardSet:
+    case CtlStep::NetCardReset:
+        sendStep(step);
+        // The card takes its new settings, so a link through it is given up, as the panel does.
+        closeLink();
+        return true;
+    default:
+        sendStep(step);
+        return linkStillUp();
+    }
+}
+
+// The adapter does not report write errors; a TCP peer that closed the link is the one loss that
+// shows afterwards, and a command sent into it must not count as done. The socket notices a close
+// that has already arrived when its events are delivered.
+bool CtlRunner::linkStillUp()
+{
+    if (plan.link != CtlPlan::TcpLink)
+        return true;
+    QCoreApplication::processEvents();
+    if (adapter().isNetLinkUp())
+        return true;
+    fail(tr("the link to %1 was lost: %2").arg(plan.linkName(), adapter().linkErrorString()));
+    return false;
+}
+
+void CtlRunner::sendStep(const CtlStep &step)
+{
+    protocoladapter &a = adapter();
+    const QList<int> &n = step.numbers;
+    switch (step.kind) {
+    case CtlStep::Route: a.switchToOutputs(n.at(0), step.texts); break;
+    case CtlStep::OneByOne: a.switchOneByOne(); break;
+    case CtlStep::InputHdmi: a.setInputSignal(n.at(0)); break;
+    case CtlStep::InputDp: a.selectDpSignal(); break;
+    case CtlStep::Wall: a.setSpliceModel(n.at(0), n.at(1), n.at(2), n.at(3)); break;
+    case CtlStep::Address: a.setSpliceAddressOpen(n.at(0) == 1); break;
+    case CtlStep::Turn: a.spliceAddrTurn(n.at(0), n.at(1)); break;
+    case CtlStep::NoTurn: a.spliceAddrDone(n.at(0), n.at(1)); break;
+    case CtlStep::Audio: a.switchAudio(n.at(0)); break;
+    case CtlStep::Resolution: a.setResolution(n.at(0)); break;
+    case CtlStep::NetCardSet: a.setNetCard(step.texts.at(0), step.texts.at(1), step.texts.at(2)); break;
+    case CtlStep::NetCardReset: a.resetNetCard(); break;
+    case CtlStep::Send: a.sendCommand(step.texts.at(0)); break;
+    case CtlStep::SendHex:
+        echoAsBytes = true;
+        a.sendBytes(step.bytes);
+        echoAsBytes = false;
+        break;
+    case CtlStep::Status:
+    case CtlStep::NetCardGet:
+        break;
+    }
+}
+
+void CtlRunner::exchangeStatus()
+{
+    lastWallRead = false; // onGetStatus sets it when the wall reply is well-sized
+    adapter().readStatus();
+    lastRoutesRead = adapter().lastRouteReplyRead();
+    lastStatus.turnMask = adapter().currentTurnMask();
+    lastStatus.routes = adapter().currentRouteTable();
+    maskKnown = maskKnown || lastWallRead;
+    routesKnown = routesKnown || lastRoutesRead;
+}
+
+void CtlRunner::onGetStatus(matrixStatus status)
+{
+    lastStatus.wall = status;
+    lastWallRead = true;
+}
+
+bool CtlRunner::reportStatus()
+{
+    // Right after the serial link's own exchange a second one would only repeat it.
+    if (!openingStatusFresh)
+        exchangeStatus();
+    if (!lastWallRead || !lastRoutesRead) {
+        const QString missing = !lastWallRead && !lastRoutesRead ? tr("wall and route queries")
+                                : !lastWallRead                  ? tr("wall query")
+                                                                 : tr("route query");
+        fail(tr("status: no usable reply from the device to the %1").arg(missing));
+        return false;
+    }
+    out << CtlReport::status(lastStatus, plan.json);
+    out.flush();
+    return true;
+}
+
+bool CtlRunner::reportNetCard()
+{
+    const QString reply = adapter().queryNetCard();
+    CtlNetCard card;
+    if (reply.isEmpty()) {
+        fail(tr("netcard get: no reply from the network card"));
+        return false;
+    }
+    if (!CtlNetCard::fromReply(reply, card)) {
+        fail(tr("netcard get: the card's reply is not ip,port,subnet,gateway,mac after HNW: \"%1\"")
+                 .arg(printable(reply)));
+        return false;
+    }
+    out << CtlReport::netCard(card, plan.json);
+    out.flush();
+    return true;
+}
+
+void CtlRunner::noteUnreadState(const CtlStep &step)
+{
+    if (step.sendsRouteTable() && !routesKnown && !routesNoted) {
+        routesNoted = true;
+        note(tr("the device's route table was not read, so outputs this run does not set are sent on "
+                "input 1 (put \"status --\" first to keep them)"));
+    }
+    if (step.sendsTurnMask() && !maskKnown && !maskNoted) {
+        maskNoted = true;
+        note(tr("the device's turn mask was not read, so the other displays are sent as not turned "
+                "(put \"status --\" first to keep them)"));
+    }
+}
+
+void CtlRunner::onDataSending(QString text)
+{
+    if (!plan.verbose)
+        return;
+    err << CtlReport::echo(text, echoAsBytes);
+    err.flush();
+}
+
+void CtlRunner::fail(const QString &message)
+{
+    err << "matrixctl: " << message << '\n';
+    err.flush();
+}
+
+void CtlRunner::note(const QString &message)
+{
+    err << "matrixctl: note: " << message << '\n';
+    err.flush();
+}

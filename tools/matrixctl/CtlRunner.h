@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CtlDeviceStatus.h"
+#include "CtlPlan.h"
+#include "protocol/matrixStatus.h"
+
+#include <QObject>
+#include <QTextStream>
+
+// Carries out a checked plan through the one protocol adapter: opens the link as the panel does,
+// runs the commands in order, prints what the device reported and says why a run failed.
+class CtlRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    CtlRunner(QTextStream &out, QTextStream &err, QObject *parent = nullptr);
+
+    // Returns the exit status (CtlExit).
+    int run(const CtlPlan &plan);
+
+private slots:
+    void onDataSending(QString text);
+    void onGetStatus(matrixStatus status);
+
+private:
+    bool openLink();
+    void closeLink();
+    bool runStep(const CtlStep &step);
+    void sendStep(const CtlStep &step);
+    bool linkStillUp();
+    void exchangeStatus();
+    bool reportStatus();
+    bool reportNetCard();
+    void noteUnreadState(const CtlStep &step);
+    void fail(const QString &message);
+    void note(const QString &message);
+
+    QTextStream &out;
+    QTextStream &err;
+    CtlPlan plan;
+    bool echoAsBytes = false;
+
+    // The last status exchange, and what any exchange of this run has read.
+    CtlDeviceStatus lastStatus;
+    bool lastWallRead = false;
+    bool lastRoutesRead = false;
+    bool routesKnown = false;
+    bool maskKnown = false;
+    bool openingStatusFresh = false; // no command has run since the serial link's own exchange
+    bool routesNoted = false;
+    bool maskNoted = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// One checked command of a matrixctl run, held in the form the protocol adapter takes it:
+// inputs counted from 0, outputs as decimal texts counted from 1, the rest as given.
+struct CtlStep
+{
+    enum Kind {
+        Route,        // numbers: input; texts: outputs
+        OneByOne,
+        InputHdmi,    // numbers: 1 to 4
+        InputDp,
+        Wall,         // numbers: rows, columns, row gap, column gap
+        Address,      // numbers: 1 open, 0 close
+        Turn,         // numbers: physical, software
+        NoTurn,       // numbers: physical, software
+        Audio,        // numbers: 1 to 4
+        Resolution,   // numbers: list index 0 to 4
+        Status,
+        NetCardGet,
+        NetCardSet,   // texts: ip, mask, gateway
+        NetCardReset,
+        Send,         // texts: the text
+        SendHex,      // bytes
+    };
+
+    Kind kind = Status;
+    QList<int> numbers;
+    QStringList texts;
+    QByteArray bytes;
+
+    // Commands whose frame carries state that the device reported (the whole route table, the
+    // whole turn mask), so what goes out depends on whether a status reply was read first.
+    bool sendsRouteTable() const { return kind == Route || kind == OneByOne; }
+    bool sendsTurnMask() const { return kind == Turn || kind == NoTurn; }
+    // Commands that go out as text (or raw bytes), which has no end mark: the device tells one
+    // from the next only by a gap on the line.
+    bool sendsText() const { return kind == Send || kind == SendHex || kind == NetCardSet || kind == NetCardReset; }
+};
