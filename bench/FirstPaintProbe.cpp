@@ -46,5 +46,5 @@ void FirstPaintProbe::reportFirstFrame()
     QFile report(QString::fromLocal8Bit(qgetenv(ReportFileVariable)));
     if (report.open(QIODevice::WriteOnly))
         report.write(QByteArray::number(at) + '\n');
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QTimer::singleShot(0, QCoreApplication::instance(), SLOT(quit()));
 }
