@@ -97,6 +97,11 @@ bool StreamPeer::waitForBytes(int count, int timeoutMs) const
     return true;
 }
 
+qint64 StreamPeer::elapsedNs() const
+{
+    return nowNs() - startNs;
+}
+
 void StreamPeer::send(const QByteArray &bytes)
 {
     writeAll(writeFd(), bytes);

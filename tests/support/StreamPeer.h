@@ -31,6 +31,8 @@ public:
     bool waitForBytes(int count, int timeoutMs = 3000) const;
     // Writes to the connected end (does nothing when none).
     void send(const QByteArray &bytes);
+    // The peer's clock now, counted as Chunk::atNs counts, so a caller can time what arrives.
+    qint64 elapsedNs() const;
 
 protected:
     StreamPeer();

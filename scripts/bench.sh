@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the project and prints the benchmark figures, with the machine they come from:
+#   - start-up to the first painted frame and peak memory, against a bare Qt window;
+#   - click to last byte of "Switch" and "One By One", against the floor of the design's pauses;
+#   - the debug console's time and memory per logged command as its log grows.
+# Figures, not tests: nothing here passes or fails on a time. More repetitions steady the medians
+# on a busy machine.
+#
+#   scripts/bench.sh [STARTUP_RUNS [SWITCH_REPETITIONS [CONSOLE_SAMPLES]]]   (default 31 21 9)
+#
+# Headless by default (QT_QPA_PLATFORM=offscreen); another Qt platform set in the environment is
+# used for every program alike.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+run_dir="${MATRIX_BUILD_DIR:-build}/run"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
+  "$(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) memory," \
+  "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(dpkg-query -W -f='${Version}' libqt5core5a)"
+echo "Taken $(date -u '+%Y-%m-%d %H:%M UTC'), load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+"$run_dir/bench-startup" "${1:-31}"
+echo
+"$run_dir/bench-switch" "${2:-21}"
+echo
+"$run_dir/bench-console" "${3:-9}"
+echo
+echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
