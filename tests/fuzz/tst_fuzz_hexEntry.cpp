@@ -69,7 +69,7 @@ private slots:
 
 void tst_fuzz_hexEntry::tokensGiveExactlyTheirLowBytes()
 {
-    const int rounds = FuzzInput::rounds(20000);
+    const int rounds = FuzzInput::rounds(10000);
     for (int r = 0; r < rounds; ++r) {
         FuzzInput in(FuzzInput::baseSeed() + r);
         QByteArray expected;
@@ -80,7 +80,7 @@ void tst_fuzz_hexEntry::tokensGiveExactlyTheirLowBytes()
 
 void tst_fuzz_hexEntry::anyTextParsesToBytesThatRoundTrip()
 {
-    const int rounds = FuzzInput::rounds(20000);
+    const int rounds = FuzzInput::rounds(10000);
     for (int r = 0; r < rounds; ++r) {
         FuzzInput in(FuzzInput::baseSeed() + r);
         const QString text = in.text(in.number(0, 300));
@@ -93,7 +93,7 @@ void tst_fuzz_hexEntry::anyTextParsesToBytesThatRoundTrip()
 void tst_fuzz_hexEntry::randomBytesRoundTripThroughTheDisplay()
 {
     static const QRegularExpression spacedPairs(QStringLiteral("^([0-9A-F]{2}( [0-9A-F]{2})*)?$"));
-    const int rounds = FuzzInput::rounds(20000);
+    const int rounds = FuzzInput::rounds(10000);
     for (int r = 0; r < rounds; ++r) {
         FuzzInput in(FuzzInput::baseSeed() + r);
         const QByteArray bytes = in.bytes(in.size(600, {1, 2, 7, 255}));

@@ -27,9 +27,9 @@ const QList<QByteArray> IniTokens = {
     "\\x4e2d", "\\0", "\xef\xbb\xbf", "\xc3\x28", "1=", "64=", "65=", "0=", "-1=", "Port=", "Baud=", "id=",
     "IPAdd=", "NetPort=", "langType=", "type=", "audio=", "ConnectType="};
 
-const QByteArray UserDataFile = "[General]\nPort=COM3\nBaud=115200\nid=2\naudio=1\nConnectType=1\n"
+const QByteArray UserDataContent = "[General]\nPort=COM3\nBaud=115200\nid=2\naudio=1\nConnectType=1\n"
                                 "IPAdd=192.168.1.168\nNetPort=6800\n";
-const QByteArray AppConfigFile = "[General]\nlangType=1\ntype=0\n";
+const QByteArray AppConfigContent = "[General]\nlangType=1\ntype=0\n";
 
 // A QVariant in QSettings' own "@Variant(...)" form: a type number and random stream bytes, so the
 // reader's deserialization meets lists with absurd counts and strings with absurd lengths.
@@ -151,8 +151,8 @@ void tst_fuzz_iniFiles::randomSettingsFiles()
     const int rounds = FuzzInput::rounds(2500);
     for (int r = 0; r < rounds; ++r) {
         FuzzInput in(FuzzInput::baseSeed() + r);
-        const QByteArray userData = randomIni(in, UserDataFile);
-        readSettings(userData, randomIni(in, AppConfigFile));
+        const QByteArray userData = randomIni(in, UserDataContent);
+        readSettings(userData, randomIni(in, AppConfigContent));
         if (QTest::currentTestFailed())
             return;
     }

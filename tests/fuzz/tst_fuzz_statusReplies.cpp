@@ -1,10 +1,11 @@
 // The status exchange over a pseudo-terminal with a device that answers each of the three queries
 // with random bytes of random length. The adapter reads one block per query, at most 12, 14 and 24
 // bytes, and keeps what does not fit for the next read: whatever arrives, it must not crash and
-// what it takes over must stay in range. Where nothing can have been left over from a previous
-// round and every reply came in time, the outcome is exact: a 12-byte model reply and only that
-// is reported, a 14-byte route reply and only that replaces the route table.
-// The adapter is one per process: every round runs on the one link opened in initTestCase.
+// what it takes over must stay in range. Where every reply fits its read and came in time, the
+// outcome is exact: a 12-byte model reply and only that is reported, a 14-byte route reply and
+// only that replaces the route table. Any other round may leave bytes on the line; the port is
+// closed and reopened after it, so that every round starts from an empty line.
+// The adapter is one per process: the rounds follow each other on the one pseudo-terminal.
 #include "FuzzInput.h"
 #include "PtyPair.h"
 #include "ScratchDir.h"
@@ -132,7 +133,7 @@ private slots:
     void nastyReplies();
 
 private:
-    // One status exchange; leaves the link without stray bytes when the round may have left some.
+    // One status exchange, checked; leaves nothing on the line for the next one.
     void exchange(const Replies &replies);
     void checkRanges(const QSignalSpy &reports);
     void checkExact(const Replies &replies, const QSignalSpy &reports, int maskBefore, const QMap<int, int> &tableBefore);
@@ -140,7 +141,6 @@ private:
     ScratchDir dir;
     PtyPair pty;
     ScriptedDevice device{pty};
-    bool linkIsClean = true; // no byte of an earlier round can still be waiting to be read
     int exactRounds = 0;
 };
 
@@ -171,8 +171,7 @@ void tst_fuzz_statusReplies::exchange(const Replies &replies)
     checkRanges(reports);
     if (QTest::currentTestFailed())
         return;
-    const bool exact = linkIsClean && replies.fitTheirReads() && inTime;
-    if (exact) {
+    if (replies.fitTheirReads() && inTime) {
         ++exactRounds;
         checkExact(replies, reports, maskBefore, tableBefore);
         return;
@@ -181,7 +180,6 @@ void tst_fuzz_statusReplies::exchange(const Replies &replies)
     // port (which flushes it) leaves nothing behind.
     a.closeSerial();
     QVERIFY(a.openSerial(pty.slaveName(), QStringLiteral("9600")));
-    linkIsClean = true;
 }
 
 void tst_fuzz_statusReplies::checkRanges(const QSignalSpy &reports)
