@@ -29,6 +29,7 @@ start_simulator() {
   rm -f "$errors"
   $started || return 1
   SIM_LOG=$log
+  # shellcheck disable=SC2034 # for the caller
   SIM_PORT=$(sed -n "s/^matrix-sim: listening on TCP [0-9.]*:\([0-9]*\) .*/\1/p" "$log" | tail -n 1)
 }
 
@@ -36,11 +37,11 @@ start_simulator() {
 # ERRORS; true once the simulator serves its serial line (it opens the TCP listener first), false
 # when it ended or stayed silent.
 launch_simulator() {
-  local program=$1 pty=$2 log=$3 port=$4 errors=$5 tries
+  local program=$1 pty=$2 log=$3 port=$4 errors=$5
   : > "$log"
   "$program" --listen "$MATRIX_SIM_ADDRESS" --port "$port" --pty "$pty" > >(tee -a "$log") 2> "$errors" &
   SIM_PID=$!
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     grep -q "^matrix-sim: serial line at" "$log" && return 0
     kill -0 "$SIM_PID" 2> /dev/null || break
     sleep 0.1
@@ -51,8 +52,8 @@ launch_simulator() {
 
 # simulator_said TEXT: waits up to 10 s for a line of the simulator that holds TEXT.
 simulator_said() {
-  local tries
-  for tries in $(seq 100); do
+  local
+  for _ in $(seq 100); do
     grep -qF -- "$1" "$SIM_LOG" && return 0
     sleep 0.1
   done

@@ -6,13 +6,14 @@
 # start_xserver WIDTHxHEIGHT: a virtual X server of its own on a free display; sets DISPLAY and
 # XSERVER_PID.
 start_xserver() {
-  local size=$1 display_file tries
+  local size=$1 display_file
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$display_file" 2> /dev/null &
   XSERVER_PID=$!
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     if [ -s "$display_file" ]; then
-      export DISPLAY=":$(cat "$display_file")"
+      DISPLAY=":$(cat "$display_file")"
+      export DISPLAY
       rm -f "$display_file"
       return 0
     fi
@@ -67,15 +68,28 @@ start_panel() {
   [ -n "$PANEL_WINDOW" ] || { echo "the program showed no window" >&2; return 1; }
   KNOWN_WINDOWS=$PANEL_WINDOW
   sleep 0.5 # let the first paint finish
-  local X Y WIDTH HEIGHT SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$PANEL_WINDOW")"
-  PANEL_GEOMETRY="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  window_geometry "$PANEL_WINDOW"
+  PANEL_GEOMETRY="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
+}
+
+# window_geometry ID: sets WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT to the window's
+# place on the screen and size.
+window_geometry() {
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      X) WINDOW_X=$value ;;
+      Y) WINDOW_Y=$value ;;
+      WIDTH) WINDOW_WIDTH=$value ;;
+      HEIGHT) WINDOW_HEIGHT=$value ;;
+    esac
+  done < <(xdotool getwindowgeometry --shell "$1")
 }
 
 # wait_panel_end SECONDS: waits for the program to end; its exit code, or 124 when it did not.
 wait_panel_end() {
-  local tries
-  for tries in $(seq $(($1 * 10))); do
+  local
+  for _ in $(seq $(($1 * 10))); do
     if ! kill -0 "$PANEL_PID" 2> /dev/null; then
       wait "$PANEL_PID"
       return
@@ -100,19 +114,17 @@ click_control() {
 }
 
 # new_window: waits for a window of the program that was not there before (a menu, a list, a
-# dialog); sets NEW_WINDOW to its id and WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT to its
-# geometry. A window that was hidden and is shown again counts as new.
+# dialog) and sets WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT to its geometry. A window
+# that was hidden and is shown again counts as new.
 new_window() {
-  local tries id visible
-  for tries in $(seq 50); do
+  local id visible
+  for _ in $(seq 50); do
     visible=$(xdotool search --onlyvisible --pid "$PANEL_PID" 2> /dev/null || true)
     KNOWN_WINDOWS=$(grep -xF "$visible" <<< "$KNOWN_WINDOWS" || true)
     for id in $visible; do
       if ! grep -qxF "$id" <<< "$KNOWN_WINDOWS"; then
         KNOWN_WINDOWS+=$'\n'"$id"
-        local X Y WIDTH HEIGHT SCREEN
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT NEW_WINDOW=$id
+        window_geometry "$id"
         sleep 0.2 # a dialog takes the keyboard focus once it is mapped
         return 0
       fi
@@ -151,7 +163,8 @@ pick_in_list() {
 }
 
 # choose_menu_entry [--hover] TEXT [MENU_TITLE]: in the menu that opened last, clicks the entry
-# TEXT (or only points at it, which opens a submenu).
+# TEXT (or only points at it, which opens a submenu). The entry is looked up in the menus titled
+# MENU_TITLE; without one, in the untitled menus (the title bar's menu, the card menu).
 choose_menu_entry() {
   local hover=
   if [ "$1" = --hover ]; then hover=--hover; shift; fi
