@@ -15,19 +15,39 @@ prepare_workdir() {
 }
 
 # provision_about_code INI: adds aboutCode to the General section unless the file has the key.
-# The program keeps its top-level keys in [General], which is where it reads this one.
 provision_about_code() {
-  local ini=$1
-  if [ -f "$ini" ] && grep -q '^aboutCode=' "$ini"; then
+  ini_provide_general "$1" aboutCode "$MATRIX_ABOUT_CODE"
+}
+
+# ini_provide_general INI KEY VALUE: sets KEY unless the General section already has it.
+ini_provide_general() {
+  local ini=$1 key=$2 value=$3
+  if [ -f "$ini" ] && ini_general_keys "$ini" | grep -qxF "$key"; then
     return 0
   fi
-  if [ -f "$ini" ] && grep -q '^\[General\]' "$ini"; then
-    sed -i "/^\[General\]/a aboutCode=$MATRIX_ABOUT_CODE" "$ini"
+  ini_set_general "$ini" "$key" "$value"
+}
+
+# ini_general_keys INI: the keys of the General section, one a line. The program keeps its
+# top-level keys there (keys above the first section header count as General too).
+ini_general_keys() {
+  awk '/^\[.*\]$/ { section = $0; next }
+       (section == "" || section == "[General]") && /=/ { sub(/=.*/, ""); print }' "$1"
+}
+
+# ini_set_general INI KEY VALUE: KEY=VALUE as the first line of the General section, replacing
+# the key's old value there; every other line stays. The file is replaced in one step.
+ini_set_general() {
+  local ini=$1 key=$2 value=$3 fresh
+  fresh=$(mktemp "$ini.XXXXXX")
+  if [ -f "$ini" ] && grep -q '^\[General\]$' "$ini"; then
+    KEY=$key LINE="$key=$value" awk '
+      /^\[.*\]$/ { general = ($0 == "[General]"); print; if (general) print ENVIRON["LINE"]; next }
+      general && index($0, ENVIRON["KEY"] "=") == 1 { next }
+      { print }' "$ini" > "$fresh"
   else
-    local fresh
-    fresh=$(mktemp "$ini.XXXXXX")
-    printf '[General]\naboutCode=%s\n' "$MATRIX_ABOUT_CODE" > "$fresh"
+    printf '[General]\n%s=%s\n' "$key" "$value" > "$fresh"
     if [ -f "$ini" ]; then cat "$ini" >> "$fresh"; fi
-    mv "$fresh" "$ini"
   fi
+  mv "$fresh" "$ini"
 }
