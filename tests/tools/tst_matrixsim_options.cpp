@@ -75,7 +75,7 @@ void tst_matrixsim_options::helpDocumentsEveryOption()
     const Finished f = runToEnd({"--help"});
     QCOMPARE(f.exitCode, 0);
     const QStringList documented{"--listen <ADDR>", "--port <N>", "--pty <PATH>", "--delay <MS>", "--silent",
-                                 "--short", "--drop-after <N>", "--help"};
+                                 "--short", "--garbage", "--drop-after <N>", "--help"};
     for (const QString &option : documented)
         QVERIFY2(f.out.contains(option), qPrintable(option));
     // What HWS and HWR do to the listener.
@@ -158,6 +158,7 @@ void tst_matrixsim_options::faultsFromTheCommandLine_data()
     QTest::newRow("--short") << QStringList{"--short"} << 13 << 0 << false;
     QTest::newRow("--delay 300") << QStringList{"--delay", "300"} << 14 << 300 << false;
     QTest::newRow("--silent") << QStringList{"--silent"} << 0 << 0 << false;
+    QTest::newRow("--garbage") << QStringList{"--garbage"} << 14 << 0 << false;
     QTest::newRow("--drop-after 1") << QStringList{"--drop-after", "1"} << 14 << 0 << true;
 }
 
