@@ -5,12 +5,16 @@
 #include "app/MainWindow.h"
 #include "protocol/CommandBuilder.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResource>
 #include <QSettings>
 #include <QtTest>
 
@@ -20,6 +24,19 @@ const QStringList ResolutionNames = {"1024*768@60HZ", "1280*800@60HZ", "1280*720
                                      "1920*1200@60HZ"};
 
 } // namespace
+
+// The look the program's entry point gives the window before it shows it: the external resource
+// file, the embedded style sheet and the application font. The panels' sizes depend on it (the
+// card table shows several rows only with the sheet's button sizes). Outside any namespace, as
+// resource initialisation must be.
+static void giveTheProgramsLook()
+{
+    Q_INIT_RESOURCE(resource);
+    QResource::registerResource(QStringLiteral("resource.dll"), QString());
+    QFile sheet(QStringLiteral(":/resource/qss/writestyle.qss"));
+    sheet.open(QIODevice::ReadOnly);
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
 
 E2eSession::E2eSession(Link panelLink)
     : link(panelLink)
@@ -34,8 +51,10 @@ E2eSession::~E2eSession()
 
 bool E2eSession::prepare()
 {
-    if (!dir.isValid() || !dir.copyRunFile("Lang/zh_cn.qm") || !dir.copyRunFile("Lang/zh_tw.qm"))
-        return false;
+    for (const char *name : {"Lang/zh_cn.qm", "Lang/zh_tw.qm", "resource.dll", "logo.png"}) {
+        if (!dir.isValid() || !dir.copyRunFile(name))
+            return false;
+    }
     QSettings(dir.filePath("AppConfig.ini"), QSettings::IniFormat).setValue("langType", 2);
     return true;
 }
@@ -57,7 +76,9 @@ bool E2eSession::openProbe(const QString &ip)
 
 void E2eSession::openWindow()
 {
+    giveTheProgramsLook();
     window = new MainWindow;
+    QApplication::setFont(QFont(QStringLiteral("微软雅黑")));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     ui = std::make_unique<WindowDriver>(window);
@@ -221,8 +242,11 @@ void E2eSession::languageSwitch(QList<int> &expectedRoutes)
     QCOMPARE((link == Link::Serial ? connection.serialConnect() : connection.netConnect())->text(), disconnect);
 
     const QString box = matrixIn + QString::number(input + 1);
-    QVERIFY2(WindowDriver::click(ui->switcher(), box), qPrintable(box));
-    QVERIFY(buttonWithText(ui->switcher(), box)->isChecked());
+    QAbstractButton *inputBox = buttonWithText(ui->switcher(), box);
+    QVERIFY2(inputBox, qPrintable(box));
+    if (!inputBox->isChecked())
+        clickButton(inputBox);
+    QVERIFY(inputBox->isChecked());
     expectedRoutes = allOn(input);
     route({switchAll}, expectedRoutes);
 }
