@@ -4,6 +4,7 @@
 #include "SimProcess.h"
 #include "protocol/CommandBuilder.h"
 
+#include <QFileInfo>
 #include <QtTest>
 #include <QTcpSocket>
 
@@ -61,6 +62,7 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void leavesAnExistingFileAlone();
+    void replacesTheLinkOfAKilledRun();
     void listensOnTheGivenLoopbackAddress();
     void laterClientReplacesTheEarlier();
     void faultsFromTheCommandLine_data();
@@ -116,6 +118,21 @@ void tst_matrixsim_options::leavesAnExistingFileAlone()
     QCOMPARE(f.exitCode, 1);
     QVERIFY2(f.err.contains("not replaced"), qPrintable(f.err));
     QCOMPARE(dir.read("tty"), QByteArray("keep"));
+}
+
+// A killed run leaves its link behind; the next run on the same path takes it over, also when the
+// system gives it the pseudo-terminal number the killed run had.
+void tst_matrixsim_options::replacesTheLinkOfAKilledRun()
+{
+    ScratchDir dir;
+    const QString path = dir.filePath("tty");
+    const QRegularExpression serialLine("serial line at " + QRegularExpression::escape(path));
+    for (int run = 0; run < 3; ++run) {
+        SimProcess sim({"--port", "0", "--pty", path});
+        QVERIFY2(sim.waitForOutput(serialLine), qPrintable(sim.output()));
+        sim.kill();
+        QVERIFY(QFileInfo(path).isSymLink()); // nothing cleaned up
+    }
 }
 
 void tst_matrixsim_options::listensOnTheGivenLoopbackAddress()

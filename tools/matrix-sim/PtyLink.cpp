@@ -86,7 +86,9 @@ bool PtyLink::makeLink(const QString &linkPath, QString *error)
     struct stat info{};
     if (::lstat(name.constData(), &info) == 0) {
         const QString target = S_ISLNK(info.st_mode) ? linkTarget(name) : QString();
-        const bool stale = target.startsWith(QLatin1String(PtsFolder)) && !QFile::exists(target);
+        // The pseudo-terminal of a run that was killed is freed, and the system hands out the lowest
+        // free number: often the one just opened here.
+        const bool stale = target.startsWith(QLatin1String(PtsFolder)) && (!QFile::exists(target) || target == slave);
         if (!stale) {
             *error = QStringLiteral("%1 exists and is not a stale link to a pseudo-terminal; not replaced").arg(linkPath);
             return false;
