@@ -70,6 +70,7 @@ bool E2eSession::startSimulator(const QStringList &extra, quint16 port)
 
 bool E2eSession::openProbe(const QString &ip)
 {
+    probe.reset(); // the previous one goes first: a serial line is locked while it is open
     probe = link == Link::Serial ? SimProbe::overTcp(ip, sim->port()) : SimProbe::overSerial(linkPath());
     return probe->isOpen();
 }

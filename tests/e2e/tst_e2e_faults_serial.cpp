@@ -162,7 +162,7 @@ void tst_e2e_faults_serial::recoversOnASoundSimulator()
 
 void tst_e2e_faults_serial::lateRepliesWithinTheWait()
 {
-    const int delayMs = 60;
+    const int delayMs = 50;
     replaceSimulator({"--delay", QString::number(delayMs)}, 2, 3, 10, 20);
     const qint64 ms = connectSerial();
     QVERIFY(ms >= 3 * delayMs); // each reply was awaited

@@ -5,6 +5,7 @@
 #include "protocol/CommandBuilder.h"
 
 #include <QFileInfo>
+#include <QSerialPort>
 #include <QtTest>
 #include <QTcpSocket>
 
@@ -41,7 +42,7 @@ bool connectTo(QTcpSocket &socket, const QString &address, quint16 port)
     return socket.waitForConnected(WaitMs);
 }
 
-QByteArray exchange(QTcpSocket &socket, const QByteArray &command, int expected)
+QByteArray exchange(QIODevice &socket, const QByteArray &command, int expected)
 {
     socket.write(command);
     socket.waitForBytesWritten(WaitMs);
@@ -67,6 +68,7 @@ private slots:
     void laterClientReplacesTheEarlier();
     void faultsFromTheCommandLine_data();
     void faultsFromTheCommandLine();
+    void serialLineIsNeverDropped();
 
 private:
     CommandBuilder builder;
@@ -206,6 +208,18 @@ void tst_matrixsim_options::faultsFromTheCommandLine()
         QVERIFY(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(WaitMs));
     else
         QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+}
+
+// --drop-after drops TCP clients only: the serial line keeps answering.
+void tst_matrixsim_options::serialLineIsNeverDropped()
+{
+    ScratchDir dir;
+    SimProcess sim({"--port", "0", "--drop-after", "1", "--pty", dir.filePath("tty")});
+    QVERIFY(sim.waitForOutput(QRegularExpression("serial line at")));
+    QSerialPort line(dir.filePath("tty"));
+    QVERIFY(line.open(QIODevice::ReadWrite));
+    for (int query : {0x81, 0x82, 0x83, 0x81})
+        QVERIFY(!exchange(line, builder.statusQueryFrame(query), 12).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_matrixsim_options)

@@ -49,7 +49,10 @@ bool PtyLink::open(const QString &linkPath, QString *error)
         close();
         return false;
     }
-    link = new SimLink(QStringLiteral("serial"), device, faults, this);
+    // A serial line cannot be hung up: it never drops, and so it never stops listening either.
+    SimFaults lineFaults = faults;
+    lineFaults.dropAfter = 0;
+    link = new SimLink(QStringLiteral("serial"), device, lineFaults, this);
     connect(link, SIGNAL(reply(QByteArray)), this, SLOT(onReply(QByteArray)));
     connect(link, SIGNAL(report(QString)), this, SIGNAL(report(QString)));
     connect(link, SIGNAL(cardChanged()), this, SIGNAL(cardChanged()));

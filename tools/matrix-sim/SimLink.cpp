@@ -16,6 +16,7 @@ SimLink::SimLink(const QString &linkName, SimDevice &simDevice, const SimFaults 
     , noise(NoiseSeed)
 {
     idleTimer.setSingleShot(true);
+    idleTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end a text a few ms early
     idleTimer.setInterval(TextIdleMs);
     connect(&idleTimer, SIGNAL(timeout()), this, SLOT(onIdle()));
 }
