@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QJsonArray>
@@ -103,6 +104,19 @@ bool E2eSession::expectLine(const QString &pattern, int timeoutMs)
 bool E2eSession::expect(const QString &pattern, int timeoutMs)
 {
     return expectLine(QStringLiteral("\\[%1\\] ").arg(tag) + pattern, timeoutMs);
+}
+
+bool E2eSession::expectOnProbeLink(const QString &pattern, int timeoutMs)
+{
+    return expectLine(QStringLiteral("\\[%1\\] ").arg(link == Link::Serial ? "tcp" : "serial") + pattern, timeoutMs);
+}
+
+qint64 E2eSession::timed(const std::function<void()> &action)
+{
+    QElapsedTimer busy;
+    busy.start();
+    action();
+    return busy.elapsed();
 }
 
 bool E2eSession::expectSimulator(const QString &pattern, int timeoutMs)

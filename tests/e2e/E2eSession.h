@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class MainWindow;
@@ -38,8 +39,18 @@ public:
     QString linkPath() const { return dir.filePath(QStringLiteral("ttyMatrix")); }
     QString simPort() const { return QString::number(sim->port()); }
 
+    // Bounds on how long the window may be busy are the fixed waits plus this, which allows for a
+    // loaded machine, not for a hang.
+    static constexpr int SlackMs = 3000;
+    // The simulated card's own MAC address.
+    static inline const QString SimMac = QStringLiteral("02:4D:53:00:1A:90");
+    // How long an action kept the window busy, in milliseconds.
+    static qint64 timed(const std::function<void()> &action);
+
     // Waits for the simulator's next report on the panel's link that matches the pattern.
     bool expect(const QString &pattern, int timeoutMs = 5000);
+    // The same on the probe's link.
+    bool expectOnProbeLink(const QString &pattern, int timeoutMs = 5000);
     // The simulator's next report of its own (not tied to a link).
     bool expectSimulator(const QString &pattern, int timeoutMs = 5000);
     bool readDevice(DeviceState &state);

@@ -12,30 +12,19 @@
 #include "WidgetFinder.h"
 #include "protocol/protocoladapter.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QtTest>
 
-#include <functional>
 
 namespace {
 
 using Adapter = protocoladapter;
 
-// Bounds from the waits the adapter fixes; the slack covers a loaded machine, not a hang.
-constexpr int SlackMs = 3000;
+// Bounds from the waits the adapter fixes.
+constexpr int SlackMs = E2eSession::SlackMs;
 constexpr int FrameMs = Adapter::WriteWaitMs + Adapter::FramePauseMs;
 constexpr int NetQueryMs = Adapter::WriteWaitMs + Adapter::NetReadWaitMs;
-const QString SimMac = "02:4D:53:00:1A:90"; // the simulated card's own
-
-qint64 timed(const std::function<void()> &action)
-{
-    QElapsedTimer busy;
-    busy.start();
-    action();
-    return busy.elapsed();
-}
 
 } // namespace
 
@@ -93,7 +82,7 @@ void tst_e2e_faults_net::connectNet()
 
 void tst_e2e_faults_net::closeLink()
 {
-    const qint64 ms = timed([this] { clickButton(connection().netConnect()); });
+    const qint64 ms = E2eSession::timed([this] { clickButton(connection().netConnect()); });
     QVERIFY(ms < Adapter::DisconnectWaitMs + SlackMs);
     QCOMPARE(connection().netConnect()->text(), QString("connect"));
     QVERIFY(connection().ipEdit()->isEnabled());
@@ -119,9 +108,9 @@ void tst_e2e_faults_net::droppedAfterThreeCommands()
     QVERIFY(s.expect("audio: UA3"));
     QVERIFY(s.expect("dropping the client after 3 commands"));
 
-    const qint64 audioMs = timed([this] { QVERIFY(clickSplice("UA4")); });
+    const qint64 audioMs = E2eSession::timed([this] { QVERIFY(clickSplice("UA4")); });
     const QList<QStringList> cards = connection().shownRows();
-    const qint64 getMs = timed([this] { clickButton(connection().get()); });
+    const qint64 getMs = E2eSession::timed([this] { clickButton(connection().get()); });
     qInfo("on the dropped link: audio %lld ms, get %lld ms", audioMs, getMs);
     QVERIFY(audioMs < FrameMs + SlackMs);
     QVERIFY(getMs < NetQueryMs + SlackMs);
@@ -142,9 +131,9 @@ void tst_e2e_faults_net::killedInMidSession()
     connectNet();
     s.sim->kill();
 
-    const qint64 audioMs = timed([this] { QVERIFY(clickSplice("UA1")); });
+    const qint64 audioMs = E2eSession::timed([this] { QVERIFY(clickSplice("UA1")); });
     const QList<QStringList> cards = connection().shownRows();
-    const qint64 getMs = timed([this] { clickButton(connection().get()); });
+    const qint64 getMs = E2eSession::timed([this] { clickButton(connection().get()); });
     qInfo("with the device gone: audio %lld ms, get %lld ms", audioMs, getMs);
     QVERIFY(audioMs < FrameMs + SlackMs);
     QVERIFY(getMs < NetQueryMs + SlackMs);
@@ -153,7 +142,7 @@ void tst_e2e_faults_net::killedInMidSession()
     closeLink();
     {
         MessageLog log;
-        const qint64 ms = timed([this] { clickButton(connection().netConnect()); }); // nothing listens
+        const qint64 ms = E2eSession::timed([this] { clickButton(connection().netConnect()); }); // nothing listens
         QVERIFY(ms < Adapter::ConnectWaitMs + SlackMs);
         QVERIFY(log.messages().contains("can't connect to service"));
     }
@@ -193,14 +182,14 @@ void tst_e2e_faults_net::getWithFaultyReplies()
     IpCardInfo before = connection().cardShown(0);
     before.alias = "Hall"; // the dialog does not show it
 
-    const qint64 ms = timed([this] { clickButton(connection().get()); });
+    const qint64 ms = E2eSession::timed([this] { clickButton(connection().get()); });
     qInfo("get took %lld ms", ms);
     QVERIFY(ms >= atLeastMs);
     QVERIFY(ms < NetQueryMs + SlackMs);
     QVERIFY(s.expect("network card query answered"));
     IpCardInfo after = connection().cardShown(0);
     after.alias = connection().row(0).at(2);
-    const QStringList device = {"127.0.0.1", s.simPort(), "255.255.255.0", "192.168.1.1", SimMac, ""};
+    const QStringList device = {"127.0.0.1", s.simPort(), "255.255.255.0", "192.168.1.1", E2eSession::SimMac, ""};
     QCOMPARE(cardFields(after), cardTaken ? device : cardFields(before));
     closeLink();
 }

@@ -13,7 +13,6 @@
 #include "widgets/CheckBoxWithMenu.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -23,8 +22,8 @@ namespace {
 
 using Adapter = protocoladapter;
 
-// Bounds from the waits the adapter fixes; the slack covers a loaded machine, not a hang.
-constexpr int SlackMs = 3000;
+// Bounds from the waits the adapter fixes.
+constexpr int SlackMs = E2eSession::SlackMs;
 constexpr int StatusExchangeMs = 3 * (Adapter::WriteWaitMs + Adapter::SerialReadWaitMs);
 constexpr int SerialQueryMs = Adapter::WriteWaitMs + Adapter::SerialReadWaitMs;
 // A switch after a splice setting: the matrix select with its pause, then the route table.
@@ -40,18 +39,13 @@ struct Wall
     }
 };
 
-char *wallText(const Wall &w)
-{
-    return QTest::toString(QStringLiteral("%1 x %2, gaps %3 and %4").arg(w.rows, w.columns, w.rowGap, w.columnGap));
-}
-
 } // namespace
 
 namespace QTest {
 template <>
 char *toString(const Wall &w)
 {
-    return wallText(w);
+    return toString(QStringLiteral("%1 x %2, gaps %3 and %4").arg(w.rows, w.columns, w.rowGap, w.columnGap));
 }
 } // namespace QTest
 
@@ -78,7 +72,6 @@ private:
     void replaceSimulator(const QStringList &faults, int rows, int columns, int rowGap, int columnGap);
     // Clicks the serial connect button and returns how long the window was busy.
     qint64 connectSerial();
-    qint64 timed(const std::function<void()> &action) const;
     qint64 get();
     void closeLink();
     // Closes the link, starts a sound simulator and shows that connecting, the status and a
@@ -116,27 +109,19 @@ void tst_e2e_faults_serial::replaceSimulator(const QStringList &faults, int rows
     QVERIFY(s.startSimulator(faults));
     QVERIFY2(s.openProbe(), qPrintable(s.probe->error()));
     QVERIFY(s.probe->send(CommandBuilder().spliceModelFrame(rows, columns, rowGap, columnGap)));
-    QVERIFY(s.sim->expectNext(QRegularExpression("\\[tcp\\] video wall")).size() > 0);
-}
-
-qint64 tst_e2e_faults_serial::timed(const std::function<void()> &action) const
-{
-    QElapsedTimer busy;
-    busy.start();
-    action();
-    return busy.elapsed();
+    QVERIFY(s.expectOnProbeLink("video wall"));
 }
 
 qint64 tst_e2e_faults_serial::connectSerial()
 {
-    const qint64 ms = timed([this] { clickButton(connection().serialConnect()); });
+    const qint64 ms = E2eSession::timed([this] { clickButton(connection().serialConnect()); });
     qInfo("the status exchange took %lld ms", ms);
     return ms;
 }
 
 qint64 tst_e2e_faults_serial::get()
 {
-    return timed([this] { clickButton(connection().get()); });
+    return E2eSession::timed([this] { clickButton(connection().get()); });
 }
 
 void tst_e2e_faults_serial::closeLink()
@@ -195,7 +180,7 @@ void tst_e2e_faults_serial::lateRepliesBeyondTheWait()
     QCOMPARE(wallShown(), before);
 
     QVERIFY(s.expect("status query 83 answered"));
-    const qint64 switchMs = timed([this] { QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch")); });
+    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch")); });
     QVERIFY(switchMs < SwitchMs + SlackMs);
     QVERIFY(s.expect("route table"));
     const QString editorPort = connection().netPortEdit()->text();
@@ -234,7 +219,7 @@ void tst_e2e_faults_serial::shortReplies()
     for (int k = 0; k < CommandBuilder::OutputCount; ++k)
         allOnThird.insert(k, 2);
     QVERIFY(s.probe->send(CommandBuilder().routeTableFrame(allOnThird)));
-    QVERIFY(!s.sim->expectNext(QRegularExpression("\\[tcp\\] route table")).isEmpty());
+    QVERIFY(s.expectOnProbeLink("route table"));
 
     const Wall before = wallShown();
     const qint64 ms = connectSerial();
@@ -287,8 +272,8 @@ void tst_e2e_faults_serial::killedInMidSession()
     QCOMPARE(wallShown(), (Wall{"2", "2", "2", "2"}));
     s.sim->kill();
 
-    const qint64 audioMs = timed([this] { QVERIFY(WindowDriver::click(s.ui->splice(), "UA2")); });
-    const qint64 switchMs = timed([this] { QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch")); });
+    const qint64 audioMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->splice(), "UA2")); });
+    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch")); });
     const QList<QStringList> cards = connection().shownRows();
     const qint64 getMs = get();
     qInfo("into a hung-up line: audio %lld ms, switch %lld ms, get %lld ms", audioMs, switchMs, getMs);

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString SimMac = "02:4D:53:00:1A:90"; // the simulated card's own
-
 QList<int> oneByOne(QList<int> routes)
 {
     for (int k = 0; k < 4; ++k)
@@ -143,7 +141,7 @@ void tst_e2e_net::getUpdatesTheCardOnly()
              (QList<QStringList>{{"127.0.0.1", s.simPort(), ""}, {"127.0.0.2", s.simPort(), "Stage"}}));
     QCOMPARE(connection().ipEdit()->text(), QString("127.0.0.2"));
     QCOMPARE(connection().netPortEdit()->text(), s.simPort());
-    QCOMPARE(connection().cardShown(0).mac, SimMac);
+    QCOMPARE(connection().cardShown(0).mac, E2eSession::SimMac);
 }
 
 void tst_e2e_net::settingMovesTheCardAndTheLinkFollows()

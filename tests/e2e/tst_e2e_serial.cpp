@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString SimMac = "02:4D:53:00:1A:90"; // the simulated card's own
 const QStringList StatusQueries = {"C5 3A 03 10 81 00 93", "C5 3A 03 10 82 00 94", "C5 3A 03 10 83 00 95"};
 
 // What another panel left on the device before this one starts.
@@ -191,7 +190,7 @@ void tst_e2e_serial::settingMovesTheListener()
     const auto seen = acceptNextCardDialog("127.0.0.7", "255.0.0.0", "127.0.0.1");
     clickButton(connection().setting());
     QVERIFY(seen->opened);
-    QCOMPARE(seen->card.mac, SimMac);
+    QCOMPARE(seen->card.mac, E2eSession::SimMac);
     QVERIFY(s.expect("network card set: address 127\\.0\\.0\\.7, mask 255\\.0\\.0\\.0, gateway 127\\.0\\.0\\.1"));
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.7:" + s.simPort()));
     QCOMPARE(rowIp(0), QString("127.0.0.7"));
@@ -242,7 +241,7 @@ void tst_e2e_serial::settingBringsTheCardBack()
     QCOMPARE(connection().ipEdit()->text(), QString("127.0.0.1"));
     QCOMPARE(connection().netPortEdit()->text(), QString("6800"));
     QCOMPARE(connection().shownRows(), (QList<QStringList>{{"127.0.0.1", "6800", ""}}));
-    QCOMPARE(connection().cardShown(0).mac, SimMac);
+    QCOMPARE(connection().cardShown(0).mac, E2eSession::SimMac);
 }
 
 void tst_e2e_serial::cardAlias()
@@ -299,7 +298,7 @@ void tst_e2e_serial::filesAfterTheWindowIsGone()
     QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16").toString(), QString("输出通道 16"));
     QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/1").toString(), QString("输入通道 1"));
     QCOMPARE(s.cardFile(), (QVariantList{E2eSession::card("127.0.0.1", "6800", "255.255.255.0", "127.0.0.1",
-                                                           SimMac, "Wall 1")}));
+                                                           E2eSession::SimMac, "Wall 1")}));
 }
 
 void tst_e2e_serial::cleanupTestCase()
