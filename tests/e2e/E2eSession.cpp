@@ -69,6 +69,11 @@ bool E2eSession::startSimulator(const QStringList &extra, quint16 port)
     return sim->waitForListening() && expectSimulator("serial line at");
 }
 
+bool E2eSession::stopSimulator()
+{
+    return !sim || sim->stop();
+}
+
 bool E2eSession::openProbe(const QString &ip)
 {
     probe.reset(); // the previous one goes first: a serial line is locked while it is open

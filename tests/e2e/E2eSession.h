@@ -31,6 +31,8 @@ public:
     // Starts matrix-sim on 127.0.0.1 (a free port, or the given one) with its serial line at
     // linkPath(); extra arguments add faults.
     bool startSimulator(const QStringList &extra = {}, quint16 port = 0);
+    // Ends the simulator; true when it ended normally (or none runs).
+    bool stopSimulator();
     // Opens the probe on the link the panel does not use.
     bool openProbe(const QString &ip = QStringLiteral("127.0.0.1"));
     void openWindow();

@@ -212,7 +212,7 @@ void tst_e2e_faults_net::filesAfterTheWindowIsGone()
 void tst_e2e_faults_net::cleanupTestCase()
 {
     s.closeWindow();
-    QVERIFY(s.sim->stop());
+    QVERIFY(s.stopSimulator());
 }
 
 QTEST_MAIN(tst_e2e_faults_net)

@@ -317,7 +317,7 @@ void tst_e2e_faults_serial::filesAfterTheWindowIsGone()
 void tst_e2e_faults_serial::cleanupTestCase()
 {
     s.closeWindow();
-    QVERIFY(s.sim->stop());
+    QVERIFY(s.stopSimulator());
 }
 
 QTEST_MAIN(tst_e2e_faults_serial)

@@ -235,7 +235,7 @@ void tst_e2e_net::filesAfterTheWindowIsGone()
 void tst_e2e_net::cleanupTestCase()
 {
     s.closeWindow();
-    QVERIFY(s.sim->stop());
+    QVERIFY(s.stopSimulator());
 }
 
 QTEST_MAIN(tst_e2e_net)

@@ -168,14 +168,14 @@ void tst_e2e_serial::matrixIdZeroDropsEveryD()
     QVERIFY(s.expect(QRegularExpression::escape("rejected: not understood: \"53V4.\"")));
 }
 
-// "Get" over the serial line: the card that has the reported address takes the device's fields
-// (its alias goes), and the address editors show the reported address and port.
 void tst_e2e_serial::get()
 {
     clickButton(connection().get());
     QVERIFY(s.expect("network card query answered"));
 }
 
+// "Get" over the serial line: the card that has the reported address takes the device's fields
+// (its alias goes), and the address editors show the reported address and port.
 void tst_e2e_serial::getReadsTheCardIntoTheEditors()
 {
     get();
@@ -304,7 +304,7 @@ void tst_e2e_serial::filesAfterTheWindowIsGone()
 void tst_e2e_serial::cleanupTestCase()
 {
     s.closeWindow();
-    QVERIFY(s.sim->stop());
+    QVERIFY(s.stopSimulator());
 }
 
 QTEST_MAIN(tst_e2e_serial)
