@@ -48,6 +48,26 @@ bool SimProcess::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
     return true;
 }
 
+QString SimProcess::expectNext(const QRegularExpression &pattern, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QRegularExpressionMatch match = pattern.match(output(), cursor);
+        if (match.hasMatch()) {
+            cursor = match.capturedEnd();
+            return match.captured();
+        }
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return QString();
+        process.waitForReadyRead(PollMs);
+    }
+}
+
+QString SimProcess::unread()
+{
+    return output().mid(cursor);
+}
+
 bool SimProcess::waitForListening(int timeoutMs)
 {
     const QRegularExpression listening(QStringLiteral("listening on TCP \\S+:(\\d+)"));
@@ -66,4 +86,11 @@ bool SimProcess::stop()
         return false;
     output();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void SimProcess::kill()
+{
+    process.kill();
+    process.waitForFinished(StopWaitMs);
+    output();
 }

@@ -20,12 +20,20 @@ public:
     quint16 port() const { return listenPort; }
     // Waits until the standard output read so far matches the pattern.
     bool waitForOutput(const QRegularExpression &pattern, int timeoutMs = 5000);
+    // Waits for the pattern in the output after the previous match of this call, so successive
+    // calls follow the simulator's lines in order. Returns the matched text, empty on timeout.
+    QString expectNext(const QRegularExpression &pattern, int timeoutMs = 5000);
+    // The output that follows the previous match of expectNext.
+    QString unread();
     QString output();
     // Asks the program to end and waits; true when it ended normally with exit code 0.
     bool stop();
+    // Ends the program at once, as a crash or a pulled plug does: nothing is cleaned up.
+    void kill();
 
 private:
     QProcess process;
     QString seen;
     quint16 listenPort = 0;
+    int cursor = 0; // where expectNext goes on
 };

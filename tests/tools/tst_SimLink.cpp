@@ -1,5 +1,6 @@
 // One link's conversation with the simulated switcher: texts ended by the idle line or by a
-// following frame, and the faults it plays on demand (delay, silence, short replies, drop).
+// following frame, and the faults it plays on demand (delay, silence, short replies, garbage,
+// drop).
 #include "SimDevice.h"
 #include "SimLink.h"
 #include "protocol/CommandBuilder.h"
@@ -62,6 +63,7 @@ private slots:
     void cardChangeIsSignalled();
     void faults_data();
     void faults();
+    void garbageKeepsTheSizeAndRepeats();
     void dropAfterIgnoresWhatFollows();
     void delayKeepsTheOrderOfReplies();
 
@@ -163,6 +165,26 @@ void tst_SimLink::faults()
         b.link.receive(builder.statusQueryFrame(0x81));
         QCOMPARE(b.replies.size(), 0);
     }
+}
+
+void tst_SimLink::garbageKeepsTheSizeAndRepeats()
+{
+    SimFaults plan;
+    plan.garbage = true;
+    Bench first(plan);
+    Bench second(plan);
+    const QByteArray commands = builder.spliceModelFrame(3, 4, 5, 6) + builder.statusQueryFrame(0x81) + "HWC";
+    for (Bench *b : {&first, &second}) {
+        b->link.receive(commands);
+        b->link.endText();
+    }
+    QCOMPARE(first.device.state().rows, 3); // the commands still take effect
+    QCOMPARE(first.replies.size(), 2);
+    const QByteArray honest = first.device.statusReply(0x81) + first.device.netCard().queryReply();
+    QCOMPARE(first.replied().size(), honest.size());
+    QVERIFY(first.replies.at(0).at(0).toByteArray() != first.device.statusReply(0x81));
+    QVERIFY(!first.replies.at(1).at(0).toByteArray().startsWith("HNW"));
+    QCOMPARE(second.replied(), first.replied()); // runs repeat
 }
 
 void tst_SimLink::dropAfterIgnoresWhatFollows()

@@ -38,6 +38,7 @@ private slots:
     void readStatusBringsBackWhatTheDeviceHolds();
     void queriesTheNetworkCard();
     void loopbackSettingMovesTheCard();
+    void settingRightBeforeClosingStillMovesTheCard();
     void otherAddressesAreOnlyStored();
     void cleanupTestCase();
 
@@ -130,6 +131,17 @@ void tst_matrixsim_net::loopbackSettingMovesTheCard()
     QVERIFY(a.connectNet("127.0.0.2", QString::number(sim->port())));
     const QString reply = a.queryNetCard();
     QVERIFY2(reply.startsWith(cardReplyPrefix("127.0.0.2", "255.0.0.0", "127.0.0.1")), qPrintable(reply));
+}
+
+// The connection panel gives up its link as soon as "HWS" is written: the text, which has no end
+// mark, must not be lost with the link.
+void tst_matrixsim_net::settingRightBeforeClosingStillMovesTheCard()
+{
+    protocoladapter &a = protocoladapter::getInstance();
+    a.setNetCard("127.0.0.3", "255.0.0.0", "127.0.0.1");
+    QCOMPARE(a.disconnectNet(), false);
+    QVERIFY(sim->waitForOutput(QRegularExpression(QStringLiteral("moved: listening on TCP 127\\.0\\.0\\.3:%1").arg(sim->port()))));
+    QVERIFY(a.connectNet("127.0.0.3", QString::number(sim->port())));
 }
 
 void tst_matrixsim_net::otherAddressesAreOnlyStored()

@@ -4,6 +4,8 @@
 #include "SimProcess.h"
 #include "protocol/CommandBuilder.h"
 
+#include <QFileInfo>
+#include <QSerialPort>
 #include <QtTest>
 #include <QTcpSocket>
 
@@ -40,7 +42,7 @@ bool connectTo(QTcpSocket &socket, const QString &address, quint16 port)
     return socket.waitForConnected(WaitMs);
 }
 
-QByteArray exchange(QTcpSocket &socket, const QByteArray &command, int expected)
+QByteArray exchange(QIODevice &socket, const QByteArray &command, int expected)
 {
     socket.write(command);
     socket.waitForBytesWritten(WaitMs);
@@ -61,10 +63,12 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void leavesAnExistingFileAlone();
+    void replacesTheLinkOfAKilledRun();
     void listensOnTheGivenLoopbackAddress();
     void laterClientReplacesTheEarlier();
     void faultsFromTheCommandLine_data();
     void faultsFromTheCommandLine();
+    void serialLineIsNeverDropped();
 
 private:
     CommandBuilder builder;
@@ -75,7 +79,7 @@ void tst_matrixsim_options::helpDocumentsEveryOption()
     const Finished f = runToEnd({"--help"});
     QCOMPARE(f.exitCode, 0);
     const QStringList documented{"--listen <ADDR>", "--port <N>", "--pty <PATH>", "--delay <MS>", "--silent",
-                                 "--short", "--drop-after <N>", "--help"};
+                                 "--short", "--garbage", "--drop-after <N>", "--help"};
     for (const QString &option : documented)
         QVERIFY2(f.out.contains(option), qPrintable(option));
     // What HWS and HWR do to the listener.
@@ -118,6 +122,21 @@ void tst_matrixsim_options::leavesAnExistingFileAlone()
     QCOMPARE(dir.read("tty"), QByteArray("keep"));
 }
 
+// A killed run leaves its link behind; the next run on the same path takes it over, also when the
+// system gives it the pseudo-terminal number the killed run had.
+void tst_matrixsim_options::replacesTheLinkOfAKilledRun()
+{
+    ScratchDir dir;
+    const QString path = dir.filePath("tty");
+    const QRegularExpression serialLine("serial line at " + QRegularExpression::escape(path));
+    for (int run = 0; run < 3; ++run) {
+        SimProcess sim({"--port", "0", "--pty", path});
+        QVERIFY2(sim.waitForOutput(serialLine), qPrintable(sim.output()));
+        sim.kill();
+        QVERIFY(QFileInfo(path).isSymLink()); // nothing cleaned up
+    }
+}
+
 void tst_matrixsim_options::listensOnTheGivenLoopbackAddress()
 {
     SimProcess sim({"--listen", "127.0.0.3", "--port", "0"});
@@ -158,6 +177,7 @@ void tst_matrixsim_options::faultsFromTheCommandLine_data()
     QTest::newRow("--short") << QStringList{"--short"} << 13 << 0 << false;
     QTest::newRow("--delay 300") << QStringList{"--delay", "300"} << 14 << 300 << false;
     QTest::newRow("--silent") << QStringList{"--silent"} << 0 << 0 << false;
+    QTest::newRow("--garbage") << QStringList{"--garbage"} << 14 << 0 << false;
     QTest::newRow("--drop-after 1") << QStringList{"--drop-after", "1"} << 14 << 0 << true;
 }
 
@@ -188,6 +208,18 @@ void tst_matrixsim_options::faultsFromTheCommandLine()
         QVERIFY(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(WaitMs));
     else
         QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+}
+
+// --drop-after drops TCP clients only: the serial line keeps answering.
+void tst_matrixsim_options::serialLineIsNeverDropped()
+{
+    ScratchDir dir;
+    SimProcess sim({"--port", "0", "--drop-after", "1", "--pty", dir.filePath("tty")});
+    QVERIFY(sim.waitForOutput(QRegularExpression("serial line at")));
+    QSerialPort line(dir.filePath("tty"));
+    QVERIFY(line.open(QIODevice::ReadWrite));
+    for (int query : {0x81, 0x82, 0x83, 0x81})
+        QVERIFY(!exchange(line, builder.statusQueryFrame(query), 12).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_matrixsim_options)

@@ -49,7 +49,10 @@ bool PtyLink::open(const QString &linkPath, QString *error)
         close();
         return false;
     }
-    link = new SimLink(QStringLiteral("serial"), device, faults, this);
+    // A serial line cannot be hung up: it never drops, and so it never stops listening either.
+    SimFaults lineFaults = faults;
+    lineFaults.dropAfter = 0;
+    link = new SimLink(QStringLiteral("serial"), device, lineFaults, this);
     connect(link, SIGNAL(reply(QByteArray)), this, SLOT(onReply(QByteArray)));
     connect(link, SIGNAL(report(QString)), this, SIGNAL(report(QString)));
     connect(link, SIGNAL(cardChanged()), this, SIGNAL(cardChanged()));
@@ -86,7 +89,9 @@ bool PtyLink::makeLink(const QString &linkPath, QString *error)
     struct stat info{};
     if (::lstat(name.constData(), &info) == 0) {
         const QString target = S_ISLNK(info.st_mode) ? linkTarget(name) : QString();
-        const bool stale = target.startsWith(QLatin1String(PtsFolder)) && !QFile::exists(target);
+        // The pseudo-terminal of a run that was killed is freed, and the system hands out the lowest
+        // free number: often the one just opened here.
+        const bool stale = target.startsWith(QLatin1String(PtsFolder)) && (!QFile::exists(target) || target == slave);
         if (!stale) {
             *error = QStringLiteral("%1 exists and is not a stale link to a pseudo-terminal; not replaced").arg(linkPath);
             return false;

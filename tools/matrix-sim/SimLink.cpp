@@ -2,13 +2,21 @@
 
 #include "SimDevice.h"
 
+namespace {
+
+constexpr quint32 NoiseSeed = 0x4D53; // any fixed seed: runs repeat
+
+} // namespace
+
 SimLink::SimLink(const QString &linkName, SimDevice &simDevice, const SimFaults &linkFaults, QObject *parent)
     : QObject(parent)
     , name(linkName)
     , device(simDevice)
     , faults(linkFaults)
+    , noise(NoiseSeed)
 {
     idleTimer.setSingleShot(true);
+    idleTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end a text a few ms early
     idleTimer.setInterval(TextIdleMs);
     connect(&idleTimer, SIGNAL(timeout()), this, SLOT(onIdle()));
 }
@@ -50,11 +58,21 @@ void SimLink::handle(const QList<FrameReader::Item> &items)
             ++commands;
         dropping = command && faults.dropAfter > 0 && commands >= faults.dropAfter;
         QByteArray reply = faults.silent ? QByteArray() : response.reply;
+        if (faults.garbage)
+            reply = garbled(reply);
         if (faults.shortReplies)
             reply.chop(1);
         if (!reply.isEmpty() || dropping)
             queue(reply, dropping);
     }
+}
+
+QByteArray SimLink::garbled(const QByteArray &reply)
+{
+    QByteArray bytes(reply.size(), '\0');
+    for (char &b : bytes)
+        b = static_cast<char>(noise.bounded(256));
+    return bytes;
 }
 
 void SimLink::queue(const QByteArray &bytes, bool drop)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
 #include <QTimer>
 
@@ -49,6 +50,7 @@ private:
         bool drop;
     };
     void handle(const QList<FrameReader::Item> &items);
+    QByteArray garbled(const QByteArray &reply);
     void queue(const QByteArray &bytes, bool drop);
     void send(const Outgoing &out);
 
@@ -58,6 +60,7 @@ private:
     FrameReader reader;
     QTimer idleTimer;
     QList<Outgoing> delayed;
+    QRandomGenerator noise; // the garbage fault's bytes, the same on every run
     int commands = 0;
     bool dropping = false;
 };

@@ -52,6 +52,9 @@ struct Flags
                               QStringLiteral("Fault: never reply; commands still take effect.")};
     QCommandLineOption shortReplies{QStringLiteral("short"),
                                     QStringLiteral("Fault: send every reply one byte short.")};
+    QCommandLineOption garbage{QStringLiteral("garbage"),
+                               QStringLiteral("Fault: replace every reply by as many pseudo-random bytes (the same "
+                                              "bytes on every run); commands still take effect.")};
     QCommandLineOption dropAfter{QStringLiteral("drop-after"),
                                  QStringLiteral("Fault: close the TCP client's connection after N commands "
                                                 "(frames and texts; 0 never), once the last reply has gone out. The "
@@ -90,7 +93,7 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const Flags flags;
     parser.addOptions({flags.listen, flags.port, flags.pty, flags.delay, flags.silent, flags.shortReplies,
-                       flags.dropAfter});
+                       flags.garbage, flags.dropAfter});
 
     if (!parser.parse(arguments)) {
         text = parser.errorText();
@@ -130,5 +133,6 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
     }
     faults.silent = parser.isSet(flags.silent);
     faults.shortReplies = parser.isSet(flags.shortReplies);
+    faults.garbage = parser.isSet(flags.garbage);
     return Outcome::Run;
 }

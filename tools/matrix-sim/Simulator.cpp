@@ -56,6 +56,8 @@ bool Simulator::start(QString *error)
         faults << QStringLiteral("no replies");
     if (f.shortReplies)
         faults << QStringLiteral("replies one byte short");
+    if (f.garbage)
+        faults << QStringLiteral("replies replaced by garbage");
     if (f.dropAfter > 0)
         faults << QStringLiteral("TCP client dropped after %1 commands").arg(f.dropAfter);
     if (!faults.isEmpty())

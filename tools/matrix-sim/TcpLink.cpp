@@ -117,6 +117,12 @@ void TcpLink::onDisconnected()
     if (!socket || socket != client)
         return;
     client = nullptr;
+    // A text has no end mark: one sent right before the client closed still counts (a panel sends
+    // "HWS" and closes at once), so it is ended now instead of being lost with the link.
+    if (auto *link = socket->findChild<SimLink *>()) {
+        link->receive(socket->readAll());
+        link->endText();
+    }
     emit report(QStringLiteral("[tcp] client %1 disconnected").arg(endpoint(socket->peerAddress(), socket->peerPort())));
     socket->deleteLater();
 }
