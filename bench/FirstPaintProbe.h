@@ -12,7 +12,7 @@ class FirstPaintProbe : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "FirstPaintProbe.json")
 
 public:
-    QObject *create(const QString &name, const QString &spec) override;
+    QObject *create(const QString &name, const QString &parameters) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
