@@ -2,20 +2,18 @@
 
 #include "Translations.h"
 #include "WidgetFinder.h"
+#include "app/ApplicationLook.h"
 #include "app/MainWindow.h"
 #include "protocol/CommandBuilder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResource>
 #include <QSettings>
 #include <QtTest>
 
@@ -25,19 +23,6 @@ const QStringList ResolutionNames = {"1024*768@60HZ", "1280*800@60HZ", "1280*720
                                      "1920*1200@60HZ"};
 
 } // namespace
-
-// The look the program's entry point gives the window before it shows it: the external resource
-// file, the embedded style sheet and the application font. The panels' sizes depend on it (the
-// card table shows several rows only with the sheet's button sizes). Outside any namespace, as
-// resource initialisation must be.
-static void giveTheProgramsLook()
-{
-    Q_INIT_RESOURCE(resource);
-    QResource::registerResource(QStringLiteral("resource.dll"), QString());
-    QFile sheet(QStringLiteral(":/resource/qss/writestyle.qss"));
-    sheet.open(QIODevice::ReadOnly);
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-}
 
 E2eSession::E2eSession(Link panelLink)
     : link(panelLink)
@@ -83,9 +68,11 @@ bool E2eSession::openProbe(const QString &ip)
 
 void E2eSession::openWindow()
 {
-    giveTheProgramsLook();
+    // The program's own look: the panels' sizes depend on it (the card table shows several rows
+    // only with the sheet's button sizes).
+    ApplicationLook::install(*qApp);
     window = new MainWindow;
-    QApplication::setFont(QFont(QStringLiteral("微软雅黑")));
+    ApplicationLook::applyFont(*qApp);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     ui = std::make_unique<WindowDriver>(window);

@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +68,16 @@ inline bool writeCardFile(const ScratchDir &dir, const QList<IpCardInfo> &cards)
     for (const IpCardInfo &c : cards)
         items.append(cardJson(c));
     return dir.write("ipmanager", QJsonDocument(QJsonObject{{"items", items}}).toJson());
+}
+
+// A connection panel laid out in its own shown window, as the tests drive it; host owns it.
+inline CConnectFrame *showConnectFrame(QWidget *host)
+{
+    auto *panel = new CConnectFrame(host);
+    (new QVBoxLayout(host))->addWidget(panel);
+    host->resize(400, 500);
+    host->show();
+    return panel;
 }
 
 inline QPushButton *dialogButton(QWidget *dialog, const QString &text)

@@ -68,11 +68,8 @@ void tst_CConnectFrame_cards::init()
     QVERIFY(dir->isValid());
     QVERIFY(writeCardFile(*dir, ThreeCards));
     host = new QWidget;
-    panel = new CConnectFrame(host);
-    (new QVBoxLayout(host))->addWidget(panel);
+    panel = showConnectFrame(host);
     ui = std::make_unique<ConnectFrameDriver>(panel);
-    host->resize(400, 500);
-    host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host));
 }
 

@@ -53,11 +53,8 @@ void tst_CConnectFrame_net::initTestCase()
                                 makeCard("127.0.0.1", QString::number(first.port()), "first"),
                                 makeCard("127.0.0.1", QString::number(second.port()), "second")}));
     host = new QWidget;
-    panel = new CConnectFrame(host);
-    (new QVBoxLayout(host))->addWidget(panel);
+    panel = showConnectFrame(host);
     ui = std::make_unique<ConnectFrameDriver>(panel);
-    host->resize(400, 500);
-    host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host));
 }
 

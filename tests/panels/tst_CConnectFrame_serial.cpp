@@ -95,11 +95,8 @@ void tst_CConnectFrame_serial::makePanel()
 {
     delete host;
     host = new QWidget;
-    panel = new CConnectFrame(host);
-    (new QVBoxLayout(host))->addWidget(panel);
+    panel = showConnectFrame(host);
     ui = std::make_unique<ConnectFrameDriver>(panel);
-    host->resize(400, 500);
-    host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host));
 }
 

@@ -1,3 +1,4 @@
+#include "ConnectFrameDriver.h"
 #include "ScratchDir.h"
 #include "panels/IpCardStore.h"
 
@@ -15,29 +16,6 @@
 namespace {
 
 const QString File = "ipmanager";
-
-IpCardInfo card(const QString &ip, const QString &port, const QString &alias = QString())
-{
-    IpCardInfo c;
-    c.ip = ip;
-    c.port = port;
-    c.subnet = "255.255.0.0";
-    c.gateway = "10.0.0.1";
-    c.mac = "00-11-22-33-44-55";
-    c.alias = alias;
-    return c;
-}
-
-QJsonObject json(const IpCardInfo &c)
-{
-    return QJsonObject{{"ip", c.ip},           {"port", c.port}, {"subnet", c.subnet},
-                       {"gateway", c.gateway}, {"mac", c.mac},   {"alias", c.alias}};
-}
-
-QStringList fields(const IpCardInfo &c)
-{
-    return {c.ip, c.port, c.subnet, c.gateway, c.mac, c.alias};
-}
 
 // Writes on this process's files fail beyond limit bytes (EFBIG), as on a full disk.
 class FileSizeLimit
@@ -94,8 +72,8 @@ void tst_IpCardStore::missingFileGivesAnEmptyListAndIsCreatedOnSave()
 void tst_IpCardStore::cardsSurviveASaveAndLoad()
 {
     ScratchDir dir;
-    const QList<IpCardInfo> cards = {card("10.0.0.2", "6800", "Hall"), card("10.0.0.3", "7000"),
-                                     card("", "", "")};
+    const QList<IpCardInfo> cards = {makeCard("10.0.0.2", "6800", "Hall"), makeCard("10.0.0.3", "7000"),
+                                     makeCard("", "", "")};
     {
         IpCardStore store;
         store.setItems(cards);
@@ -103,7 +81,7 @@ void tst_IpCardStore::cardsSurviveASaveAndLoad()
     IpCardStore again;
     QCOMPARE(again.items().size(), cards.size());
     for (int i = 0; i < cards.size(); ++i)
-        QCOMPARE(fields(again.items().at(i)), fields(cards.at(i)));
+        QCOMPARE(cardFields(again.items().at(i)), cardFields(cards.at(i)));
 
     // The list handed back is the store's own: setItems with it changes nothing.
     again.setItems(again.items());
@@ -115,7 +93,7 @@ void tst_IpCardStore::savedFileIsCompactAndKeepsOtherMembers()
     ScratchDir dir;
     const QJsonObject extra{{"owner", "lab"}, {"list", QJsonArray{1, 2}}};
     QJsonObject top{{"version", 3}, {"extra", extra},
-                    {"items", QJsonArray{json(card("10.0.0.2", "6800", "A")), json(card("10.0.0.3", "6801"))}}};
+                    {"items", QJsonArray{cardJson(makeCard("10.0.0.2", "6800", "A")), cardJson(makeCard("10.0.0.3", "6801"))}}};
     QVERIFY(dir.write(File, QJsonDocument(top).toJson(QJsonDocument::Indented)));
     {
         IpCardStore store;
@@ -129,7 +107,7 @@ void tst_IpCardStore::savedFileIsCompactAndKeepsOtherMembers()
     QCOMPARE(back.value("version"), QJsonValue(3));
     QCOMPARE(back.value("extra").toObject(), extra);
     // The list in the store was changed in place: that is what was written.
-    QCOMPARE(back.value("items").toArray(), QJsonArray{json(card("10.0.0.3", "6801"))});
+    QCOMPARE(back.value("items").toArray(), QJsonArray{cardJson(makeCard("10.0.0.3", "6801"))});
 }
 
 void tst_IpCardStore::membersThatAreNotStringsLoadEmpty()
@@ -139,10 +117,10 @@ void tst_IpCardStore::membersThatAreNotStringsLoadEmpty()
                             R"("not an object",{}]})"));
     IpCardStore store;
     QCOMPARE(store.items().size(), 3);
-    QCOMPARE(fields(store.items().at(0)), (QStringList{"10.0.0.2", "", "", "", "", "X"}));
+    QCOMPARE(cardFields(store.items().at(0)), (QStringList{"10.0.0.2", "", "", "", "", "X"}));
     // The defaults of a new record never survive loading.
-    QCOMPARE(fields(store.items().at(1)), (QStringList{"", "", "", "", "", ""}));
-    QCOMPARE(fields(store.items().at(2)), (QStringList{"", "", "", "", "", ""}));
+    QCOMPARE(cardFields(store.items().at(1)), (QStringList{"", "", "", "", "", ""}));
+    QCOMPARE(cardFields(store.items().at(2)), (QStringList{"", "", "", "", "", ""}));
 }
 
 void tst_IpCardStore::unusableFilesLoadEmpty_data()
@@ -163,9 +141,9 @@ void tst_IpCardStore::unusableFilesLoadEmpty()
     {
         IpCardStore store;
         QVERIFY(store.items().isEmpty());
-        store.setItems({card("10.0.0.9", "6800")});
+        store.setItems({makeCard("10.0.0.9", "6800")});
     }
-    QJsonObject expected{{"items", QJsonArray{json(card("10.0.0.9", "6800"))}}};
+    QJsonObject expected{{"items", QJsonArray{cardJson(makeCard("10.0.0.9", "6800"))}}};
     if (content.contains("cards"))
         expected.insert("cards", QJsonArray()); // a well-formed object keeps its other members
     QCOMPARE(QJsonDocument::fromJson(dir.read(File)).object(), expected);
@@ -174,11 +152,11 @@ void tst_IpCardStore::unusableFilesLoadEmpty()
 void tst_IpCardStore::failedSaveKeepsThePreviousFile()
 {
     ScratchDir dir;
-    QJsonObject top{{"items", QJsonArray{json(card("10.0.0.2", "6800", "kept"))}}};
+    QJsonObject top{{"items", QJsonArray{cardJson(makeCard("10.0.0.2", "6800", "kept"))}}};
     const QByteArray before = QJsonDocument(top).toJson(QJsonDocument::Compact);
     QVERIFY(dir.write(File, before));
     auto store = std::make_unique<IpCardStore>();
-    store->setItems({card("10.0.0.3", "6800", "a much longer list that does not fit"), card("10.0.0.4", "6800")});
+    store->setItems({makeCard("10.0.0.3", "6800", "a much longer list that does not fit"), makeCard("10.0.0.4", "6800")});
     {
         FileSizeLimit fullDisk(16);
         QVERIFY(fullDisk.active);
