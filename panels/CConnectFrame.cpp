@@ -3,6 +3,7 @@
 #include "CAliasSetting.h"
 #include "CConfigIPDlg.h"
 #include "IpCardStore.h"
+#include "protocol/NetCardReply.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
@@ -51,8 +52,6 @@ enum CardColumn { CheckColumn = 0, IpColumn = 1, PortColumn = 2, AliasColumn = 3
 constexpr int ColumnWidths[CardColumnCount] = {20, 90, 40, 90};
 
 const char *const FallbackPort = "COM1";
-const char *const ReplyPrefix = "HNW";
-constexpr int ReplyFieldCount = 5;
 
 // Device names are never translated.
 const QStringList &resolutionNames()
@@ -510,20 +509,18 @@ void CConnectFrame::onGet()
 
 bool CConnectFrame::cardFromReply(const QString &reply, IpCardInfo &card)
 {
-    if (!reply.startsWith(QLatin1String(ReplyPrefix), Qt::CaseSensitive))
-        return false;
-    const QStringList fields = reply.mid(int(qstrlen(ReplyPrefix))).split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (fields.size() < ReplyFieldCount) {
-        qDebug() << "network card reply with" << fields.size() << "fields, expected" << ReplyFieldCount;
+    NetCardReply fields;
+    if (!NetCardReply::fromReply(reply, fields)) {
+        qDebug() << "network card reply with" << reply.split(QLatin1Char(',')).size() << "fields, expected"
+                 << NetCardReply::FieldCount;
         return false;
     }
     card = IpCardInfo();
-    card.ip = fields.at(0);
-    card.port = fields.at(1);
-    card.subnet = fields.at(2);
-    card.gateway = fields.at(3);
-    card.mac = fields.at(4);
-    card.alias = QString();
+    card.ip = fields.ip;
+    card.port = fields.port;
+    card.subnet = fields.subnet;
+    card.gateway = fields.gateway;
+    card.mac = fields.mac;
     return true;
 }
 

@@ -242,6 +242,18 @@ void protocoladapter::switchOneByOne()
     QThread::msleep(FramePauseMs);
 }
 
+void protocoladapter::switchRoutes(const QMap<int, int> &table)
+{
+    if (!connected)
+        return;
+    selectMatrixIfNeeded();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (routeTable.contains(it.key()))
+            routeTable[it.key()] = it.value();
+    }
+    sendRouteTable();
+}
+
 void protocoladapter::setNetCard(const QString &ip, const QString &mask, const QString &gateway)
 {
     if (!connected)
@@ -366,3 +378,31 @@ void protocoladapter::readStatus()
     sendFrame(builder->statusQueryFrame(CommandBuilder::ExtraQuery));
     readReply(24);
 }
+
+LinkStatus protocoladapter::linkStatus(LinkKind kind) const
+{
+    LinkStatus status;
+    status.kind = kind;
+    const bool up = kind == LinkKind::Serial ? serialConnected : netConnected;
+    status.state = up ? LinkState::Up : LinkState::Closed;
+    status.target = kind == LinkKind::Serial ? serialPort->portName()
+                                             : QStringLiteral("%1:%2").arg(tcpSocket->peerName()).arg(tcpSocket->peerPort());
+    return status;
+}
+
+LinkKind protocoladapter::commandLink() const
+{
+    return linkType == NetLink ? LinkKind::Net : LinkKind::Serial;
+}
+
+void protocoladapter::setAutoReconnect(bool on)
+{
+    reconnectEnabled = on;
+}
+
+bool protocoladapter::autoReconnect() const
+{
+    return reconnectEnabled;
+}
+
+void protocoladapter::cancelWait() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkStatus.h"
 #include "matrixStatus.h"
 
 #include <QByteArray>
@@ -48,6 +49,9 @@ public:
     void sendBytes(const QByteArray &bytes);
     void switchToOutputs(int input, const QStringList &outputs);
     void switchOneByOne();
+    // A whole route table at once (output k -> input, both from 0), sent as one route-table frame
+    // with the matrix-select frame first when the last action was a splice setting.
+    void switchRoutes(const QMap<int, int> &table);
     void setNetCard(const QString &ip, const QString &mask, const QString &gateway);
     QString queryNetCard();
     void resetNetCard();
@@ -77,9 +81,32 @@ public:
 
     static QString toHexString(const QByteArray &bytes);
 
+    // Link state per transport, and the transport commands go to (the one opened last).
+    LinkStatus linkStatus(LinkKind kind) const;
+    LinkKind commandLink() const;
+    // Whether a lost link is opened again in the background (AppConfig.ini keeps the choice).
+    void setAutoReconnect(bool on);
+    bool autoReconnect() const;
+    // Ends the current wait for an answer as "no answer", exactly as its timeout would.
+    void cancelWait();
+
 signals:
+    // Only bytes the transport accepted: the command text, or the hex text of a frame.
     void sendData(QString text);
     void onreceive(matrixStatus status);
+    // A command that did not reach the device (no usable link, or the write failed), and why.
+    void sendFailed(QString text, QString reason);
+    // Every byte that arrives from the device, replies and unsolicited bytes alike.
+    void dataReceived(QByteArray bytes);
+    // A transport opened, failed to open, was lost, is reconnecting or was closed.
+    void linkStateChanged(LinkStatus status);
+    // A console line about the link: a reply rejected and why, stale bytes dropped, a flood cut.
+    void linkNotice(QString text);
+    // The route table changed: read back from the device (reported) or assumed from what was sent.
+    void routeTableChanged(QMap<int, int> table, bool reported);
+    // A blocking wait or pause begins (what it waits for, its limit) and ends.
+    void waitStarted(QString what, int timeoutMs);
+    void waitEnded();
 
 private:
     protocoladapter();
@@ -107,4 +134,5 @@ private:
     QMap<int, int> routeTable;
     bool spliceMode = true;
     bool routeReplyRead = false;
+    bool reconnectEnabled = true;
 };

@@ -68,7 +68,7 @@ QString CtlReport::status(const CtlDeviceStatus &status, bool json)
     return json ? statusJson(status) : statusText(status);
 }
 
-QString CtlReport::netCard(const CtlNetCard &card, bool json)
+QString CtlReport::netCard(const NetCardReply &card, bool json)
 {
     if (json) {
         return jsonLine(QJsonObject{{"ip", card.ip},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CtlDeviceStatus.h"
-#include "CtlNetCard.h"
+#include "protocol/NetCardReply.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class CtlReport
 {
 public:
     static QString status(const CtlDeviceStatus &status, bool json);
-    static QString netCard(const CtlNetCard &card, bool json);
+    static QString netCard(const NetCardReply &card, bool json);
     // A command as it went out, in the console's form: texts as sent, raw bytes as spaced hex.
     static QString echo(const QString &sent, bool rawBytes);
 };

@@ -1,7 +1,7 @@
 #include "CtlRunner.h"
 
 #include "CtlExit.h"
-#include "CtlNetCard.h"
+#include "protocol/NetCardReply.h"
 #include "CtlReport.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
@@ -186,12 +186,12 @@ bool CtlRunner::reportStatus()
 bool CtlRunner::reportNetCard()
 {
     const QString reply = adapter().queryNetCard();
-    CtlNetCard card;
+    NetCardReply card;
     if (reply.isEmpty()) {
         fail(tr("netcard get: no reply from the network card"));
         return false;
     }
-    if (!CtlNetCard::fromReply(reply, card)) {
+    if (!NetCardReply::fromReply(reply, card)) {
         fail(tr("netcard get: the card's reply is not ip,port,subnet,gateway,mac after HNW: \"%1\"")
                  .arg(printable(reply)));
         return false;

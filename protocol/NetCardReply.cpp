@@ -1,15 +1,14 @@
-#include "CtlNetCard.h"
+#include "NetCardReply.h"
 
 #include <QStringList>
 
 namespace {
 
 const QString ReplyMark = QStringLiteral("HNW");
-constexpr int FieldCount = 5;
 
 } // namespace
 
-bool CtlNetCard::fromReply(const QString &reply, CtlNetCard &card)
+bool NetCardReply::fromReply(const QString &reply, NetCardReply &card)
 {
     if (!reply.startsWith(ReplyMark))
         return false;
