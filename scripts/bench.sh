@@ -10,7 +10,7 @@
 #
 # Headless by default (QT_QPA_PLATFORM=offscreen); another Qt platform set in the environment is
 # used for every program alike.
-set -euo pipefail
+source "$(dirname "$0")/lib/errors.sh"
 cd "$(dirname "$0")/.."
 scripts/build.sh
 run_dir="${MATRIX_BUILD_DIR:-build}/run"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-set -euo pipefail
+source "$(dirname "$0")/lib/errors.sh"
 
 packages=(
   g++ cmake ninja-build pkg-config

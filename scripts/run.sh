@@ -10,7 +10,7 @@
 #
 # Both working directories survive rebuilds; the translations, resource.dll and the logo are
 # refreshed from the build on every start.
-set -euo pipefail
+source "$(dirname "$0")/lib/errors.sh"
 cd "$(dirname "$0")/.."
 source scripts/lib/workdir.sh
 source scripts/lib/demo.sh

@@ -10,7 +10,7 @@
 #   console              a text command and a hex frame typed into the console and sent
 #   cards                the card table after "Get" over the network link, with its menu open
 #   card-setting         the card as the device reported it, in the net setting dialog
-set -euo pipefail
+source "$(dirname "$0")/lib/errors.sh"
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/build.sh

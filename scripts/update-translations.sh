@@ -6,7 +6,7 @@
 # Lang/*.qm and the translations test fails while any text is unfinished.
 #
 #   scripts/update-translations.sh [TS_DIR]   (TS_DIR: where the two .ts files are, default resource/)
-set -euo pipefail
+source "$(dirname "$0")/lib/errors.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 ts_dir=${1:-$root/resource}
 "${LUPDATE:-lupdate}" -silent -no-obsolete -locations none -extensions h,cpp \

@@ -5,9 +5,11 @@
 MATRIX_ABOUT_CODE=plexunlocker
 
 # prepare_workdir RUN_DIR WORK_DIR: copies Lang/, resource.dll and logo.png from the build's run
-# folder and provisions AppConfig.ini's aboutCode key, keeping every other setting.
+# folder and provisions AppConfig.ini's aboutCode key, keeping every other setting. Settings are
+# written with the run folder's matrix-ini unless MATRIX_INI names another.
 prepare_workdir() {
   local run_dir=$1 work_dir=$2
+  MATRIX_INI=${MATRIX_INI:-$run_dir/matrix-ini}
   mkdir -p "$work_dir/Lang"
   cp "$run_dir"/Lang/*.qm "$work_dir/Lang/"
   cp "$run_dir/resource.dll" "$run_dir/logo.png" "$work_dir/"
@@ -21,33 +23,22 @@ provision_about_code() {
 
 # ini_provide_general INI KEY VALUE: sets KEY unless the General section already has it.
 ini_provide_general() {
-  local ini=$1 key=$2 value=$3
-  if [ -f "$ini" ] && ini_general_keys "$ini" | grep -qxF "$key"; then
-    return 0
-  fi
-  ini_set_general "$ini" "$key" "$value"
+  ini_tool --keep "$1" "$2" "$3"
 }
 
-# ini_general_keys INI: the keys of the General section, one a line. The program keeps its
-# top-level keys there (keys above the first section header count as General too).
-ini_general_keys() {
-  awk '/^\[.*\]$/ { section = $0; next }
-       (section == "" || section == "[General]") && /=/ { sub(/=.*/, ""); print }' "$1"
-}
-
-# ini_set_general INI KEY VALUE: KEY=VALUE as the first line of the General section, replacing
-# the key's old value there; every other line stays. The file is replaced in one step.
+# ini_set_general INI KEY VALUE: KEY=VALUE in the General section, every other key kept. The value
+# is written by the program's own INI rules, so any text (quotes, commas, semicolons, backslashes)
+# reads back as given.
 ini_set_general() {
-  local ini=$1 key=$2 value=$3 fresh
-  fresh=$(mktemp "$ini.XXXXXX")
-  if [ -f "$ini" ] && grep -q '^\[General\]$' "$ini"; then
-    KEY=$key LINE="$key=$value" awk '
-      /^\[.*\]$/ { general = ($0 == "[General]"); print; if (general) print ENVIRON["LINE"]; next }
-      general && index($0, ENVIRON["KEY"] "=") == 1 { next }
-      { print }' "$ini" > "$fresh"
-  else
-    printf '[General]\n%s=%s\n' "$key" "$value" > "$fresh"
-    if [ -f "$ini" ]; then cat "$ini" >> "$fresh"; fi
+  ini_tool "$1" "$2" "$3"
+}
+
+# ini_tool ARGUMENT...: matrix-ini (tools/matrix-ini), which reads and writes one key of a settings
+# file as the program does; MATRIX_INI names it (prepare_workdir takes the run folder's).
+ini_tool() {
+  if [ -z "${MATRIX_INI:-}" ]; then
+    echo "workdir.sh: MATRIX_INI does not name the matrix-ini program" >&2
+    return 1
   fi
-  mv "$fresh" "$ini"
+  "$MATRIX_INI" "$@"
 }

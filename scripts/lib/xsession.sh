@@ -37,13 +37,27 @@ stop_xserver() {
 # its settings, language and cards) and keeps the map in CONTROL_MAP. widget-map runs in a copy,
 # since the program saves its files when it ends.
 map_controls() {
-  local widget_map copy work_dir=$2
-  widget_map=$(realpath "$1")
+  local copy work_dir=$2 status=0
   copy=$(mktemp -d)
   cp -a "$work_dir/." "$copy/"
-  CONTROL_MAP=$(cd "$copy" && QT_QPA_PLATFORM=xcb "$widget_map" 2> /dev/null)
-  rm -rf "$copy"
-  [ -n "$CONTROL_MAP" ] || { echo "widget-map printed no map" >&2; return 1; }
+  CONTROL_MAP=$(run_widget_map "$1" "$copy" xcb 2> "$copy.err") || status=$?
+  if [ "$status" -ne 0 ] || [ -z "$CONTROL_MAP" ]; then
+    echo "widget-map printed no map (exit status $status); it said:" >&2
+    cat "$copy.err" >&2
+    rm -rf "$copy" "$copy.err"
+    return 1
+  fi
+  rm -rf "$copy" "$copy.err"
+}
+
+# run_widget_map WIDGET_MAP WORK_DIR PLATFORM: prints the map of the window the program shows in
+# WORK_DIR on the Qt platform PLATFORM. A sanitizer build's widget-map runs without leak detection:
+# it measures the window and ends, and the libraries its platform loads (GL, for one) leave
+# allocations behind that are not the program's. The panel itself keeps leak detection.
+run_widget_map() {
+  local widget_map
+  widget_map=$(realpath "$1")
+  (cd "$2" && exec env QT_QPA_PLATFORM="$3" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$widget_map")
 }
 
 # control KIND TEXT [NAME]: "X Y" of the first control of that kind that showed TEXT when the map

@@ -8,8 +8,8 @@
 #   check_desktop_session.sh MATRIX_CONTROLLER MATRIX_SIM WIDGET_MAP
 #
 # The picture and the logs are kept in ./desktop_session/ (beside the test, in the build tree).
-set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/lib/errors.sh"
 source "$root/scripts/lib/workdir.sh"
 source "$root/scripts/lib/demo.sh"
 source "$root/scripts/lib/xsession.sh"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The start command's working directory: the run files are copied in, and AppConfig.ini gets the
 # about dialog's access code when, and only when, it lacks the key; every other setting stays.
-set -euo pipefail
+#
+#   check_workdir.sh MATRIX_INI
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/lib/errors.sh"
 source "$root/scripts/lib/workdir.sh"
+export MATRIX_INI=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,7 +43,7 @@ dir=$(provision code_kept '[General]\naboutCode=Another-Code\nlangType=1\n')
 expect_file "$dir/AppConfig.ini" $'[General]\naboutCode=Another-Code\nlangType=1'
 
 dir=$(provision other_section '[Window]\nx=1\n')
-expect_file "$dir/AppConfig.ini" $'[General]\naboutCode=plexunlocker\n[Window]\nx=1'
+expect_file "$dir/AppConfig.ini" $'[General]\naboutCode=plexunlocker\n\n[Window]\nx=1'
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed" >&2

@@ -1,5 +1,7 @@
 #include "FuzzInput.h"
 
+#include <algorithm>
+
 #include <QTest>
 #include <QtGlobal>
 
@@ -29,7 +31,12 @@ int FuzzInput::rounds(int defaultCount)
 {
     bool ok = false;
     const int count = qEnvironmentVariableIntValue("MATRIX_FUZZ_ROUNDS", &ok);
-    return ok && count > 0 ? count : defaultCount;
+    if (ok && count > 0)
+        return count;
+    const int percent = qEnvironmentVariableIntValue("MATRIX_FUZZ_ROUNDS_PERCENT", &ok);
+    if (ok && percent > 0)
+        return std::max(1, int(qint64(defaultCount) * percent / 100));
+    return defaultCount;
 }
 
 int FuzzInput::number(int low, int high)

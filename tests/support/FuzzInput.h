@@ -8,7 +8,8 @@
 // Reproducible random input for the bounded fuzz suites. Every round draws from a generator of its
 // own, seeded with the base seed plus the round number; when a round fails, its seed is printed,
 // and MATRIX_FUZZ_SEED=<seed> replays that round first. MATRIX_FUZZ_ROUNDS changes how many
-// rounds every loop runs (for a longer local hunt or a quick look).
+// rounds every loop runs (for a longer local hunt or a quick look); MATRIX_FUZZ_ROUNDS_PERCENT
+// runs that share of each loop's usual rounds, at least one (the sanitizer pass runs fewer).
 class FuzzInput
 {
 public:
