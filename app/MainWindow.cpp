@@ -72,13 +72,14 @@ MainWindow::~MainWindow()
 void MainWindow::createPanels()
 {
     // Creation order matters: the splice panel connects to the adapter's status signal before the
-    // connection panel can open a link. The debug console has no parent; the layout adopts it.
-    central = new QWidget;
-    titleFrame = new CTitleFrame(this);
-    splice = new spliceframe(this);
-    switcher = new CSwitcherFrame(this);
-    connectFrame = new CConnectFrame(this);
-    debuger = new CDebugerFrame;
+    // connection panel can open a link. Every panel is made a child of the central widget at once:
+    // under the application's style sheet each change of parent polishes the whole panel again.
+    central = new QWidget(this);
+    titleFrame = new CTitleFrame(central);
+    splice = new spliceframe(central);
+    switcher = new CSwitcherFrame(central);
+    connectFrame = new CConnectFrame(central);
+    debuger = new CDebugerFrame(central);
 }
 
 void MainWindow::layOut()

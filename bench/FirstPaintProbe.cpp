@@ -1,9 +1,11 @@
 #include "FirstPaintProbe.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +14,18 @@
 namespace {
 
 const char *const ReportFileVariable = "BENCH_FIRST_PAINT_FILE";
+const char *const ImageFileVariable = "BENCH_FIRST_FRAME_IMAGE";
+
+// A picture of the painted window, so that two builds can be shown to paint the same frame.
+void saveWindowImage(const QString &path)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->grab().save(path);
+            return;
+        }
+    }
+}
 
 qint64 monotonicNs()
 {
@@ -46,5 +60,8 @@ void FirstPaintProbe::reportFirstFrame()
     QFile report(QString::fromLocal8Bit(qgetenv(ReportFileVariable)));
     if (report.open(QIODevice::WriteOnly))
         report.write(QByteArray::number(at) + '\n');
+    report.close();
+    if (qEnvironmentVariableIsSet(ImageFileVariable)) // after the clock: the picture is not timed
+        saveWindowImage(QString::fromLocal8Bit(qgetenv(ImageFileVariable)));
     QTimer::singleShot(0, QCoreApplication::instance(), SLOT(quit()));
 }

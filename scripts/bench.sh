@@ -12,7 +12,7 @@
 # used for every program alike.
 source "$(dirname "$0")/lib/errors.sh"
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh --target matrix-benches
 run_dir="${MATRIX_BUILD_DIR:-build}/run"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 

@@ -22,7 +22,7 @@ case "${1:-}" in
   *) echo "run.sh: unknown option \"$1\" (see --help)" >&2; exit 2 ;;
 esac
 
-scripts/build.sh
+scripts/build.sh --target matrix-run
 run_dir="$PWD/${MATRIX_BUILD_DIR:-build}/run"
 data_dir=${XDG_DATA_HOME:-$HOME/.local/share}
 

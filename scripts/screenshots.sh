@@ -13,7 +13,7 @@
 source "$(dirname "$0")/lib/errors.sh"
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/build.sh
+scripts/build.sh --target matrix-run widget-map
 source scripts/lib/workdir.sh
 source scripts/lib/demo.sh
 source scripts/lib/xsession.sh

@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int StopWaitMs = 5000;
 constexpr int PollMs = 20;
+// The simulator plays a device that runs on a processor of its own: on a loaded machine it must
+// not wait its turn behind the programs under test. It tells texts apart by the pause the sender
+// leaves after each; run late, it would find two texts sent 100 ms apart in one read, run together.
+constexpr int SimulatorNice = -10;
 
 } // namespace
 
@@ -16,6 +22,9 @@ SimProcess::SimProcess(const QStringList &arguments)
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
+    // Only a privileged test run may raise it; elsewhere it keeps the tests' own priority.
+    if (process.waitForStarted())
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(process.processId()), SimulatorNice);
 }
 
 SimProcess::~SimProcess()

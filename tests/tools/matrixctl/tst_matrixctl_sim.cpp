@@ -227,7 +227,7 @@ void tst_matrixctl_sim::netCardChangesOverTheSerialLine()
     CtlResult r;
     QString printed = runAndWatch(serial() + QStringList{"netcard", "set", "10.1.2.3", "255.255.0.0", "10.1.2.1", "--", "netcard", "get"},
                                   "[serial] network card query answered", r);
-    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err + "\nthe simulator printed:\n" + printed));
     QVERIFY2(printed.contains("[serial] network card set: address 10.1.2.3, mask 255.255.0.0, gateway 10.1.2.1\n"),
              qPrintable(printed));
     QVERIFY2(r.out.startsWith("ip: 10.1.2.3\nport: "), qPrintable(r.out));
