@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <vector>
 
 const char *const SerialPortNames::StableFolderVariable = "MATRIX_SERIAL_BY_ID_DIR";

@@ -147,7 +147,7 @@ QString CtlHelp::general()
 {
     QString text = tr(
         "Usage: matrixctl LINK [OPTIONS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n"
-        "       matrixctl ports [--json]\n"
+        "   or: matrixctl ports [--json]\n"
         "\n"
         "Controls the HDMI matrix switcher and its video wall from scripts and terminals.\n"
         "Commands go out exactly as the control panel sends them: the same bytes, pauses and\n"

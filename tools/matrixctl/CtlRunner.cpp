@@ -150,6 +150,7 @@ void CtlRunner::sendStep(const CtlStep &step)
         break;
     case CtlStep::Status:
     case CtlStep::NetCardGet:
+    case CtlStep::Ports: // runs without a link, before any
         break;
     }
 }
