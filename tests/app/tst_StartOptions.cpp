@@ -164,7 +164,9 @@ void tst_StartOptions::badOptionIsRefused()
     const Run r = run(program(), {"--lang", "fr", "--workdir", work.filePath("never")}, work.path());
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.err, QString("matrix-controller: --lang: \"fr\" is none of en, zh_CN, zh_TW (see --help)\n"));
+    // Qt may add lines of its own about the environment.
+    const QString refusal("matrix-controller: --lang: \"fr\" is none of en, zh_CN, zh_TW (see --help)");
+    QVERIFY2(r.err.split('\n').contains(refusal), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(work.filePath("never")));
 }
 

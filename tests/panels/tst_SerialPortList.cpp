@@ -80,6 +80,7 @@ void tst_SerialPortList::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(first.isValid());
     QVERIFY(second.isValid());
+    QVERIFY(FileMode::giveGroupWhenRoot(first.slaveName(), "tty"));
     folder = std::make_unique<StableNameFolder>();
     QVERIFY(folder->isValid());
     firstLink = folder->link("usb-Maker_Adapter_A1-if00-port0", first.slaveName());
@@ -230,6 +231,7 @@ void tst_SerialPortList::portThisUserMayNotUseIsExplained()
     QCOMPARE(ui->portList()->currentText(), firstLink);
     FileMode changed(first.slaveName(), mode_t(mode));
     QVERIFY(changed.isValid());
+    const QString buttonText = ui->serialConnect()->text();
     QSignalSpy refused(&OperatorNotice::instance(), &OperatorNotice::refused);
     QTest::ignoreMessage(QtDebugMsg, "can't open port");
     {
@@ -240,7 +242,7 @@ void tst_SerialPortList::portThisUserMayNotUseIsExplained()
     QCOMPARE(refused.size(), 1);
     QCOMPARE(refused.first().first().toString(), advice);
     QVERIFY(ui->portList()->isEnabled());
-    QCOMPARE(ui->serialConnect()->text(), QString("Connect"));
+    QCOMPARE(ui->serialConnect()->text(), buttonText);
 }
 
 // An operator who picked the device file gets it back by its stable name at the next start.

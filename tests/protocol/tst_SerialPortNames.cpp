@@ -62,6 +62,7 @@ void tst_SerialPortNames::initTestCase()
 {
     QVERIFY(first.isValid());
     QVERIFY(second.isValid());
+    QVERIFY(FileMode::giveGroupWhenRoot(first.slaveName(), "tty"));
     QVERIFY(scratch.isValid());
     folder = std::make_unique<StableNameFolder>();
     QVERIFY(folder->isValid());

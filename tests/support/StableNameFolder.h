@@ -20,6 +20,7 @@ public:
             return;
         // Searchable by anyone, as /dev/serial/by-id is, so a test acting as "nobody" finds it.
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
         qputenv(Variable, QFile::encodeName(dir.path()));
     }

@@ -1,12 +1,11 @@
 // matrixctl ports (text and JSON) against pseudo-terminals linked from a scratch by-id folder, the
-// version, and the plain message for a serial port this user may not open (as "nobody" when the
-// suite runs as root: the program inherits that identity).
+// version, and the plain message for a serial port this user may not open (run as "nobody" when
+// the suite runs as root).
 #include "BuildInfo.h"
 #include "CtlProcess.h"
 #include "FileMode.h"
 #include "PtyPair.h"
 #include "StableNameFolder.h"
-#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,7 +13,41 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <memory>
+
+namespace {
+
+constexpr int FinishWaitMs = 120000;
+
+// Qt refuses to run with an effective identity other than the real one, so the program is
+// started wholly as "nobody" (user and group) when the suite runs as root.
+CtlResult runAsNobodyWhenRoot(const QStringList &arguments, const QString &workDir)
+{
+    const QString matrixctl = QCoreApplication::applicationDirPath() + "/matrixctl";
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_LOGGING_RULES");
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workDir);
+    if (::geteuid() == 0)
+        process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", matrixctl} + arguments);
+    else
+        process.start(matrixctl, arguments);
+    CtlResult r;
+    r.finished = process.waitForFinished(FinishWaitMs) && process.exitStatus() == QProcess::NormalExit;
+    if (!r.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.exitCode = process.exitCode();
+    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
+}
+
+} // namespace
 
 class tst_matrixctl_ports : public QObject
 {
@@ -42,8 +75,10 @@ void tst_matrixctl_ports::initTestCase()
     QVERIFY(work.isValid());
     // "nobody" must be able to enter the working directory.
     QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
     QVERIFY(pty.isValid());
+    QVERIFY(FileMode::giveGroupWhenRoot(pty.slaveName(), "tty"));
     folder = std::make_unique<StableNameFolder>();
     QVERIFY(folder->isValid());
     link = folder->link("usb-Maker_Adapter_A1-if00-port0", pty.slaveName());
@@ -125,12 +160,7 @@ void tst_matrixctl_ports::permissionDeniedSaysWhatToDo()
     QFETCH(QString, port);
     FileMode changed(pty.slaveName(), mode_t(mode));
     QVERIFY(changed.isValid());
-    CtlProcess process;
-    {
-        Unprivileged asNobody;
-        process.start({"--serial", port, "status"}, work.path());
-    }
-    const CtlResult r = process.finish();
+    const CtlResult r = runAsNobodyWhenRoot({"--serial", port, "status"}, work.path());
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 1);
     QFETCH(QString, advice);
