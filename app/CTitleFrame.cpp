@@ -150,7 +150,9 @@ void CTitleFrame::slotSwitchLang(QAction *action)
     action->setChecked(true);
 
     const int chosen = languageNumber(action->text());
-    if (chosen == SettingsStore::getLangType())
+    // A language given for this start only (--lang) differs from the stored one: choosing the
+    // stored language then still switches the window to it.
+    if (chosen == SettingsStore::getLangType() && chosen == settingsSnapshot().langType)
         return;
     settingsSnapshot().langType = chosen;
     SettingsStore::setLangType(chosen);

@@ -1,12 +1,20 @@
 #include "app/ApplicationLook.h"
 #include "app/MainWindow.h"
+#include "app/StartOptions.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    const int answered = StartOptions::answerAlone(argc, argv);
+    if (answered >= 0)
+        return answered;
+
     QApplication app(argc, argv);
+    const int refused = StartOptions::begin(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
+    if (refused >= 0)
+        return refused;
     ApplicationLook::install(app);
 
     MainWindow window;

@@ -3,6 +3,7 @@
 #include "CAliasSetting.h"
 #include "CConfigIPDlg.h"
 #include "IpCardStore.h"
+#include "SerialPortList.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
@@ -15,7 +16,6 @@
 #include <QCursor>
 #include <QDebug>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,15 +24,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegExp>
-#include <QSerialPortInfo>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -51,8 +46,6 @@ constexpr int RowHeight = 21;
 enum CardColumn { CheckColumn = 0, IpColumn = 1, PortColumn = 2, AliasColumn = 3, CardColumnCount = 4 };
 constexpr int ColumnWidths[CardColumnCount] = {20, 90, 40, 90};
 
-const char *const FallbackPort = "COM1";
-
 // Device names are never translated.
 const QStringList &resolutionNames()
 {
@@ -67,17 +60,6 @@ const QStringList &baudRates()
 {
     static const QStringList rates = {QStringLiteral("9600"), QStringLiteral("115200")};
     return rates;
-}
-
-bool isDeviceFile(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat info;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
 }
 
 protocoladapter &adapter()
@@ -130,7 +112,7 @@ CConnectFrame::CConnectFrame(QWidget *parent)
 CConnectFrame::~CConnectFrame()
 {
     SettingsSnapshot &settings = settingsSnapshot();
-    settings.port = portList->currentText();
+    settings.port = ports->portToSave();
     SettingsStore::setPort(settings.port);
     settings.baud = baudList->currentText();
     SettingsStore::setBaud(settings.baud);
@@ -150,6 +132,7 @@ void CConnectFrame::buildSerialGroup()
     portLabel = new QLabel(serialGroup);
     portList = listWithListView(serialGroup);
     portList->setObjectName(QStringLiteral("portList"));
+    ports = new SerialPortList(portList, this);
     baudLabel = new QLabel(serialGroup);
     baudList = listWithListView(serialGroup);
     baudList->setObjectName(QStringLiteral("baudList"));
@@ -257,40 +240,9 @@ void CConnectFrame::setUpCardTable()
     connect(cardTable, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(slotContextMenu(QPoint)));
 }
 
-QStringList CConnectFrame::offeredPorts(const QStringList &enumerated, const QString &savedPort, PortNaming naming)
-{
-    QStringList names;
-    if (naming == PortNaming::Windows) {
-        // The bracket classes alone decide the case (and also admit a bar).
-        const QRegExp comPort(QStringLiteral("[c|C][o|O][m|M]([0-9]+)"), Qt::CaseSensitive);
-        for (const QString &name : enumerated) {
-            if (comPort.indexIn(name) >= 0)
-                names << name;
-        }
-    } else {
-        names = enumerated;
-        // Stable names (/dev/serial/by-id, pseudo-terminal links) are not enumerated.
-        if (!names.contains(savedPort) && isDeviceFile(savedPort))
-            names << savedPort;
-    }
-    if (names.isEmpty())
-        names << QLatin1String(FallbackPort);
-    return names;
-}
-
 void CConnectFrame::fillPortList()
 {
-    QStringList enumerated;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        enumerated << info.portName();
-#ifdef Q_OS_WIN
-    const PortNaming naming = PortNaming::Windows;
-#else
-    const PortNaming naming = PortNaming::DeviceFiles;
-#endif
-    const QString saved = settingsSnapshot().port;
-    portList->addItems(offeredPorts(enumerated, saved, naming));
-    selectText(portList, saved);
+    ports->fill(settingsSnapshot().port);
 }
 
 void CConnectFrame::fillBaudList()
@@ -326,6 +278,7 @@ void CConnectFrame::retranslateUi()
     serialGroup->setTitle(tr("Com Setting"));
     portLabel->setText(tr("Com"));
     baudLabel->setText(tr("Baud"));
+    ports->retranslate();
     netGroup->setTitle(tr("Net Setting"));
     ipLabel->setText(tr("IP"));
     netPortLabel->setText(tr("Port"));
@@ -376,6 +329,7 @@ void CConnectFrame::onConnectPort()
     const QString port = portList->currentText();
     if (!adapter().openSerial(port, baudList->currentText())) {
         qDebug() << "can't open port";
+        ports->explainFailedOpen(port);
         return;
     }
     qDebug() << "open port" << port;

@@ -24,6 +24,7 @@ class QModelIndex;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class SerialPortList;
 
 // The panel that links the program to the matrix switcher: the serial port, the device's network
 // cards (a checked table; the TCP link goes to the first checked card) and the output resolution.
@@ -36,11 +37,6 @@ class CConnectFrame : public QFrame
 public:
     explicit CConnectFrame(QWidget *parent = nullptr);
     ~CConnectFrame() override;
-
-    // Windows names its serial ports COM<n> and the list offers only those; elsewhere every
-    // enumerated port is offered, plus the saved port when it names a device file not listed.
-    enum class PortNaming { Windows, DeviceFiles };
-    static QStringList offeredPorts(const QStringList &enumerated, const QString &savedPort, PortNaming naming);
 
     // Reads a network card reply "HNW<ip>,<port>,<subnet>,<gateway>,<mac>[,...]"; false when the
     // reply is not one or carries fewer than five fields.
@@ -92,6 +88,7 @@ private:
     QGroupBox *serialGroup;
     QLabel *portLabel;
     QComboBox *portList;
+    SerialPortList *ports;
     QLabel *baudLabel;
     QComboBox *baudList;
     QPushButton *serialConnectButton;

@@ -256,6 +256,37 @@
     </message>
 </context>
 <context>
+    <name>SerialPortList</name>
+    <message>
+        <source>%1 is not present now</source>
+        <translation>%1 当前不存在</translation>
+    </message>
+    <message>
+        <source>Description: %1</source>
+        <translation>描述：%1</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>厂商：%1</translation>
+    </message>
+    <message>
+        <source>permission denied on %1: your user may not read and write it</source>
+        <translation>无权访问 %1：当前用户不能读写该设备</translation>
+    </message>
+    <message>
+        <source>permission denied on %1: add your user to the %2 group and log in again</source>
+        <translation>无权访问 %1：请将当前用户加入 %2 组并重新登录</translation>
+    </message>
+    <message>
+        <source>Refresh the list</source>
+        <translation>刷新列表</translation>
+    </message>
+    <message>
+        <source>e.g. /dev/ttyUSB0</source>
+        <translation>例如 /dev/ttyUSB0</translation>
+    </message>
+</context>
+<context>
     <name>spliceframe</name>
     <message>
         <source>Input Signals</source>

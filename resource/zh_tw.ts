@@ -256,6 +256,37 @@
     </message>
 </context>
 <context>
+    <name>SerialPortList</name>
+    <message>
+        <source>%1 is not present now</source>
+        <translation>%1 目前不存在</translation>
+    </message>
+    <message>
+        <source>Description: %1</source>
+        <translation>描述：%1</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>廠商：%1</translation>
+    </message>
+    <message>
+        <source>permission denied on %1: your user may not read and write it</source>
+        <translation>無權存取 %1：目前使用者無法讀寫該裝置</translation>
+    </message>
+    <message>
+        <source>permission denied on %1: add your user to the %2 group and log in again</source>
+        <translation>無權存取 %1：請將目前使用者加入 %2 群組並重新登入</translation>
+    </message>
+    <message>
+        <source>Refresh the list</source>
+        <translation>重新整理清單</translation>
+    </message>
+    <message>
+        <source>e.g. /dev/ttyUSB0</source>
+        <translation>例如 /dev/ttyUSB0</translation>
+    </message>
+</context>
+<context>
     <name>spliceframe</name>
     <message>
         <source>Input Signals</source>

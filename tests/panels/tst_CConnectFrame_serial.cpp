@@ -46,8 +46,6 @@ class tst_CConnectFrame_serial : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void portNamesOffered_data();
-    void portNamesOffered();
     void startsWithTheSavedPortAndBaud();
     void resolutionWithoutALinkSendsNothing();
     void openingQueriesTheStatusAtOnce();
@@ -118,40 +116,6 @@ void tst_CConnectFrame_serial::answerDevice(const QByteArray &cardAnswer)
         default: return QByteArray();
         }
     });
-}
-
-void tst_CConnectFrame_serial::portNamesOffered_data()
-{
-    using Naming = CConnectFrame::PortNaming;
-    QTest::addColumn<int>("naming");
-    QTest::addColumn<QStringList>("enumerated");
-    QTest::addColumn<QString>("saved");
-    QTest::addColumn<QStringList>("offered");
-    const QStringList ports = {"COM3", "ttyUSB0", "com7", "xCoM12", "cOm", "|||4"};
-    QTest::newRow("windows names") << int(Naming::Windows) << ports << "COM3"
-                                   << QStringList{"COM3", "com7", "xCoM12", "|||4"};
-    QTest::newRow("windows, none matches") << int(Naming::Windows) << QStringList{"ttyS0"} << "ttyS0"
-                                           << QStringList{"COM1"};
-    QTest::newRow("device files, all enumerated") << int(Naming::DeviceFiles) << ports << "COM3" << ports;
-    QTest::newRow("device files, saved pty added")
-        << int(Naming::DeviceFiles) << QStringList{"ttyS0"} << pty.slaveName()
-        << QStringList{"ttyS0", pty.slaveName()};
-    QTest::newRow("device files, saved pty only") << int(Naming::DeviceFiles) << QStringList() << pty.slaveName()
-                                                  << QStringList{pty.slaveName()};
-    QTest::newRow("device files, saved already listed")
-        << int(Naming::DeviceFiles) << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"};
-    QTest::newRow("device files, saved is a plain file")
-        << int(Naming::DeviceFiles) << QStringList{"ttyS0"} << dir.filePath("ipmanager") << QStringList{"ttyS0"};
-    QTest::newRow("device files, saved is missing")
-        << int(Naming::DeviceFiles) << QStringList() << "/dev/no-such-port" << QStringList{"COM1"};
-}
-
-void tst_CConnectFrame_serial::portNamesOffered()
-{
-    QFETCH(int, naming);
-    QFETCH(QStringList, enumerated);
-    QFETCH(QString, saved);
-    QTEST(CConnectFrame::offeredPorts(enumerated, saved, CConnectFrame::PortNaming(naming)), "offered");
 }
 
 void tst_CConnectFrame_serial::startsWithTheSavedPortAndBaud()

@@ -2,10 +2,11 @@
 // names, the extra images of resource.dll and the logo. Every image is the project's own, drawn
 // here with QPainter at build time.
 //
-//   matrix-imagegen OUTDIR (FILE.qrc | NAME.png)...
+//   matrix-imagegen OUTDIR (FILE.qrc | NAME.png | --icons)...
 //
-// A .qrc argument stands for every .png it lists; each image is written below OUTDIR under its
-// name. A name that nothing here draws is an error, so the lists and the drawings stay in step.
+// A .qrc argument stands for every .png it lists, --icons for the application icon at every size
+// of the hicolor theme (hicolor/NxN/apps/matrix-controller.png); each image is written below
+// OUTDIR under its name. A name that nothing here draws is an error, so the lists and the drawings stay in step.
 
 #include <QDir>
 #include <QFile>
@@ -220,8 +221,27 @@ QImage sliderHandle(Look look)
     });
 }
 
-// The title bar's logo: a routing grid beside the product name, white on the bar's blue, as high
-// as the bar leaves room for.
+// The product's mark: three inputs by three outputs on a rounded square; the lit diagonal routes
+// each input to its own output.
+void routingMark(QPainter &p, const QRectF &box, const QColor &back, const QColor &lit, const QColor &unlit)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(box, box.width() * 0.2, box.height() * 0.2);
+    const qreal cell = box.width() * 0.22;
+    const qreal step = box.width() * 0.28;
+    const QPointF origin = box.topLeft() + QPointF((box.width() - 2 * step - cell) / 2,
+                                                   (box.height() - 2 * step - cell) / 2);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            p.setBrush(row == column ? lit : unlit);
+            p.drawRoundedRect(QRectF(origin + QPointF(column * step, row * step), QSizeF(cell, cell)),
+                              cell * 0.22, cell * 0.22);
+        }
+}
+
+// The title bar's logo: the mark beside the product name, white on the bar's blue, as high as
+// the bar leaves room for.
 QImage logo()
 {
     const int height = 34;
@@ -235,29 +255,36 @@ QImage logo()
     const int gap = 10;
     return draw(left + mark + gap + textWidth + 4, height, [=](QPainter &p) {
         const QRectF box(left + 0.5, (height - mark) / 2.0 + 0.5, mark - 1, mark - 1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(box, 5, 5);
-        // Three inputs by three outputs; the lit diagonal routes each input to its own output.
-        const qreal cell = 5.5;
-        const qreal step = 7;
-        const QPointF origin = box.topLeft() + QPointF((box.width() - 2 * step - cell) / 2,
-                                                       (box.height() - 2 * step - cell) / 2);
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column) {
-                p.setBrush(row == column ? Colour::TitleBlue : Colour::LightBlue);
-                p.drawRoundedRect(QRectF(origin + QPointF(column * step, row * step), QSizeF(cell, cell)), 1.2, 1.2);
-            }
+        routingMark(p, box, Qt::white, Colour::TitleBlue, Colour::LightBlue);
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(QRectF(left + mark + gap, 0, textWidth + 4, height), Qt::AlignLeft | Qt::AlignVCenter, name);
     });
 }
 
+// The application icon of the desktop's menus: the mark in the bar's blue, at one of the hicolor
+// theme's sizes.
+QImage appIcon(int size)
+{
+    return draw(size, size, [=](QPainter &p) {
+        const qreal margin = size / 16.0;
+        const QRectF box(margin, margin, size - 2 * margin, size - 2 * margin);
+        routingMark(p, box, Colour::TitleBlue, Qt::white, Colour::LightBlue);
+    });
+}
+
+// The hicolor theme's standard sizes of an application icon.
+const int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QString iconName(int size)
+{
+    return QStringLiteral("hicolor/%1x%1/apps/matrix-controller.png").arg(size);
+}
+
 QMap<QString, std::function<QImage()>> drawings()
 {
     using D = Direction;
-    return {
+    QMap<QString, std::function<QImage()>> known = {
         {"icons/Btn_SysMenu_Normal.png", [] { return glyph(menuGlyph, Look::Normal); }},
         {"icons/Btn_SysMenu_Hover.png", [] { return glyph(menuGlyph, Look::Hover); }},
         {"icons/Btn_Window_Min_Normal.png", [] { return glyph(minimiseGlyph, Look::Normal); }},
@@ -302,6 +329,9 @@ QMap<QString, std::function<QImage()>> drawings()
         {"res/slider_handle_hover.png", [] { return sliderHandle(Look::Hover); }},
         {"logo.png", [] { return logo(); }},
     };
+    for (const int size : IconSizes)
+        known.insert(iconName(size), [size] { return appIcon(size); });
+    return known;
 }
 
 // The .png names a resource collection file lists.
@@ -333,13 +363,19 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: matrix-imagegen OUTDIR (FILE.qrc | NAME.png)...\n");
+        std::fprintf(stderr, "usage: matrix-imagegen OUTDIR (FILE.qrc | NAME.png | --icons)...\n");
         return 2;
     }
     const QDir out(args.first());
     QStringList names;
-    for (const QString &arg : args.mid(1))
-        names << (arg.endsWith(QLatin1String(".qrc")) ? imagesListedIn(arg) : QStringList{arg});
+    for (const QString &arg : args.mid(1)) {
+        if (arg == QLatin1String("--icons")) {
+            for (const int size : IconSizes)
+                names << iconName(size);
+        } else {
+            names << (arg.endsWith(QLatin1String(".qrc")) ? imagesListedIn(arg) : QStringList{arg});
+        }
+    }
 
     const auto known = drawings();
     int failures = 0;

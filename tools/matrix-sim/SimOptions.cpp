@@ -1,5 +1,6 @@
 #include "SimOptions.h"
 
+#include "BuildInfo.h"
 #include "NetCard.h"
 #include "SimLink.h"
 
@@ -91,6 +92,8 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
                                          .arg(NetCard::defaults().ip)
                                          .arg(NetCard::DefaultPort));
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Prints the version."));
+    parser.addOption(version);
     const Flags flags;
     parser.addOptions({flags.listen, flags.port, flags.pty, flags.delay, flags.silent, flags.shortReplies,
                        flags.garbage, flags.dropAfter});
@@ -101,6 +104,10 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         text = parser.helpText();
+        return Outcome::Help;
+    }
+    if (parser.isSet(version)) {
+        text = QStringLiteral("matrix-sim %1\n").arg(QLatin1String(BuildInfo::Version));
         return Outcome::Help;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -19,7 +19,7 @@ public:
     SimFaults faults;
 
     Outcome parse(const QStringList &arguments);
-    // The help text after Help, the reason after Error.
+    // The help or version text after Help, the reason after Error.
     QString message() const { return text; }
 
 private:

@@ -91,6 +91,17 @@ const Entry entries[] = {
                        "is dropped, and with matrix ID 0 every 44."),
      "--tcp 192.168.1.168 send-hex \"C5 3A 03 12 00 00 14\"\n"
      "--serial /dev/ttyUSB0 -v send-hex C5 3A 03 13 00 03 18"},
+    {"ports", "ports", QT_TRANSLATE_NOOP("CtlHelp", "list the serial ports, by the names to give --serial"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Needs no link and stands alone. One port a line: its name, then its device file,\n"
+                       "description and maker, separated by tabs. The name is the port's stable name\n"
+                       "under /dev/serial/by-id/ where the system gives it one (it stays the same after\n"
+                       "a reboot or in another USB socket), else its device file such as /dev/ttyUSB0.\n"
+                       "With --json: one JSON object per line, e.g.\n"
+                       "  {\"name\":\"/dev/serial/by-id/usb-...\",\"device\":\"/dev/ttyUSB0\",\n"
+                       "   \"description\":\"...\",\"manufacturer\":\"...\"}"),
+     "ports\n"
+     "ports --json"},
 };
 
 const Entry *find(const QString &command)
@@ -136,6 +147,7 @@ QString CtlHelp::general()
 {
     QString text = tr(
         "Usage: matrixctl LINK [OPTIONS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n"
+        "   or: matrixctl ports [--json]\n"
         "\n"
         "Controls the HDMI matrix switcher and its video wall from scripts and terminals.\n"
         "Commands go out exactly as the control panel sends them: the same bytes, pauses and\n"
@@ -156,6 +168,7 @@ QString CtlHelp::general()
         "  -v, --verbose          print every command on standard error as it goes out: texts as\n"
         "                         sent, frames and send-hex bytes as spaced hexadecimal\n"
         "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
+        "  --version              the version\n"
         "\n"
         "Commands (inputs, outputs and addresses count from 1):\n");
     for (const Entry &e : entries)
@@ -173,7 +186,8 @@ QString CtlHelp::general()
         "  matrixctl --tcp 192.168.1.168 route 2 1 5\n"
         "  matrixctl --tcp 192.168.1.168:6800 input hdmi1 -- wall 2 2 0 0 -- address open\n"
         "  matrixctl --serial /dev/ttyUSB0 --baud 115200 status --json\n"
-        "  matrixctl --serial /dev/ttyUSB0 -v netcard get\n");
+        "  matrixctl --serial /dev/ttyUSB0 -v netcard get\n"
+        "  matrixctl ports\n");
     return text;
 }
 
@@ -184,7 +198,9 @@ QString CtlHelp::forCommand(const QString &command)
         return QString();
     QString summary = tr(e->summary);
     summary[0] = summary.at(0).toUpper();
-    QString text = tr("Usage: matrixctl LINK [OPTIONS] %1\n\n%2.\n").arg(QString::fromLatin1(e->usage), summary);
+    // Only the commands that speak to the device need a link.
+    const QString before = command == QLatin1String("ports") ? QString() : QStringLiteral("LINK [OPTIONS] ");
+    QString text = tr("Usage: matrixctl %1%2\n\n%3.\n").arg(before, QString::fromLatin1(e->usage), summary);
     if (*e->details)
         text += QLatin1Char('\n') + tr(e->details) + QLatin1Char('\n');
     text += tr("\nExamples:\n") + examplesOf(*e);

@@ -1,5 +1,6 @@
 #include "CtlParser.h"
 
+#include "BuildInfo.h"
 #include "CtlHelp.h"
 #include "protocol/HexText.h"
 
@@ -16,7 +17,7 @@ struct Options
 {
     QString serial, baud, tcp, id;
     bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false;
-    bool json = false, verbose = false, help = false;
+    bool json = false, verbose = false, help = false, version = false;
 };
 
 QString tr(const char *text)
@@ -42,7 +43,8 @@ bool looksLikeOption(const QString &word)
 
 bool isKnownOption(const QString &word)
 {
-    static const QStringList names{"-h", "--help", "-v", "--verbose", "--json", "--serial", "--baud", "--tcp", "--id"};
+    static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
+                                   "--serial", "--baud", "--tcp", "--id"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -83,6 +85,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
         flag = &o.verbose;
     else if (name == QLatin1String("--json"))
         flag = &o.json;
+    else if (name == QLatin1String("--version"))
+        flag = &o.version;
     if (!flag)
         return tr("unknown option \"%1\"").arg(word);
     if (eq >= 0)
@@ -452,6 +456,30 @@ CtlParser::Result helpFor(const QList<QStringList> &commands)
     return r;
 }
 
+CtlParser::Result answer(const QString &text)
+{
+    CtlParser::Result r;
+    r.outcome = CtlParser::Result::Help;
+    r.text = text;
+    return r;
+}
+
+// "ports" reads the system, not the device: it takes no link and stands alone.
+CtlParser::Result portsPlan(const QList<QStringList> &commands, const Options &o)
+{
+    if (commands.size() > 1 || commands.first().size() > 1)
+        return failure(tr("ports: takes no arguments and no other command") + commandHint(QStringLiteral("ports")));
+    if (o.serialGiven || o.tcpGiven || o.baudGiven || o.idGiven)
+        return failure(tr("ports: needs no link or matrix ID") + commandHint(QStringLiteral("ports")));
+    CtlParser::Result r;
+    r.outcome = CtlParser::Result::Run;
+    r.plan.json = o.json;
+    CtlStep step;
+    step.kind = CtlStep::Ports;
+    r.plan.steps << step;
+    return r;
+}
+
 } // namespace
 
 const QStringList &CtlParser::resolutions()
@@ -469,8 +497,12 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
         return failure(error + generalHint());
     if (o.help)
         return helpFor(commands);
+    if (o.version)
+        return answer(QStringLiteral("matrixctl %1\n").arg(QLatin1String(BuildInfo::Version)));
     if (commands.isEmpty())
         return failure(tr("no command given") + generalHint());
+    if (commands.first().first() == QLatin1String("ports"))
+        return portsPlan(commands, o);
 
     Result r;
     error = readLink(o, r.plan);

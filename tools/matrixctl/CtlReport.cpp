@@ -81,6 +81,23 @@ QString CtlReport::netCard(const NetCardReply &card, bool json)
         .arg(card.ip, card.port, card.subnet, card.gateway, card.mac);
 }
 
+QString CtlReport::ports(const QList<SerialPortName> &ports, bool json)
+{
+    QString text;
+    for (const SerialPortName &port : ports) {
+        if (json) {
+            text += jsonLine(QJsonObject{{"name", port.name},
+                                         {"device", port.device},
+                                         {"description", port.description},
+                                         {"manufacturer", port.manufacturer}});
+        } else {
+            text += QStringList{port.name, port.device, port.description, port.manufacturer}.join(QLatin1Char('\t'))
+                + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
 QString CtlReport::echo(const QString &sent, bool rawBytes)
 {
     return (rawBytes ? HexText::toHexString(sent.toLatin1()) : sent) + QLatin1Char('\n');

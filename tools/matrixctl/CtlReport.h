@@ -2,6 +2,9 @@
 
 #include "CtlDeviceStatus.h"
 #include "protocol/NetCardReply.h"
+#include "protocol/SerialPortNames.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -12,6 +15,9 @@ class CtlReport
 public:
     static QString status(const CtlDeviceStatus &status, bool json);
     static QString netCard(const NetCardReply &card, bool json);
+    // One port a line: the name to give --serial, then its device, description and maker,
+    // separated by tabs (empty fields stay empty).
+    static QString ports(const QList<SerialPortName> &ports, bool json);
     // A command as it went out, in the console's form: texts as sent, raw bytes as spaced hex.
     static QString echo(const QString &sent, bool rawBytes);
 };

@@ -3,6 +3,7 @@
 #include "CtlExit.h"
 #include "protocol/NetCardReply.h"
 #include "CtlReport.h"
+#include "protocol/SerialPortNames.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
@@ -39,6 +40,10 @@ CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
 int CtlRunner::run(const CtlPlan &thePlan)
 {
     plan = thePlan;
+    if (plan.link == CtlPlan::NoLink) {
+        out << CtlReport::ports(SerialPortNames::available(), plan.json);
+        return CtlExit::Done;
+    }
     if (plan.idGiven)
         settingsSnapshot().id = plan.id; // for this run only: UserData.ini is not written
     if (!openLink())
@@ -62,7 +67,7 @@ bool CtlRunner::openLink()
     protocoladapter &a = adapter();
     if (plan.link == CtlPlan::SerialLink) {
         if (!a.openSerial(plan.serialPort, plan.baud)) {
-            fail(tr("cannot open serial port %1: %2").arg(plan.linkName(), a.linkErrorString()));
+            failSerialOpen();
             return false;
         }
         // As in the panel: the device's status is read as soon as the serial link opens, so route
@@ -145,6 +150,7 @@ void CtlRunner::sendStep(const CtlStep &step)
         break;
     case CtlStep::Status:
     case CtlStep::NetCardGet:
+    case CtlStep::Ports: // runs without a link, before any
         break;
     }
 }
@@ -221,6 +227,19 @@ void CtlRunner::onDataSending(QString text)
         return;
     err << CtlReport::echo(text, echoAsBytes);
     err.flush();
+}
+
+// Missing permission is the usual reason on a fresh system, and the system's own wording of it
+// does not say what to do.
+void CtlRunner::failSerialOpen()
+{
+    const SerialPortAccess access = SerialPortNames::access(plan.serialPort);
+    if (!access.denied)
+        fail(tr("cannot open serial port %1: %2").arg(plan.linkName(), adapter().linkErrorString()));
+    else if (access.group.isEmpty())
+        fail(tr("permission denied on %1: your user may not read and write it").arg(access.device));
+    else
+        fail(tr("permission denied on %1: add your user to the %2 group and log in again").arg(access.device, access.group));
 }
 
 void CtlRunner::fail(const QString &message)

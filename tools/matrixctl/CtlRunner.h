@@ -33,6 +33,7 @@ private:
     bool reportStatus();
     bool reportNetCard();
     void noteUnreadState(const CtlStep &step);
+    void failSerialOpen();
     void fail(const QString &message);
     void note(const QString &message);
 

@@ -25,6 +25,7 @@ struct CtlStep
         NetCardReset,
         Send,         // texts: the text
         SendHex,      // bytes
+        Ports,        // needs no link
     };
 
     Kind kind = Status;

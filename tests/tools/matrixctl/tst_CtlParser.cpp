@@ -191,8 +191,10 @@ void tst_CtlParser::everyCommandHasHelpWithExamples()
     QFETCH(QString, command);
     const CtlParser::Result r = parse(command + " extra words --help");
     QCOMPARE(r.outcome, CtlParser::Result::Help);
-    QVERIFY(r.text.startsWith("Usage: matrixctl LINK [OPTIONS] " + CtlHelp::usage(command) + "\n"));
-    QVERIFY(r.text.contains("Examples:\n  matrixctl --"));
+    // "ports" reads the system, not the device: it alone takes no link.
+    const QString link = command == "ports" ? QString() : QString("LINK [OPTIONS] ");
+    QVERIFY(r.text.startsWith("Usage: matrixctl " + link + CtlHelp::usage(command) + "\n"));
+    QVERIFY(r.text.contains("Examples:\n  matrixctl " + QString(link.isEmpty() ? "" : "--")));
     // Each example is a line the parser accepts.
     const QStringList lines = r.text.split('\n');
     for (int i = lines.indexOf("Examples:") + 1; i < lines.size() && lines.at(i).startsWith("  matrixctl "); ++i) {

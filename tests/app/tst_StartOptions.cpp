@@ -1,0 +1,234 @@
+// The panel's command line: the options read (a table), --help and --version answered without a
+// window system, a bad option refused, and the real entry point started in another folder and
+// language (through widget-map, which runs the program's own main and prints the window's texts).
+#include "BuildInfo.h"
+#include "app/StartOptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+constexpr int FinishWaitMs = 120000;
+
+struct Run
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &program, const QStringList &arguments, const QString &workDir,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workDir);
+    process.start(program, arguments);
+    Run r;
+    r.finished = process.waitForFinished(FinishWaitMs) && process.exitStatus() == QProcess::NormalExit;
+    if (!r.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.exitCode = process.exitCode();
+    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
+}
+
+QString program()
+{
+    return QStringLiteral(MATRIX_RUN_DIR "/matrix-controller");
+}
+
+// The text of the serial connect button in widget-map's lines.
+QString connectButtonText(const QString &map)
+{
+    for (const QString &line : map.split('\n')) {
+        const QStringList f = line.split('\t');
+        if (f.size() == 5 && f.at(0) == "button" && f.at(1) == "serialConnectButton")
+            return f.at(2);
+    }
+    return QString();
+}
+
+QString translated(int langType, const char *context, const char *text)
+{
+    const char *const files[] = {"/Lang/zh_cn.qm", "/Lang/zh_tw.qm"};
+    if (langType < 0 || langType > 1)
+        return QString::fromLatin1(text);
+    QTranslator translator;
+    if (!translator.load(QStringLiteral(MATRIX_RUN_DIR) + files[langType]))
+        return QStringLiteral("<no translation file>");
+    return translator.translate(context, text);
+}
+
+} // namespace
+
+class tst_StartOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void answersWithoutAWindowSystem_data();
+    void answersWithoutAWindowSystem();
+    void badOptionIsRefused();
+    void startsInTheGivenFolderAndLanguage_data();
+    void startsInTheGivenFolderAndLanguage();
+    void preparesTheGivenFolder();
+};
+
+void tst_StartOptions::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("workDir");
+    QTest::addColumn<int>("language");
+    const int none = StartOptions::NoLanguage;
+    QTest::newRow("nothing") << QStringList() << QString() << QString() << none;
+    QTest::newRow("workdir") << QStringList{"--workdir", "/srv/panel"} << QString() << "/srv/panel" << none;
+    QTest::newRow("workdir=") << QStringList{"--workdir=/srv/panel"} << QString() << "/srv/panel" << none;
+    QTest::newRow("en") << QStringList{"--lang", "en"} << QString() << QString() << 2;
+    QTest::newRow("zh_CN") << QStringList{"--lang=zh_CN"} << QString() << QString() << 0;
+    QTest::newRow("zh_TW and workdir") << QStringList{"--lang", "zh_TW", "--workdir", "w"} << QString() << "w" << 1;
+    QTest::newRow("unknown language") << QStringList{"--lang", "fr"} << "--lang: \"fr\" is none of en, zh_CN, zh_TW"
+                                      << QString() << none;
+    QTest::newRow("language in another case") << QStringList{"--lang", "zh_cn"}
+                                              << "--lang: \"zh_cn\" is none of en, zh_CN, zh_TW" << QString() << none;
+    QTest::newRow("no value") << QStringList{"--workdir"} << "option --workdir needs a value" << QString() << none;
+    QTest::newRow("empty value") << QStringList{"--lang="} << "option --lang needs a value" << QString() << none;
+    QTest::newRow("unknown option") << QStringList{"--fullscreen"} << "unknown option \"--fullscreen\"" << QString()
+                                    << none;
+    QTest::newRow("argument") << QStringList{"panel"} << "unexpected argument \"panel\"" << QString() << none;
+}
+
+void tst_StartOptions::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    StartOptions options;
+    QString reason;
+    QCOMPARE(options.parse(arguments, &reason), error.isEmpty());
+    QCOMPARE(reason, error);
+    if (error.isEmpty()) {
+        QTEST(options.workDir, "workDir");
+        QTEST(options.language, "language");
+    }
+}
+
+// The X platform without a display fails at once: an answer proves no window system was asked.
+void tst_StartOptions::answersWithoutAWindowSystem_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expectedLines");
+    const QStringList help{"Usage: matrix-controller [--workdir DIR] [--lang en|zh_CN|zh_TW]",
+                           "  --workdir DIR   run in DIR, which holds the settings (AppConfig.ini, UserData.ini),",
+                           "  --lang LANG     the language of this start only: en, zh_CN or zh_TW. The language",
+                           "/srv/xdg-data/matrix-controller,"};
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{QString("matrix-controller %1").arg(BuildInfo::Version)};
+    QTest::newRow("--help") << QStringList{"--help"} << help;
+    QTest::newRow("-h after an option") << QStringList{"--lang", "en", "-h"} << help;
+}
+
+void tst_StartOptions::answersWithoutAWindowSystem()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expectedLines);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("XDG_DATA_HOME", "/srv/xdg-data");
+    const Run r = run(program(), arguments, QDir::tempPath(), env);
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    const QStringList lines = r.out.split('\n');
+    for (const QString &line : expectedLines)
+        QVERIFY2(lines.contains(line), qPrintable(r.out));
+}
+
+void tst_StartOptions::badOptionIsRefused()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const Run r = run(program(), {"--lang", "fr", "--workdir", work.filePath("never")}, work.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 2);
+    // Qt may add lines of its own about the environment.
+    const QString refusal("matrix-controller: --lang: \"fr\" is none of en, zh_CN, zh_TW (see --help)");
+    QVERIFY2(r.err.split('\n').contains(refusal), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(work.filePath("never")));
+}
+
+void tst_StartOptions::startsInTheGivenFolderAndLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("langType");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("en over Simplified Chinese") << "en" << 2 << 0;
+    QTest::newRow("zh_CN over English") << "zh_CN" << 0 << 2;
+    QTest::newRow("zh_TW over Simplified Chinese") << "zh_TW" << 1 << 0;
+}
+
+void tst_StartOptions::startsInTheGivenFolderAndLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(int, langType);
+    QFETCH(int, stored);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath("panel");
+    QVERIFY(QDir().mkpath(folder + "/Lang"));
+    for (const char *name : {"Lang/zh_cn.qm", "Lang/zh_tw.qm"})
+        QVERIFY(QFile::copy(QStringLiteral(MATRIX_RUN_DIR "/") + name, folder + "/" + name));
+    QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).setValue("langType", stored);
+
+    const Run r = run(QStringLiteral(WIDGET_MAP), {"--workdir", folder, "--lang", lang}, scratch.path());
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(connectButtonText(r.out), translated(langType, "CConnectFrame", "Connect"));
+    // For this start only: the stored choice is what it was, and the program's files went there.
+    QCOMPARE(QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).value("langType").toInt(), stored);
+    QVERIFY(QFileInfo::exists(folder + "/UserData.ini"));
+    QVERIFY(!QFileInfo::exists(scratch.filePath("UserData.ini")));
+}
+
+// The program in the build's run folder prepares a new folder from the run files beside it.
+void tst_StartOptions::preparesTheGivenFolder()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath("a/new/folder");
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    panel.setProcessEnvironment(env);
+    panel.setWorkingDirectory(scratch.path());
+    panel.start(program(), {"--workdir", folder});
+    QVERIFY(panel.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/AppConfig.ini"), FinishWaitMs);
+    panel.kill();
+    panel.waitForFinished();
+    for (const char *name : {"Lang/zh_cn.qm", "Lang/zh_tw.qm", "resource.dll", "logo.png"}) {
+        QFile copied(folder + "/" + name);
+        QFile original(QStringLiteral(MATRIX_RUN_DIR "/") + name);
+        QVERIFY2(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly), name);
+        QVERIFY2(copied.readAll() == original.readAll(), name);
+    }
+    const QSettings defaults(QStringLiteral(MATRIX_RUN_DIR "/defaults/AppConfig.ini"), QSettings::IniFormat);
+    QVERIFY(!defaults.value("aboutCode").toString().isEmpty());
+    QCOMPARE(QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).value("aboutCode"), defaults.value("aboutCode"));
+}
+
+QTEST_GUILESS_MAIN(tst_StartOptions)
+#include "tst_StartOptions.moc"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# cmake --install into a scratch prefix: exactly the expected files, a menu entry and an AppStream
+# file that pass their validators (each skipped, saying so, only when its tool is absent), icons
+# of the size their folder names, manual pages, the one version in every program, and bash
+# completion of matrixctl drawn from the installed program.
+#
+#   check_install.sh BUILD_DIR VERSION
+set -euo pipefail
+build_dir=$1 version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/installed_files.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/usr"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+cmake --install "$build_dir" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
+same_list "installed files" "$(files_below "$prefix")" "$(installed_files)" || failures=$((failures + 1))
+
+desktop="$prefix/share/applications/matrix-controller.desktop"
+if command -v desktop-file-validate > /dev/null; then
+  out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+  [ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
+else
+  echo "SKIP: desktop-file-validate is not installed (desktop-file-utils): the menu entry is not validated"
+fi
+metainfo="$prefix/share/metainfo/org.example.MatrixController.metainfo.xml"
+if command -v appstreamcli > /dev/null; then
+  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
+else
+  echo "SKIP: appstreamcli is not installed (appstream): the AppStream file is not validated"
+fi
+grep -qx 'Exec=matrix-controller' "$desktop" || fail "the menu entry does not start matrix-controller"
+grep -qx 'Icon=matrix-controller' "$desktop" || fail "the menu entry does not name the icon"
+
+for png in "$prefix"/share/icons/hicolor/*/apps/matrix-controller.png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  file -b "$png" | grep -q "PNG image data, ${size/x/ x }," || fail "$png is not a PNG of $size: $(file -b "$png")"
+done
+
+export QT_QPA_PLATFORM=offscreen
+for program in matrix-controller matrixctl matrix-sim; do
+  got=$("$prefix/bin/$program" --version) || fail "$program --version failed"
+  [ "$got" = "$program $version" ] || fail "$program --version says \"$got\", not \"$program $version\""
+  page="$prefix/share/man/man1/$program.1"
+  text=$(MANWIDTH=100 man -l "$page" 2> "$work/man.err") || fail "man cannot show $page"
+  [ ! -s "$work/man.err" ] || fail "man warns on $page: $(cat "$work/man.err")"
+  grep -q "^NAME" <<< "$text" && grep -q "$program - " <<< "$text" || fail "$page has no NAME line for $program"
+  grep -qF -- "$version" <<< "$text" || fail "$page does not name version $version"
+done
+man_options() { MANWIDTH=200 man -l "$prefix/share/man/man1/$1.1" 2> /dev/null; }
+grep -qF -- '--workdir DIR' <<< "$(man_options matrix-controller)" || fail "matrix-controller.1 lacks --workdir"
+grep -qF -- 'matrixctl ports' <<< "$(man_options matrixctl)" || fail "matrixctl.1 lacks ports"
+
+# completes LINE EXPECTED: the words bash completion offers for the last word of LINE.
+by_id="$work/by-id"
+mkdir "$by_id"
+ln -s /dev/null "$by_id/usb-Maker_Adapter_A1-if00-port0"
+completes() {
+  local line=$1 expected=$2 got
+  got=$(PATH="$prefix/bin:$PATH" MATRIX_SERIAL_BY_ID_DIR="$by_id" bash -c '
+    source "$1"
+    read -r -a COMP_WORDS <<< "$2"
+    [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _matrixctl
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' _ "$prefix/share/bash-completion/completions/matrixctl" "$line")
+  [ "$got" = "$expected" ] || fail "completion of \"$line\": got [$got], expected [$expected]"
+}
+completes "matrixctl ro" $'route\nroute-all'
+completes "matrixctl --tcp 10.0.0.2 input " $'dp\nhdmi1\nhdmi2\nhdmi3\nhdmi4'
+completes "matrixctl --tcp 10.0.0.2 netcard " $'get\nreset\nset'
+completes "matrixctl --tcp 10.0.0.2 route 1 2 -- addr" "address"
+completes "matrixctl --baud " $'115200\n9600'
+completes "matrixctl --ver" $'--verbose\n--version'
+completes "matrixctl --serial " "$by_id/usb-Maker_Adapter_A1-if00-port0"
+completes "matrixctl --serial /dev/ttyUSB0 wall " ""
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed" >&2
+  exit 1
+fi
+echo "install tree: files, validators, icons, manual pages, versions and completion passed"
