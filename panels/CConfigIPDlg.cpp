@@ -8,11 +8,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int PortFieldMaxWidth = 68;
+constexpr int MaxPortDigits = 5;
+constexpr int LowestPort = 1;
+constexpr int HighestPort = 65535;
+const char *const ReasonStyle = "color:#c0392b;";
 
 } // namespace
 
@@ -26,12 +32,20 @@ CConfigIPDlg::CConfigIPDlg(QWidget *parent)
     macLabel = new QLabel(this);
     ipEdit = new CIPEdit(this);
     portEdit = new QLineEdit(this);
+    portEdit->setObjectName(QStringLiteral("portEdit"));
     portEdit->setMaximumWidth(PortFieldMaxWidth);
+    portEdit->setMaxLength(MaxPortDigits);
+    portEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), portEdit));
     portEdit->setEnabled(false);
     subnetEdit = new CIPEdit(this);
     gatewayEdit = new CIPEdit(this);
     macEdit = new QLineEdit(this);
     macEdit->setEnabled(false);
+    reasonLabel = new QLabel(this);
+    reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    reasonLabel->setStyleSheet(QLatin1String(ReasonStyle));
+    reasonLabel->setWordWrap(true);
+    reasonLabel->hide();
     okButton = new QPushButton(this);
     cancelButton = new QPushButton(this);
 
@@ -46,6 +60,7 @@ CConfigIPDlg::CConfigIPDlg(QWidget *parent)
     buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(reasonLabel);
     layout->addLayout(buttons);
 
     connect(okButton, SIGNAL(clicked(bool)), this, SLOT(slotOk()));
@@ -63,6 +78,8 @@ void CConfigIPDlg::retranslateUi()
     macLabel->setText(tr("mac"));
     okButton->setText(tr("OK"));
     cancelButton->setText(tr("Cancel"));
+    if (!reasonLabel->text().isEmpty())
+        reasonLabel->setText(invalidReason());
 }
 
 void CConfigIPDlg::setConfig(const IpCardInfo &card)
@@ -72,6 +89,13 @@ void CConfigIPDlg::setConfig(const IpCardInfo &card)
     subnetEdit->setText(card.subnet);
     gatewayEdit->setText(card.gateway);
     macEdit->setText(card.mac);
+    reasonLabel->clear();
+    reasonLabel->hide();
+}
+
+void CConfigIPDlg::setPortEditable(bool editable)
+{
+    portEdit->setEnabled(editable);
 }
 
 IpCardInfo CConfigIPDlg::config() const
@@ -86,21 +110,44 @@ IpCardInfo CConfigIPDlg::config() const
     return card;
 }
 
-// An address whose last number is still empty passes (it rates Intermediate); an empty first,
-// second or third number does not.
 bool CConfigIPDlg::isInputValid() const
 {
-    for (const CIPEdit *field : {ipEdit, subnetEdit, gatewayEdit}) {
-        if (CIPEdit::rateAddress(field->text()) == QValidator::Invalid)
-            return false;
-    }
-    return true;
+    return invalidReason().isEmpty();
+}
+
+// An address whose last number is still empty passes (it rates Intermediate); an empty first,
+// second or third number does not. A port is checked only where the operator could type it.
+QString CConfigIPDlg::invalidReason() const
+{
+    if (CIPEdit::rateAddress(ipEdit->text()) == QValidator::Invalid)
+        return tr("The address is missing a number.");
+    if (CIPEdit::rateAddress(subnetEdit->text()) == QValidator::Invalid)
+        return tr("The subnet mask is missing a number.");
+    if (CIPEdit::rateAddress(gatewayEdit->text()) == QValidator::Invalid)
+        return tr("The gateway is missing a number.");
+    if (portEdit->isEnabled() && !isValidPort(portEdit->text()))
+        return tr("The port must be a number from 1 to 65535.");
+    return QString();
+}
+
+bool CConfigIPDlg::isValidPort(const QString &port)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!digits.match(port).hasMatch())
+        return false;
+    const int number = port.toInt();
+    return number >= LowestPort && number <= HighestPort;
 }
 
 void CConfigIPDlg::slotOk()
 {
-    if (isInputValid())
+    const QString reason = invalidReason();
+    if (reason.isEmpty()) {
         accept();
+        return;
+    }
+    reasonLabel->setText(reason);
+    reasonLabel->show();
 }
 
 void CConfigIPDlg::slotCancel()

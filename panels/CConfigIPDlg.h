@@ -10,7 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 // Views and edits one network card: address, mask and gateway are editable, port and MAC only
-// shown. The card's alias is neither shown nor returned.
+// shown (the port can be typed for a card being added). The card's alias is neither shown nor
+// returned. "OK" with an address or port that cannot be used keeps the dialog open and says why.
 class CConfigIPDlg : public QDialog
 {
     Q_OBJECT
@@ -21,7 +22,14 @@ public:
     void setConfig(const IpCardInfo &card);
     // The fields' texts; the alias is always empty.
     IpCardInfo config() const;
+    // A card being added takes its port from the operator; a listed card keeps its own.
+    void setPortEditable(bool editable);
     bool isInputValid() const;
+    // Why "OK" cannot close the dialog (translated), or empty when it can.
+    QString invalidReason() const;
+
+    // A TCP port the card can listen on: a decimal number from 1 to 65535.
+    static bool isValidPort(const QString &port);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -43,6 +51,7 @@ private:
     CIPEdit *subnetEdit;
     CIPEdit *gatewayEdit;
     QLineEdit *macEdit;
+    QLabel *reasonLabel;
     QPushButton *okButton;
     QPushButton *cancelButton;
 };

@@ -2,7 +2,9 @@
 
 #include "CAliasSetting.h"
 #include "CConfigIPDlg.h"
+#include "ConfirmDialog.h"
 #include "IpCardStore.h"
+#include "OperatorNotice.h"
 #include "SerialPortList.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/protocoladapter.h"
@@ -16,6 +18,8 @@
 #include <QCursor>
 #include <QDebug>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +30,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 
@@ -67,6 +72,11 @@ protocoladapter &adapter()
     return protocoladapter::getInstance();
 }
 
+void refuse(const QString &text)
+{
+    OperatorNotice::instance().refuse(text);
+}
+
 QComboBox *listWithListView(QWidget *parent)
 {
     auto *list = new QComboBox(parent);
@@ -97,10 +107,11 @@ CConnectFrame::CConnectFrame(QWidget *parent)
     layout->addWidget(resolutionGroup, ResolutionStretch);
 
     setUpCardTable();
-    onClearAll();
+    clearCards();
     cardStore.reset(new IpCardStore);
     cards = cardStore->items();
     refreshTable();
+    tellCardFileState();
 
     fillPortList();
     fillBaudList();
@@ -349,12 +360,16 @@ void CConnectFrame::onConnectNet()
             updateLinkUi(true, false);
         return;
     }
-    int row = 0;
-    while (row < cardModel->rowCount() && !cardModel->data(cardModel->index(row, CheckColumn)).toBool())
-        ++row;
-    if (row >= cardModel->rowCount() || row >= cards.size())
+    const int row = firstTickedRow();
+    if (row < 0) {
+        refuse(tr("Connect: tick the card to connect to."));
         return;
+    }
     const IpCardInfo &card = cards.at(row);
+    if (CIPEdit::rateAddress(card.ip) != QValidator::Acceptable || !CConfigIPDlg::isValidPort(card.port)) {
+        refuse(tr("Connect: the card %1 has no usable address and port.").arg(cardName(card)));
+        return;
+    }
     if (!adapter().connectNet(card.ip, card.port)) {
         qDebug() << "can't connect to service";
         return;
@@ -372,11 +387,12 @@ void CConnectFrame::doItemClicked(const QModelIndex &index)
     netPortEdit->setText(card.port);
 }
 
-bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result)
+bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result, PortField port)
 {
     if (!configDialog)
         configDialog = new CConfigIPDlg(parentWidget());
     configDialog->setConfig(card);
+    configDialog->setPortEditable(port == PortField::Typed);
     if (configDialog->exec() != QDialog::Accepted)
         return false;
     result = configDialog->config();
@@ -386,7 +402,7 @@ bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result)
 void CConnectFrame::onAdd()
 {
     IpCardInfo card;
-    if (!editCard(IpCardInfo(), card))
+    if (!editCard(IpCardInfo(), card, PortField::Typed))
         return;
     // Column 0 gets no item: the new card starts unchecked.
     showCard(cardModel->rowCount(), card);
@@ -419,23 +435,49 @@ void CConnectFrame::sendMovingCardCommand(const std::function<void()> &command)
         updateLinkUi(true, false);
 }
 
+bool CConnectFrame::confirm(const QString &question, const QString &goAheadText)
+{
+    return ConfirmDialog::ask(window(), question, goAheadText);
+}
+
 void CConnectFrame::onSetting()
 {
-    const QModelIndex current = cardTable->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (row >= cards.size())
+    const QString action = tr("Setting");
+    if (!linkOrRefuse(action))
         return;
+    if (cards.isEmpty()) {
+        refuse(tr("%1: the list has no card.").arg(action));
+        return;
+    }
+    const QModelIndex current = cardTable->currentIndex();
+    const int row = current.isValid() && current.row() < cards.size() ? current.row() : 0;
+    const IpCardInfo listed = cards.at(row);
     IpCardInfo card;
-    if (!editCard(cards.at(row), card))
+    if (!editCard(listed, card))
+        return;
+    // The name belongs to the card as long as it keeps its address.
+    if (card.ip == listed.ip)
+        card.alias = listed.alias;
+    const QString question = tr("Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the "
+                                "new address and an open network link to it closes.")
+                                 .arg(card.ip, card.subnet, card.gateway, cardName(listed));
+    if (!confirm(question, tr("Write")))
         return;
     updateRow(row, card);
     sendMovingCardCommand([&card] { adapter().setNetCard(card.ip, card.subnet, card.gateway); });
 }
 
+// The card keeps its place and its check mark; its settings go back to a new card's.
 void CConnectFrame::onReset()
 {
-    const int row = currentCardRow();
-    if (row < 0)
+    const QString action = tr("Reset");
+    const int row = cardRowOrRefuse(action);
+    if (row < 0 || !linkOrRefuse(action))
+        return;
+    const QString question = tr("Reset the card %1 to its factory settings? The device forgets the card's "
+                                "address, mask and gateway, and an open network link to it closes.")
+                                 .arg(cardName(cards.at(row)));
+    if (!confirm(question, action))
         return;
     sendMovingCardCommand([] { adapter().resetNetCard(); });
     cards[row] = IpCardInfo();
@@ -444,16 +486,26 @@ void CConnectFrame::onReset()
 
 void CConnectFrame::onGet()
 {
+    const QString action = tr("Get");
+    if (!linkOrRefuse(action))
+        return;
     const QString reply = adapter().queryNetCard();
     qDebug() << "XXXXXX" << reply;
     IpCardInfo card;
-    if (!cardFromReply(reply, card))
+    if (!cardFromReply(reply, card)) {
+        refuse(reply.isEmpty() ? tr("%1: the device did not answer.").arg(action)
+                               : tr("%1: the device's answer is no card.").arg(action));
         return;
-    for (int row = 0; row < cards.size(); ++row) {
-        if (cards.at(row).ip == card.ip) {
-            updateRow(row, card);
-            break;
-        }
+    }
+    int row = 0;
+    while (row < cards.size() && cards.at(row).ip != card.ip)
+        ++row;
+    if (row < cards.size()) {
+        // Same address, same card: it keeps its name.
+        card.alias = cards.at(row).alias;
+        updateRow(row, card);
+    } else {
+        refuse(tr("%1: the device reports the card %2, which is not in the list.").arg(action, card.ip));
     }
     if (adapter().isSerialConnected()) {
         ipEdit->setText(card.ip);
@@ -481,28 +533,42 @@ bool CConnectFrame::cardFromReply(const QString &reply, IpCardInfo &card)
 void CConnectFrame::onSeleteAll()
 {
     for (int row = 0; row < cardModel->rowCount(); ++row)
-        cardModel->setData(cardModel->index(row, CheckColumn), true, Qt::EditRole);
+        setTicked(row, true);
     cardTable->selectAll();
 }
 
 void CConnectFrame::onClearAll()
 {
+    const QString action = tr("Clear");
+    if (cards.isEmpty()) {
+        refuse(tr("%1: the list is already empty.").arg(action));
+        return;
+    }
+    const QString question = tr("Remove every card from the list (%1 in all)? The device is not told.")
+                                 .arg(cards.size());
+    if (confirm(question, action))
+        clearCards();
+}
+
+void CConnectFrame::clearCards()
+{
     cardModel->removeRows(0, cardModel->rowCount());
     cards.clear();
 }
 
+// The other cards keep their check marks.
 void CConnectFrame::onDelete()
 {
-    const int row = cardTable->currentIndex().row();
-    cardModel->removeRows(0, cardModel->rowCount());
-    if (row >= 0 && row < cards.size())
-        cards.removeAt(row);
-    refreshTable();
+    const int row = cardRowOrRefuse(tr("Delete"));
+    if (row < 0)
+        return;
+    cardModel->removeRow(row);
+    cards.removeAt(row);
 }
 
 void CConnectFrame::onSetAlias()
 {
-    const int row = currentCardRow();
+    const int row = cardRowOrRefuse(tr("Set Alias"));
     if (row < 0)
         return;
     if (!aliasDialog)
@@ -516,22 +582,28 @@ void CConnectFrame::onSetAlias()
     updateRow(row, card);
 }
 
+// The card takes its check mark along and stays the current one.
 void CConnectFrame::swapCards(int row, int other)
 {
+    const bool rowTicked = isTicked(row);
+    setTicked(row, isTicked(other));
+    setTicked(other, rowTicked);
     cards.swapItemsAt(row, other);
-    refreshTable();
+    showCard(row, cards.at(row));
+    showCard(other, cards.at(other));
+    cardTable->setCurrentIndex(cardModel->index(other, cardTable->currentIndex().column()));
 }
 
 void CConnectFrame::onUp()
 {
-    const int row = currentCardRow();
+    const int row = cardRowOrRefuse(tr("Up"));
     if (row > 0)
         swapCards(row, row - 1);
 }
 
 void CConnectFrame::onDown()
 {
-    const int row = currentCardRow();
+    const int row = cardRowOrRefuse(tr("Down"));
     if (row >= 0 && row + 1 < cards.size())
         swapCards(row, row + 1);
 }
@@ -540,6 +612,66 @@ int CConnectFrame::currentCardRow() const
 {
     const int row = cardTable->currentIndex().row();
     return row >= 0 && row < cards.size() ? row : -1;
+}
+
+int CConnectFrame::cardRowOrRefuse(const QString &action) const
+{
+    const int row = currentCardRow();
+    if (row < 0)
+        refuse(tr("%1: pick a card in the list first.").arg(action));
+    return row;
+}
+
+bool CConnectFrame::linkOrRefuse(const QString &action) const
+{
+    if (adapter().isConnected())
+        return true;
+    refuse(tr("%1: no link to the device is open.").arg(action));
+    return false;
+}
+
+int CConnectFrame::firstTickedRow() const
+{
+    for (int row = 0; row < cards.size() && row < cardModel->rowCount(); ++row) {
+        if (isTicked(row))
+            return row;
+    }
+    return -1;
+}
+
+bool CConnectFrame::isTicked(int row) const
+{
+    return cardModel->data(cardModel->index(row, CheckColumn)).toBool();
+}
+
+void CConnectFrame::setTicked(int row, bool ticked)
+{
+    cardModel->setData(cardModel->index(row, CheckColumn), ticked, Qt::EditRole);
+}
+
+QString CConnectFrame::cardName(const IpCardInfo &card)
+{
+    return card.alias.isEmpty() ? card.ip : QStringLiteral("\"%1\" (%2)").arg(card.alias, card.ip);
+}
+
+void CConnectFrame::tellCardFileState() const
+{
+    QString text;
+    switch (cardStore->fileState()) {
+    case IpCardStore::FileState::SetAside:
+        text = tr("The card file could not be read: it was kept as %1 and the card list starts empty.")
+                   .arg(QFileInfo(cardStore->setAsidePath()).fileName());
+        break;
+    case IpCardStore::FileState::LeftAlone:
+        text = tr("The card file could not be read and could not be set aside: it is left as it is, and the card "
+                  "list will not be saved.");
+        break;
+    case IpCardStore::FileState::Read:
+    case IpCardStore::FileState::Missing:
+        return;
+    }
+    // The console and the status line are built after this panel: tell them once the window is up.
+    QTimer::singleShot(0, &OperatorNotice::instance(), [text] { refuse(text); });
 }
 
 void CConnectFrame::slotContextMenu(QPoint pos)

@@ -76,13 +76,30 @@ private:
     void refreshTable();
     void updateRow(int row, const IpCardInfo &card);
     void showCard(int row, const IpCardInfo &card);
+    // Empties the table and the card list without asking.
+    void clearCards();
     // The card row the menu actions work on, or -1 when there is no current card.
     int currentCardRow() const;
+    // The current card row; with none, says that the action needs one and gives -1.
+    int cardRowOrRefuse(const QString &action) const;
+    // Whether a link is open; without one, says that the action needs one.
+    bool linkOrRefuse(const QString &action) const;
+    // The first card whose check mark is set, or -1.
+    int firstTickedRow() const;
+    // A check mark belongs to its card: it moves when the card moves.
+    bool isTicked(int row) const;
+    void setTicked(int row, bool ticked);
     void swapCards(int row, int other);
     // Runs the net setting dialog on a card; true when it was accepted, with its record.
-    bool editCard(const IpCardInfo &card, IpCardInfo &result);
+    enum class PortField { Shown, Typed };
+    bool editCard(const IpCardInfo &card, IpCardInfo &result, PortField port = PortField::Shown);
+    bool confirm(const QString &question, const QString &goAheadText);
     // Sends a command that gives the card a new address; an open network link to it is given up.
     void sendMovingCardCommand(const std::function<void()> &command);
+    // Tells the operator when the card file could not be used as it was.
+    void tellCardFileState() const;
+    // The card's name and address, as questions and notices name it.
+    static QString cardName(const IpCardInfo &card);
 
     // Serial group
     QGroupBox *serialGroup;

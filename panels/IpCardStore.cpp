@@ -1,9 +1,13 @@
 #include "IpCardStore.h"
 
+#include "settings/LogCategory.h"
+
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonParseError>
 #include <QSaveFile>
 
 const char *const IpCardStore::FileName = "ipmanager";
@@ -17,6 +21,11 @@ const QString SubnetKey = QStringLiteral("subnet");
 const QString GatewayKey = QStringLiteral("gateway");
 const QString MacKey = QStringLiteral("mac");
 const QString AliasKey = QStringLiteral("alias");
+
+const char *const SetAsideMark = ".damaged-";
+const char *const SetAsideStamp = "yyyyMMdd-hhmmss";
+// Two damaged files within one second get numbered names; beyond that the file is left alone.
+constexpr int MaxSetAsideNames = 100;
 
 // A member that is absent or not a JSON string reads as empty: the defaults never survive loading.
 IpCardInfo cardFromJson(const QJsonObject &object)
@@ -43,6 +52,19 @@ QJsonObject cardToJson(const IpCardInfo &card)
     return object;
 }
 
+QString freeSetAsideName(const QString &filePath)
+{
+    const QString base = filePath + QLatin1String(SetAsideMark)
+        + QDateTime::currentDateTime().toString(QLatin1String(SetAsideStamp));
+    QString name = base;
+    for (int n = 2; QFile::exists(name); ++n) {
+        if (n > MaxSetAsideNames)
+            return QString();
+        name = base + QLatin1Char('-') + QString::number(n);
+    }
+    return name;
+}
+
 } // namespace
 
 IpCardStore::IpCardStore()
@@ -64,27 +86,76 @@ void IpCardStore::setItems(const QList<IpCardInfo> &list)
         cards = list;
 }
 
-// A missing or unreadable file, or one that is not a JSON object with an "items" array, gives an
-// empty list.
+// A missing or empty file gives an empty list; one that cannot be read or holds no card list is
+// set aside, never overwritten.
 void IpCardStore::load()
 {
     QFile file(filePath);
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        content = file.readAll();
+    if (!file.exists()) {
+        state = FileState::Missing;
+        return;
+    }
+    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcMatrix) << "can't read the card list" << filePath << file.errorString() << file.size();
+        setAside();
+        return;
+    }
+    const QByteArray content = file.readAll();
+    const bool readWhole = file.error() == QFileDevice::NoError;
     file.close();
+    if (!readWhole || !parse(content)) {
+        setAside();
+        return;
+    }
+    state = FileState::Read;
+}
 
-    document = QJsonDocument::fromJson(content);
+bool IpCardStore::parse(const QByteArray &content)
+{
+    if (content.isEmpty())
+        return true;
+    QJsonParseError error;
+    document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCDebug(lcMatrix) << "the card list is no JSON object:" << error.errorString() << "at" << error.offset;
+        return false;
+    }
     topLevel = document.object();
-    const QJsonArray items = topLevel.value(ItemsKey).toArray();
-    for (const QJsonValue &item : items)
+    const QJsonValue items = topLevel.value(ItemsKey);
+    if (items.isUndefined())
+        return true;
+    if (!items.isArray()) {
+        qCDebug(lcMatrix) << "the card list's items are no array";
+        return false;
+    }
+    for (const QJsonValue &item : items.toArray())
         cards.append(cardFromJson(item.toObject()));
+    return true;
+}
+
+void IpCardStore::setAside()
+{
+    cards.clear();
+    const QString name = freeSetAsideName(filePath);
+    if (!name.isEmpty() && QFile::rename(filePath, name)) {
+        state = FileState::SetAside;
+        asidePath = name;
+        qCDebug(lcMatrix) << "the unusable card list was kept as" << name;
+        return;
+    }
+    state = FileState::LeftAlone;
+    qCDebug(lcMatrix) << "the unusable card list could not be set aside; it will not be saved over" << filePath;
 }
 
 // The new content goes to a temporary file that replaces the card file only once it is complete,
-// so a crash or a full disk during the save leaves the previous list in place.
+// so a crash or a full disk during the save leaves the previous list in place. In a folder where
+// only the card file itself may be written, it is written in place instead.
 void IpCardStore::save()
 {
+    if (state == FileState::LeftAlone) {
+        qCDebug(lcMatrix) << "not saving the card list over the unreadable" << filePath;
+        return;
+    }
     topLevel.remove(ItemsKey);
     QJsonArray items;
     for (int i = 0; i < cards.size(); ++i)
@@ -94,6 +165,7 @@ void IpCardStore::save()
 
     const QByteArray content = document.toJson(QJsonDocument::Compact);
     QSaveFile file(filePath);
+    file.setDirectWriteFallback(true);
     // A short write (a full disk) may surface only when the buffer is flushed, and commit() would
     // not notice it there: flush first and keep the old file on any shortfall.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(content) != content.size()

@@ -98,6 +98,22 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>The address is missing a number.</source>
+        <translation>IP 地址缺少一段数字。</translation>
+    </message>
+    <message>
+        <source>The subnet mask is missing a number.</source>
+        <translation>子网掩码缺少一段数字。</translation>
+    </message>
+    <message>
+        <source>The gateway is missing a number.</source>
+        <translation>网关缺少一段数字。</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535.</source>
+        <translation>端口必须是 1 到 65535 之间的数字。</translation>
+    </message>
 </context>
 <context>
     <name>CConnectFrame</name>
@@ -185,6 +201,66 @@
         <source>Connect</source>
         <translation>连接</translation>
     </message>
+    <message>
+        <source>Connect: tick the card to connect to.</source>
+        <translation>连接：请先勾选要连接的网卡。</translation>
+    </message>
+    <message>
+        <source>Connect: the card %1 has no usable address and port.</source>
+        <translation>连接：网卡 %1 没有可用的地址和端口。</translation>
+    </message>
+    <message>
+        <source>%1: the list has no card.</source>
+        <translation>%1：列表中没有网卡。</translation>
+    </message>
+    <message>
+        <source>Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the new address and an open network link to it closes.</source>
+        <translation>将地址 %1、子网掩码 %2 和网关 %3 写入网卡 %4？网卡将改用新地址，与它的网络连接会断开。</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes.</source>
+        <translation>将网卡 %1 恢复出厂设置？设备会清除该网卡的地址、子网掩码和网关，与它的网络连接会断开。</translation>
+    </message>
+    <message>
+        <source>%1: the device did not answer.</source>
+        <translation>%1：设备没有应答。</translation>
+    </message>
+    <message>
+        <source>%1: the device&apos;s answer is no card.</source>
+        <translation>%1：设备的应答不是网卡信息。</translation>
+    </message>
+    <message>
+        <source>%1: the device reports the card %2, which is not in the list.</source>
+        <translation>%1：设备报告的网卡 %2 不在列表中。</translation>
+    </message>
+    <message>
+        <source>%1: the list is already empty.</source>
+        <translation>%1：列表已经是空的。</translation>
+    </message>
+    <message>
+        <source>Remove every card from the list (%1 in all)? The device is not told.</source>
+        <translation>从列表中删除全部网卡（共 %1 个）？设备不受影响。</translation>
+    </message>
+    <message>
+        <source>%1: pick a card in the list first.</source>
+        <translation>%1：请先在列表中选择一个网卡。</translation>
+    </message>
+    <message>
+        <source>%1: no link to the device is open.</source>
+        <translation>%1：尚未与设备建立连接。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read: it was kept as %1 and the card list starts empty.</source>
+        <translation>无法读取网卡文件：已将其保留为 %1，网卡列表从空开始。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
+        <translation>无法读取网卡文件，也无法将其另存：文件保持原样，网卡列表将不会保存。</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
@@ -253,6 +329,17 @@
     <message>
         <source>Copyright</source>
         <translation>版权信息</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Please confirm</source>
+        <translation>请确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

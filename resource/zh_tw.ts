@@ -98,6 +98,22 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>The address is missing a number.</source>
+        <translation>IP 位址缺少一段數字。</translation>
+    </message>
+    <message>
+        <source>The subnet mask is missing a number.</source>
+        <translation>子網路遮罩缺少一段數字。</translation>
+    </message>
+    <message>
+        <source>The gateway is missing a number.</source>
+        <translation>閘道缺少一段數字。</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535.</source>
+        <translation>連接埠必須是 1 到 65535 之間的數字。</translation>
+    </message>
 </context>
 <context>
     <name>CConnectFrame</name>
@@ -185,6 +201,66 @@
         <source>Connect</source>
         <translation>連線</translation>
     </message>
+    <message>
+        <source>Connect: tick the card to connect to.</source>
+        <translation>連線：請先勾選要連線的網路卡。</translation>
+    </message>
+    <message>
+        <source>Connect: the card %1 has no usable address and port.</source>
+        <translation>連線：網路卡 %1 沒有可用的位址和連接埠。</translation>
+    </message>
+    <message>
+        <source>%1: the list has no card.</source>
+        <translation>%1：清單中沒有網路卡。</translation>
+    </message>
+    <message>
+        <source>Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the new address and an open network link to it closes.</source>
+        <translation>將位址 %1、子網路遮罩 %2 和閘道 %3 寫入網路卡 %4？網路卡將改用新位址，與它的網路連線會中斷。</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>寫入</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes.</source>
+        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。</translation>
+    </message>
+    <message>
+        <source>%1: the device did not answer.</source>
+        <translation>%1：裝置沒有回應。</translation>
+    </message>
+    <message>
+        <source>%1: the device&apos;s answer is no card.</source>
+        <translation>%1：裝置的回應不是網路卡資訊。</translation>
+    </message>
+    <message>
+        <source>%1: the device reports the card %2, which is not in the list.</source>
+        <translation>%1：裝置回報的網路卡 %2 不在清單中。</translation>
+    </message>
+    <message>
+        <source>%1: the list is already empty.</source>
+        <translation>%1：清單已經是空的。</translation>
+    </message>
+    <message>
+        <source>Remove every card from the list (%1 in all)? The device is not told.</source>
+        <translation>從清單中刪除全部網路卡（共 %1 張）？裝置不受影響。</translation>
+    </message>
+    <message>
+        <source>%1: pick a card in the list first.</source>
+        <translation>%1：請先在清單中選擇一張網路卡。</translation>
+    </message>
+    <message>
+        <source>%1: no link to the device is open.</source>
+        <translation>%1：尚未與裝置建立連線。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read: it was kept as %1 and the card list starts empty.</source>
+        <translation>無法讀取網路卡檔案：已將其保留為 %1，網路卡清單從空白開始。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
+        <translation>無法讀取網路卡檔案，也無法將其另存：檔案保持原樣，網路卡清單將不會儲存。</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
@@ -253,6 +329,17 @@
     <message>
         <source>Copyright</source>
         <translation>版權資訊</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Please confirm</source>
+        <translation>請確認</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

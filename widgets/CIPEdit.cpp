@@ -39,6 +39,7 @@ CIPEdit::CIPEdit(QWidget *parent)
     for (int i = 0; i + 1 < PartCount; ++i) {
         setTabOrder(parts[i], parts[i + 1]);
         parts[i]->setNextEdit(parts[i + 1]);
+        parts[i + 1]->setPreviousEdit(parts[i]);
     }
     for (CIpPartEdit *part : parts) {
         connect(part, SIGNAL(textChanged(const QString &)), this, SLOT(textchangedslot(QString)));

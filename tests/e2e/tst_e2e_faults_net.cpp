@@ -159,7 +159,7 @@ void tst_e2e_faults_net::getWithFaultyReplies_data()
 {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<int>("atLeastMs");
-    QTest::addColumn<bool>("cardTaken"); // the card takes the device's fields (and loses its name)
+    QTest::addColumn<bool>("cardTaken"); // the card takes the device's fields (and keeps its name)
 
     QTest::newRow("late") << QStringList{"--delay", "300"} << 300 << true;
     // The reply is padded with zero bytes: one byte less still carries the whole text.
@@ -189,7 +189,7 @@ void tst_e2e_faults_net::getWithFaultyReplies()
     QVERIFY(s.expect("network card query answered"));
     IpCardInfo after = connection().cardShown(0);
     after.alias = connection().row(0).at(2);
-    const QStringList device = {"127.0.0.1", s.simPort(), "255.255.255.0", "192.168.1.1", E2eSession::SimMac, ""};
+    const QStringList device = {"127.0.0.1", s.simPort(), "255.255.255.0", "192.168.1.1", E2eSession::SimMac, "Hall"};
     QCOMPARE(cardFields(after), cardTaken ? device : cardFields(before));
     closeLink();
 }

@@ -292,8 +292,7 @@ void tst_e2e_faults_serial::killedInMidSession()
     QVERIFY(connection().portList()->isEnabled());
     recoversOnASoundSimulator();
 
-    // The card keeps a name given after all this ("Get" gives a card the device's fields and
-    // drops its name, so it comes last).
+    // The card keeps a name given after all this.
     connection().makeCurrent(0);
     const auto named = answerNextNameDialog("Hall 2");
     connection().menuAction("Set Alias")->trigger();

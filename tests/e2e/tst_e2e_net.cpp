@@ -129,8 +129,8 @@ void tst_e2e_net::oneByOneRoutesTheFirstFour()
     s.route({"One By One"}, routes);
 }
 
-// "Get" over TCP: the card with the reported address takes the device's fields; the address
-// editors keep what the operator clicked.
+// "Get" over TCP: the card with the reported address takes the device's fields and keeps its name;
+// the address editors keep what the operator clicked.
 void tst_e2e_net::getUpdatesTheCardOnly()
 {
     connection().clickRow(1);
@@ -138,7 +138,7 @@ void tst_e2e_net::getUpdatesTheCardOnly()
     clickButton(connection().get());
     QVERIFY(s.expect("network card query answered"));
     QCOMPARE(connection().shownRows(),
-             (QList<QStringList>{{"127.0.0.1", s.simPort(), ""}, {"127.0.0.2", s.simPort(), "Stage"}}));
+             (QList<QStringList>{{"127.0.0.1", s.simPort(), "Hall"}, {"127.0.0.2", s.simPort(), "Stage"}}));
     QCOMPARE(connection().ipEdit()->text(), QString("127.0.0.2"));
     QCOMPARE(connection().netPortEdit()->text(), s.simPort());
     QCOMPARE(connection().cardShown(0).mac, E2eSession::SimMac);
@@ -147,13 +147,14 @@ void tst_e2e_net::getUpdatesTheCardOnly()
 void tst_e2e_net::settingMovesTheCardAndTheLinkFollows()
 {
     connection().makeCurrent(0);
-    const auto seen = acceptNextCardDialog("127.0.0.9", "255.0.0.0", "127.0.0.1");
+    const auto seen = acceptNextSetting("127.0.0.9", "255.0.0.0", "127.0.0.1");
     clickButton(connection().setting());
-    QVERIFY(seen->opened);
+    QVERIFY(seen.first->opened);
+    QVERIFY(seen.second->opened);
     checkLinkShown(false); // the card takes its new address: the old link is given up
     QVERIFY(s.expect("network card set: address 127\\.0\\.0\\.9, mask 255\\.0\\.0\\.0, gateway 127\\.0\\.0\\.1"));
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.9:" + s.simPort()));
-    QCOMPARE(connection().row(0).at(0), QString("127.0.0.9"));
+    QCOMPARE(connection().row(0), (QStringList{"127.0.0.9", s.simPort(), ""})); // a new address, no name
 
     connectNet(); // the upper checked card, at its new address
     routes = oneByOne(routes);
@@ -165,7 +166,9 @@ void tst_e2e_net::settingMovesTheCardAndTheLinkFollows()
 void tst_e2e_net::resetGivesUpTheLink()
 {
     connection().makeCurrent(0);
+    const auto asked = answerNextConfirmation(true);
     connection().menuAction("Reset")->trigger();
+    QVERIFY(asked->opened);
     checkLinkShown(false);
     QVERIFY(s.expect("network card reset to its defaults"));
     QVERIFY(s.expectSimulator("192\\.168\\.1\\.168 is not a loopback address: stored only, still listening on "
@@ -176,7 +179,7 @@ void tst_e2e_net::resetGivesUpTheLink()
     connection().makeCurrent(0);
     connection().menuAction("Delete")->trigger();
     QCOMPARE(connection().shownRows(), (QList<QStringList>{{"127.0.0.2", s.simPort(), "Stage"}}));
-    QCOMPARE(connection().checks(), QList<bool>{false});
+    QCOMPARE(connection().checks(), QList<bool>{true}); // the tick "All" gave it stays
 }
 
 void tst_e2e_net::editedCardReachesTheDeviceAgain()
@@ -185,7 +188,6 @@ void tst_e2e_net::editedCardReachesTheDeviceAgain()
     connection().doubleClickRow(0);
     QVERIFY(seen->opened);
     QCOMPARE(connection().row(0), (QStringList{"127.0.0.9", s.simPort(), ""}));
-    connection().clickCheck(0);
     QCOMPARE(connection().checks(), QList<bool>{true});
     connectNet();
     routes = E2eSession::allOn(1); // the input ticked since the language switch

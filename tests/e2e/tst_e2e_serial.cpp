@@ -175,22 +175,23 @@ void tst_e2e_serial::get()
 }
 
 // "Get" over the serial line: the card that has the reported address takes the device's fields
-// (its alias goes), and the address editors show the reported address and port.
+// (its name stays), and the address editors show the reported address and port.
 void tst_e2e_serial::getReadsTheCardIntoTheEditors()
 {
     get();
     QCOMPARE(connection().ipEdit()->text(), QString("127.0.0.1"));
     QCOMPARE(connection().netPortEdit()->text(), s.simPort());
-    QCOMPARE(connection().shownRows(), (QList<QStringList>{{"127.0.0.1", s.simPort(), ""}}));
+    QCOMPARE(connection().shownRows(), (QList<QStringList>{{"127.0.0.1", s.simPort(), "Hall"}}));
 }
 
 void tst_e2e_serial::settingMovesTheListener()
 {
     connection().makeCurrent(0);
-    const auto seen = acceptNextCardDialog("127.0.0.7", "255.0.0.0", "127.0.0.1");
+    const auto seen = acceptNextSetting("127.0.0.7", "255.0.0.0", "127.0.0.1");
     clickButton(connection().setting());
-    QVERIFY(seen->opened);
-    QCOMPARE(seen->card.mac, E2eSession::SimMac);
+    QVERIFY(seen.first->opened);
+    QVERIFY(seen.second->opened);
+    QCOMPARE(seen.first->card.mac, E2eSession::SimMac);
     QVERIFY(s.expect("network card set: address 127\\.0\\.0\\.7, mask 255\\.0\\.0\\.0, gateway 127\\.0\\.0\\.1"));
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.7:" + s.simPort()));
     QCOMPARE(rowIp(0), QString("127.0.0.7"));
@@ -215,7 +216,9 @@ void tst_e2e_serial::settingMovesTheListener()
 void tst_e2e_serial::resetLeavesTheListenerAlone()
 {
     connection().makeCurrent(0);
+    const auto asked = answerNextConfirmation(true);
     connection().menuAction("Reset")->trigger();
+    QVERIFY(asked->opened);
     QVERIFY(s.expect("network card reset to its defaults"));
     QVERIFY(s.expectSimulator("192\\.168\\.1\\.168 is not a loopback address: stored only, still listening on "
                               "127\\.0\\.0\\.7:"
@@ -228,9 +231,10 @@ void tst_e2e_serial::resetLeavesTheListenerAlone()
 void tst_e2e_serial::settingBringsTheCardBack()
 {
     connection().makeCurrent(0);
-    const auto seen = acceptNextCardDialog("127.0.0.1", "255.255.255.0", "127.0.0.1");
+    const auto seen = acceptNextSetting("127.0.0.1", "255.255.255.0", "127.0.0.1");
     clickButton(connection().setting());
-    QVERIFY(seen->opened);
+    QVERIFY(seen.first->opened);
+    QVERIFY(seen.second->opened);
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.1:" + s.simPort()));
     QVERIFY2(s.openProbe("127.0.0.1"), qPrintable(s.probe->error()));
     DeviceState device;

@@ -6,6 +6,7 @@
 #include "ScratchDir.h"
 #include "panels/CConfigIPDlg.h"
 #include "panels/CConnectFrame.h"
+#include "panels/ConfirmDialog.h"
 #include "panels/IpCardInfo.h"
 #include "protocol/protocoladapter.h"
 #include "widgets/CIPEdit.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -96,10 +98,43 @@ struct DialogSeen
     IpCardInfo card; // what a net setting dialog showed when it opened
 };
 
+// What a confirmation run by a test asked.
+struct ConfirmSeen
+{
+    bool opened = false;
+    QString question;
+    QString goAheadText;
+};
+
+inline QAbstractButton *confirmButton(QMessageBox *box, QMessageBox::ButtonRole role)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (box->buttonRole(b) == role)
+            return b;
+    return nullptr;
+}
+
+// Answers the next confirmation: goes ahead, or cancels.
+inline std::shared_ptr<ConfirmSeen> answerNextConfirmation(bool goAhead,
+                                                           std::shared_ptr<ConfirmSeen> seen = std::make_shared<ConfirmSeen>())
+{
+    onNextModal([=](QWidget *modal) {
+        auto *box = qobject_cast<ConfirmDialog *>(modal);
+        QVERIFY2(box, "the dialog that opened is no confirmation");
+        seen->opened = true;
+        seen->question = box->text();
+        seen->goAheadText = confirmButton(box, QMessageBox::AcceptRole)->text();
+        QTest::mouseClick(confirmButton(box, goAhead ? QMessageBox::AcceptRole : QMessageBox::RejectRole),
+                          Qt::LeftButton);
+    });
+    return seen;
+}
+
 // Fills the next net setting dialog (address, mask and gateway; an empty text leaves a field as
-// shown) and presses "OK".
+// shown) and presses "OK"; beforeOk runs just before (to answer a dialog that follows it).
 inline std::shared_ptr<DialogSeen> acceptNextCardDialog(const QString &ip = QString(), const QString &subnet = QString(),
-                                                        const QString &gateway = QString())
+                                                        const QString &gateway = QString(),
+                                                        std::function<void()> beforeOk = {})
 {
     auto seen = std::make_shared<DialogSeen>();
     onNextModal([=](QWidget *modal) {
@@ -112,9 +147,20 @@ inline std::shared_ptr<DialogSeen> acceptNextCardDialog(const QString &ip = QStr
         for (int i = 0; i < texts.size(); ++i)
             if (!texts.at(i).isEmpty())
                 editors.at(i)->setText(texts.at(i));
+        if (beforeOk)
+            beforeOk();
         QTest::mouseClick(dialogButton(dialog, "OK"), Qt::LeftButton);
     });
     return seen;
+}
+
+// "Setting": fills and accepts the net setting dialog, then answers the confirmation.
+inline std::pair<std::shared_ptr<DialogSeen>, std::shared_ptr<ConfirmSeen>>
+acceptNextSetting(const QString &ip, const QString &subnet, const QString &gateway, bool goAhead = true)
+{
+    auto confirmed = std::make_shared<ConfirmSeen>();
+    auto dialog = acceptNextCardDialog(ip, subnet, gateway, [=] { answerNextConfirmation(goAhead, confirmed); });
+    return {dialog, confirmed};
 }
 
 // Presses "Cancel" on the next dialog.

@@ -66,7 +66,8 @@ void tst_CConfigIPDlg::showsTheCardAndReturnsItWithoutAlias()
     QCOMPARE(d.windowTitle(), QString("Net Setting"));
     QStringList labels;
     for (QLabel *l : d.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        labels << l->text();
+        if (l->objectName() != "reasonLabel")
+            labels << l->text();
     QCOMPARE(labels, (QStringList{"ip", "port", "subnet", "gateway", "mac"}));
     QVERIFY(button(&d, "OK"));
     QVERIFY(button(&d, "Cancel"));
@@ -104,15 +105,17 @@ void tst_CConfigIPDlg::okChecksTheThreeAddresses_data()
     QTest::addColumn<int>("editor");
     QTest::addColumn<int>("number");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("complete") << -1 << -1 << true;
-    QTest::newRow("address, last number empty") << 0 << 3 << true;
-    QTest::newRow("mask, last number empty") << 1 << 3 << true;
-    QTest::newRow("gateway, last number empty") << 2 << 3 << true;
-    QTest::newRow("address, first number empty") << 0 << 0 << false;
-    QTest::newRow("address, second number empty") << 0 << 1 << false;
-    QTest::newRow("address, third number empty") << 0 << 2 << false;
-    QTest::newRow("mask, first number empty") << 1 << 0 << false;
-    QTest::newRow("gateway, third number empty") << 2 << 2 << false;
+    QTest::addColumn<QString>("reason"); // shown in the dialog while it stays open
+    QTest::newRow("complete") << -1 << -1 << true << QString();
+    QTest::newRow("address, last number empty") << 0 << 3 << true << QString();
+    QTest::newRow("mask, last number empty") << 1 << 3 << true << QString();
+    QTest::newRow("gateway, last number empty") << 2 << 3 << true << QString();
+    const QString address = "The address is missing a number.";
+    QTest::newRow("address, first number empty") << 0 << 0 << false << address;
+    QTest::newRow("address, second number empty") << 0 << 1 << false << address;
+    QTest::newRow("address, third number empty") << 0 << 2 << false << address;
+    QTest::newRow("mask, first number empty") << 1 << 0 << false << "The subnet mask is missing a number.";
+    QTest::newRow("gateway, third number empty") << 2 << 2 << false << "The gateway is missing a number.";
 }
 
 void tst_CConfigIPDlg::okChecksTheThreeAddresses()
@@ -126,15 +129,21 @@ void tst_CConfigIPDlg::okChecksTheThreeAddresses()
         addressEditors(&d).at(editor)->findChildren<CIpPartEdit *>().at(number)->clear();
 
     bool stayedOpen = false;
+    QString shownReason;
     onNextModal([&](QWidget *modal) {
         QTest::mouseClick(button(modal, "OK"), Qt::LeftButton);
         stayedOpen = modal->isVisible();
+        auto *reason = modal->findChild<QLabel *>("reasonLabel");
+        if (reason && reason->isVisible())
+            shownReason = reason->text();
         if (stayedOpen)
             QTest::mouseClick(button(modal, "Cancel"), Qt::LeftButton);
     });
     const int result = d.exec();
     QCOMPARE(result == QDialog::Accepted, accepted);
     QCOMPARE(stayedOpen, !accepted);
+    QTEST(shownReason, "reason");
+    QCOMPARE(d.invalidReason(), shownReason);
     if (editor == 1 && accepted)
         QCOMPARE(d.config().subnet, QString("255.255.255."));
 }

@@ -1,11 +1,15 @@
 // The network card table of the connection panel with no link open: managing the card list,
-// the dialogs it opens, and the card file it leaves behind. Every case builds its own panel over
-// its own working directory; nothing here opens a link.
+// the dialogs it opens, what it refuses and why, and the card file it leaves behind. Every case
+// builds its own panel over its own working directory; nothing here opens a link.
 #include "ConnectFrameDriver.h"
 #include "ScratchDir.h"
 #include "panels/CAliasSetting.h"
+#include "panels/OperatorNotice.h"
 
+#include <QDir>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -37,20 +41,23 @@ private slots:
     void clickingARowFillsTheAddressEditors();
     void addAppendsAnUncheckedCard();
     void addCancelledChangesNothing();
+    void addTakesATypedPort_data();
+    void addTakesATypedPort();
     void doubleClickEditsTheCard_data();
     void doubleClickEditsTheCard();
     void setAliasNamesTheCurrentCard_data();
     void setAliasNamesTheCurrentCard();
-    void upAndDownMoveCardsButNotCheckMarks();
+    void upAndDownMoveCardsWithTheirCheckMarks();
     void menuEnablesUpAndDownByRow_data();
     void menuEnablesUpAndDownByRow();
-    void deleteRemovesTheCurrentCardAndEveryMark();
-    void resetReplacesTheCurrentCard();
+    void deleteRemovesTheCurrentCardOnly();
     void allChecksAndSelectsEveryRow();
-    void clearLeavesAnEmptyCardFile();
-    void actionsWithoutACurrentCardDoNothing_data();
-    void actionsWithoutACurrentCardDoNothing();
-    void settingWithNoCardsDoesNothing();
+    void clearAsksFirst_data();
+    void clearAsksFirst();
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
+    void damagedCardFileIsKeptAsideAndTold_data();
+    void damagedCardFileIsKeptAsideAndTold();
     void cardFileAfterThePanelIsDestroyed();
     void aPanelWithoutParentRunsItsDialogs();
 
@@ -126,6 +133,59 @@ void tst_CConnectFrame_cards::addAppendsAnUncheckedCard()
     QCOMPARE(cardFields(ui->cardShown(3)), (QStringList{"10.1.2.3", "6800", "255.255.0.0", "10.1.0.1", "", ""}));
 }
 
+// The port of a new card is typed; "OK" keeps the dialog open, saying why, until it is a port.
+void tst_CConnectFrame_cards::addTakesATypedPort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("another port") << "6900" << true;
+    QTest::newRow("lowest") << "1" << true;
+    QTest::newRow("highest") << "65535" << true;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("above the highest") << "65536" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letters are not taken") << "ab" << false;
+}
+
+void tst_CConnectFrame_cards::addTakesATypedPort()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    auto refusal = std::make_shared<QString>();
+    auto stayedOpen = std::make_shared<bool>(false);
+    onNextModal([=](QWidget *modal) {
+        auto *port = modal->findChild<QLineEdit *>("portEdit");
+        QVERIFY(port && port->isEnabled());
+        port->selectAll();
+        QTest::keyClick(port, Qt::Key_Delete);
+        QTest::keyClicks(port, typed);
+        QTest::mouseClick(dialogButton(modal, "OK"), Qt::LeftButton);
+        *stayedOpen = modal->isVisible();
+        if (!*stayedOpen)
+            return;
+        auto *reason = modal->findChild<QLabel *>("reasonLabel");
+        if (reason && reason->isVisible())
+            *refusal = reason->text();
+        port->selectAll();
+        QTest::keyClicks(port, "7000"); // corrected, the card goes in
+        QTest::mouseClick(dialogButton(modal, "OK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(ui->add(), Qt::LeftButton);
+    QCOMPARE(*stayedOpen, !accepted);
+    QCOMPARE(*refusal, accepted ? QString() : QString("The port must be a number from 1 to 65535."));
+    QCOMPARE(ui->rows(), 4);
+    QCOMPARE(ui->row(3), (QStringList{"192.168.1.168", accepted ? typed : QString("7000"), ""}));
+
+    // A listed card keeps its port: the dialog only shows it.
+    auto editable = std::make_shared<bool>(true);
+    onNextModal([=](QWidget *modal) {
+        *editable = modal->findChild<QLineEdit *>("portEdit")->isEnabled();
+        QTest::mouseClick(dialogButton(modal, "Cancel"), Qt::LeftButton);
+    });
+    ui->doubleClickRow(0);
+    QVERIFY(!*editable);
+}
+
 void tst_CConnectFrame_cards::addCancelledChangesNothing()
 {
     const auto seen = cancelNextDialog();
@@ -189,21 +249,30 @@ void tst_CConnectFrame_cards::setAliasNamesTheCurrentCard()
     QCOMPARE(ui->row(2).mid(0, 2), (QStringList{"192.168.1.170", "6802"}));
 }
 
-void tst_CConnectFrame_cards::upAndDownMoveCardsButNotCheckMarks()
+// A check mark belongs to its card, and the moved card stays the current one.
+void tst_CConnectFrame_cards::upAndDownMoveCardsWithTheirCheckMarks()
 {
     ui->clickCheck(0);
     QCOMPARE(ui->checks(), (QList<bool>{true, false, false}));
     ui->makeCurrent(0);
     ui->menuAction("Down")->trigger();
     QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(1), ThreeCards.at(0), ThreeCards.at(2)}));
-    QCOMPARE(ui->checks(), (QList<bool>{true, false, false}));
+    QCOMPARE(ui->checks(), (QList<bool>{false, true, false}));
+    QCOMPARE(ui->table()->currentIndex().row(), 1);
     // All six fields move with the card.
     QCOMPARE(cardFields(ui->cardShown(1)).mid(0, 5), cardFields(ThreeCards.at(0)).mid(0, 5));
 
-    ui->makeCurrent(2);
-    ui->menuAction("Up")->trigger();
+    ui->makeCurrent(1);
+    ui->menuAction("Down")->trigger();
     QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(1), ThreeCards.at(2), ThreeCards.at(0)}));
-    QCOMPARE(ui->checks(), (QList<bool>{true, false, false}));
+    QCOMPARE(ui->checks(), (QList<bool>{false, false, true}));
+
+    ui->clickCheck(0);
+    ui->makeCurrent(1);
+    ui->menuAction("Up")->trigger();
+    QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(2), ThreeCards.at(1), ThreeCards.at(0)}));
+    QCOMPARE(ui->checks(), (QList<bool>{false, true, true}));
+    QCOMPARE(ui->table()->currentIndex().row(), 0);
 }
 
 void tst_CConnectFrame_cards::menuEnablesUpAndDownByRow_data()
@@ -229,22 +298,22 @@ void tst_CConnectFrame_cards::menuEnablesUpAndDownByRow()
     QVERIFY(!ui->contextMenuAt(QPoint(last.center().x(), last.bottom() + 30), &up, &down));
 }
 
-void tst_CConnectFrame_cards::deleteRemovesTheCurrentCardAndEveryMark()
+void tst_CConnectFrame_cards::deleteRemovesTheCurrentCardOnly()
 {
     ui->clickCheck(0);
     ui->clickCheck(2);
     ui->makeCurrent(1);
     ui->menuAction("Delete")->trigger();
     QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(0), ThreeCards.at(2)}));
-    QCOMPARE(ui->checks(), (QList<bool>{false, false}));
-}
+    QCOMPARE(ui->checks(), (QList<bool>{true, true}));
 
-void tst_CConnectFrame_cards::resetReplacesTheCurrentCard()
-{
-    ui->makeCurrent(2);
-    ui->menuAction("Reset")->trigger();
-    QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(0), ThreeCards.at(1), IpCardInfo()}));
-    QCOMPARE(cardFields(ui->cardShown(2)), cardFields(IpCardInfo()).mid(0, 5) << QString());
+    ui->makeCurrent(0);
+    ui->menuAction("Delete")->trigger();
+    QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(2)}));
+    QCOMPARE(ui->checks(), (QList<bool>{true}));
+    destroyPanel();
+    QCOMPARE(QJsonDocument::fromJson(dir->read("ipmanager")).object().value("items").toArray(),
+             QJsonArray{cardJson(ThreeCards.at(2))});
 }
 
 void tst_CConnectFrame_cards::allChecksAndSelectsEveryRow()
@@ -256,31 +325,76 @@ void tst_CConnectFrame_cards::allChecksAndSelectsEveryRow()
     QCOMPARE(ui->shownRows(), rowsOf(ThreeCards));
 }
 
-void tst_CConnectFrame_cards::clearLeavesAnEmptyCardFile()
+void tst_CConnectFrame_cards::clearAsksFirst_data()
 {
-    QTest::mouseClick(ui->clear(), Qt::LeftButton);
-    QCOMPARE(ui->rows(), 0);
-    QCOMPARE(ui->model()->columnCount(), 4);
-    destroyPanel();
-    QCOMPARE(dir->read("ipmanager"), QByteArray(R"({"items":[]})"));
+    QTest::addColumn<bool>("goAhead");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("cleared") << true << 0 << QByteArray(R"({"items":[]})");
+    QTest::newRow("cancelled") << false << 3 << QJsonDocument(QJsonObject{{"items", QJsonArray{cardJson(ThreeCards.at(0)), cardJson(ThreeCards.at(1)), cardJson(ThreeCards.at(2))}}}).toJson(QJsonDocument::Compact);
 }
 
-void tst_CConnectFrame_cards::actionsWithoutACurrentCardDoNothing_data()
+void tst_CConnectFrame_cards::clearAsksFirst()
+{
+    QFETCH(bool, goAhead);
+    ui->clickCheck(1);
+    const auto asked = answerNextConfirmation(goAhead);
+    QTest::mouseClick(ui->clear(), Qt::LeftButton);
+    QVERIFY(asked->opened);
+    QVERIFY2(asked->question.contains("3"), qPrintable(asked->question));
+    QCOMPARE(asked->goAheadText, QString("Clear"));
+    QTEST(ui->rows(), "rowsLeft");
+    QCOMPARE(ui->model()->columnCount(), 4);
+    if (!goAhead)
+        QCOMPARE(ui->checks(), (QList<bool>{false, true, false}));
+    destroyPanel();
+    QTEST(dir->read("ipmanager"), "file");
+}
+
+// Without a link nothing can reach the device: every action that would need it, or needs a card
+// that is not there, says why and changes nothing.
+void tst_CConnectFrame_cards::refusalsSayWhy_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::newRow("Reset") << "Reset";
-    QTest::newRow("Set Alias") << "Set Alias";
-    QTest::newRow("Up") << "Up";
-    QTest::newRow("Down") << "Down";
+    QTest::addColumn<bool>("current"); // a current card (row 1)
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Reset, no card") << "Reset" << false << false << "Reset: pick a card in the list first.";
+    QTest::newRow("Reset, no link") << "Reset" << true << false << "Reset: no link to the device is open.";
+    QTest::newRow("Setting, no link") << "Setting" << true << false << "Setting: no link to the device is open.";
+    QTest::newRow("Delete, no card") << "Delete" << false << false << "Delete: pick a card in the list first.";
+    QTest::newRow("Set Alias, no card") << "Set Alias" << false << false << "Set Alias: pick a card in the list first.";
+    QTest::newRow("Up, no card") << "Up" << false << false << "Up: pick a card in the list first.";
+    QTest::newRow("Down, no card") << "Down" << false << false << "Down: pick a card in the list first.";
+    QTest::newRow("Clear, empty list") << "Clear" << false << true << "Clear: the list is already empty.";
 }
 
-void tst_CConnectFrame_cards::actionsWithoutACurrentCardDoNothing()
+void tst_CConnectFrame_cards::refusalsSayWhy()
 {
     QFETCH(QString, action);
+    QFETCH(bool, current);
+    QFETCH(bool, emptyList);
     QVERIFY(!ui->table()->currentIndex().isValid());
+    if (emptyList) {
+        answerNextConfirmation(true);
+        QTest::mouseClick(ui->clear(), Qt::LeftButton);
+        QCOMPARE(ui->rows(), 0);
+    }
+    if (current)
+        ui->makeCurrent(1);
+    QSignalSpy said(&OperatorNotice::instance(), &OperatorNotice::refused);
+    QSignalSpy sent(&protocoladapter::getInstance(), &protocoladapter::sendData);
     ModalCounter dialogs;
-    ui->menuAction(action)->trigger();
+    if (action == "Clear")
+        QTest::mouseClick(ui->clear(), Qt::LeftButton);
+    else
+        ui->menuAction(action)->trigger();
     QCOMPARE(dialogs.count, 0);
+    QCOMPARE(said.size(), 1);
+    QTEST(said.at(0).at(0).toString(), "reason");
+    QCOMPARE(sent.size(), 0);
+    if (emptyList)
+        return;
     QCOMPARE(ui->shownRows(), rowsOf(ThreeCards));
     destroyPanel();
     const QJsonArray saved = QJsonDocument::fromJson(dir->read("ipmanager")).object().value("items").toArray();
@@ -289,13 +403,44 @@ void tst_CConnectFrame_cards::actionsWithoutACurrentCardDoNothing()
         QCOMPARE(saved.at(i).toObject(), cardJson(ThreeCards.at(i)));
 }
 
-void tst_CConnectFrame_cards::settingWithNoCardsDoesNothing()
+// A card file the program cannot use is renamed aside, unchanged, and the operator is told where
+// it went; the panel starts with an empty list and saves a new file beside it.
+void tst_CConnectFrame_cards::damagedCardFileIsKeptAsideAndTold_data()
 {
-    QTest::mouseClick(ui->clear(), Qt::LeftButton);
-    ModalCounter dialogs;
-    ui->menuAction("Setting")->trigger();
-    QCOMPARE(dialogs.count, 0);
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("cut short") << QByteArray(R"({"items":[{"ip":"10.0.0.2","port":"68)");
+    QTest::newRow("not json") << QByteArray("ip=10.0.0.2\nport=6800\n");
+    QTest::newRow("items no array") << QByteArray(R"({"items":{"ip":"10.0.0.2"}})");
+}
+
+void tst_CConnectFrame_cards::damagedCardFileIsKeptAsideAndTold()
+{
+    QFETCH(QByteArray, content);
+    destroyPanel();
+    QVERIFY(dir->write("ipmanager", content));
+    QSignalSpy said(&OperatorNotice::instance(), &OperatorNotice::refused);
+    panel = new CConnectFrame(host);
+    ui = std::make_unique<ConnectFrameDriver>(panel);
     QCOMPARE(ui->rows(), 0);
+
+    const QStringList aside = QDir(dir->path()).entryList({"ipmanager.damaged-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(QRegularExpression("^ipmanager\\.damaged-\\d{8}-\\d{6}$").match(aside.at(0)).hasMatch(),
+             qPrintable(aside.at(0)));
+    QCOMPARE(dir->read(aside.at(0)), content);
+    QVERIFY(!QFile::exists(dir->filePath("ipmanager")));
+    QTRY_COMPARE(said.size(), 1);
+    const QString told = said.at(0).at(0).toString();
+    QVERIFY2(told.contains(aside.at(0)), qPrintable(told));
+
+    const auto seen = acceptNextCardDialog("10.0.0.7");
+    QTest::mouseClick(ui->add(), Qt::LeftButton);
+    QVERIFY(seen->opened);
+    destroyPanel();
+    QCOMPARE(dir->read(aside.at(0)), content);
+    const QJsonArray saved = QJsonDocument::fromJson(dir->read("ipmanager")).object().value("items").toArray();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0).toObject().value("ip").toString(), QString("10.0.0.7"));
 }
 
 void tst_CConnectFrame_cards::cardFileAfterThePanelIsDestroyed()

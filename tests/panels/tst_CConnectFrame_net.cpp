@@ -127,7 +127,7 @@ void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard_data()
     QTest::newRow("short reply") << cardReply("HNW127.0.0.1,6800") << spare;
     QTest::newRow("unknown address") << cardReply("HNW127.0.0.9,6800,255.0.0.0,127.0.0.254,AA") << spare;
     QTest::newRow("listed address") << cardReply("HNW127.0.0.1,6900,255.0.0.0,127.0.0.254,AA-BB")
-                                    << QStringList{"127.0.0.1", "6900", ""};
+                                    << QStringList{"127.0.0.1", "6900", "spare"};
 }
 
 void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard()
@@ -163,15 +163,17 @@ void tst_CConnectFrame_net::settingWritesTheCardAndGivesUpTheLink()
     connectToFirstPeer();
     first.clear();
     ui->makeCurrent(2);
-    const auto seen = acceptNextCardDialog(QString(), "255.0.0.0", "127.0.0.254");
+    const auto seen = acceptNextSetting(QString(), "255.0.0.0", "127.0.0.254");
     QTest::mouseClick(ui->setting(), Qt::LeftButton);
-    QVERIFY(seen->opened);
-    QCOMPARE(seen->card.port, QString::number(first.port()));
+    QVERIFY(seen.first->opened);
+    QVERIFY(seen.second->opened);
+    QCOMPARE(seen.first->card.port, QString::number(first.port()));
 
     const QByteArray command = "HWS127.0.0.1.255.0.0.0.127.0.0.254";
     QVERIFY(first.waitForBytes(command.size()));
     QCOMPARE(first.received(), command);
-    QCOMPARE(ui->row(2), (QStringList{"127.0.0.1", QString::number(first.port()), ""}));
+    // The card keeps its address, so it keeps its name.
+    QCOMPARE(ui->row(2), (QStringList{"127.0.0.1", QString::number(first.port()), "first"}));
     QCOMPARE(ui->netConnect()->text(), QString("connect"));
     expectNetLinkClosed();
 }
@@ -181,7 +183,9 @@ void tst_CConnectFrame_net::resetResetsTheCurrentCardAndGivesUpTheLink()
     connectToFirstPeer();
     first.clear();
     ui->makeCurrent(1);
+    const auto asked = answerNextConfirmation(true);
     ui->menuAction("Reset")->trigger();
+    QVERIFY(asked->opened);
     QVERIFY(first.waitForBytes(3));
     QCOMPARE(first.received(), QByteArray("HWR"));
     QCOMPARE(ui->row(1), (QStringList{"192.168.1.168", "6800", ""}));
@@ -196,12 +200,12 @@ void tst_CConnectFrame_net::cardFileAfterThePanelIsDestroyed()
     host = nullptr;
     const QJsonArray items = QJsonDocument::fromJson(dir.read("ipmanager")).object().value("items").toArray();
     QCOMPARE(items.size(), 4);
-    IpCardInfo fromReply = makeCard("127.0.0.1", "6900");
+    IpCardInfo fromReply = makeCard("127.0.0.1", "6900", "spare");
     fromReply.subnet = "255.0.0.0";
     fromReply.gateway = "127.0.0.254";
     fromReply.mac = "AA-BB";
     QCOMPARE(items.at(0).toObject(), cardJson(fromReply));
-    IpCardInfo set = makeCard("127.0.0.1", QString::number(first.port()));
+    IpCardInfo set = makeCard("127.0.0.1", QString::number(first.port()), "first");
     set.subnet = "255.0.0.0";
     set.gateway = "127.0.0.254";
     QCOMPARE(items.at(1).toObject(), cardJson(IpCardInfo()));

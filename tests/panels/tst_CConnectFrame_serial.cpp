@@ -226,10 +226,10 @@ void tst_CConnectFrame_serial::getReadsTheCardIntoTheEditors_data()
     QTest::newRow("unknown address") << cardReply("HNW192.168.1.99,7001,255.255.0.0,192.168.1.254,AA-BB")
                                      << QString() << unchanged << "192.168.1.99" << "7001";
     QTest::newRow("listed address") << cardReply("HNW192.168.1.169,7000,255.255.0.0,192.168.1.254,AA-BB-CC")
-                                    << QString() << QStringList{"192.168.1.169", "7000", ""} << "192.168.1.169"
+                                    << QString() << QStringList{"192.168.1.169", "7000", "Stage"} << "192.168.1.169"
                                     << "7000";
     QTest::newRow("extra fields ignored") << cardReply("HNW192.168.1.169,7002,255.0.0.0,10.0.0.1,MAC,more")
-                                          << QString() << QStringList{"192.168.1.169", "7002", ""}
+                                          << QString() << QStringList{"192.168.1.169", "7002", "Stage"}
                                           << "192.168.1.169" << "7002";
 }
 
@@ -261,10 +261,11 @@ void tst_CConnectFrame_serial::settingWritesTheCard()
     pty.setResponder(nullptr);
     pty.clear();
     ui->makeCurrent(0);
-    const auto seen = acceptNextCardDialog("192.168.1.150", "255.255.0.0", "192.168.1.254");
+    const auto seen = acceptNextSetting("192.168.1.150", "255.255.0.0", "192.168.1.254");
     QTest::mouseClick(ui->setting(), Qt::LeftButton);
-    QVERIFY(seen->opened);
-    QCOMPARE(seen->card.ip, QString("192.168.1.168"));
+    QVERIFY(seen.first->opened);
+    QVERIFY(seen.second->opened);
+    QCOMPARE(seen.first->card.ip, QString("192.168.1.168"));
     const QByteArray command = "HWS192.168.1.150.255.255.0.0.192.168.1.254";
     QVERIFY(pty.waitForBytes(command.size()));
     QCOMPARE(pty.received(), command);
@@ -286,7 +287,9 @@ void tst_CConnectFrame_serial::resetResetsTheCard()
 {
     pty.clear();
     ui->makeCurrent(1);
+    const auto asked = answerNextConfirmation(true);
     ui->menuAction("Reset")->trigger();
+    QVERIFY(asked->opened);
     QVERIFY(pty.waitForBytes(3));
     QCOMPARE(pty.received(), QByteArray("HWR"));
     QCOMPARE(ui->row(1), (QStringList{"192.168.1.168", "6800", ""}));

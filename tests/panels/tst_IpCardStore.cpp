@@ -1,5 +1,6 @@
 #include "ConnectFrameDriver.h"
 #include "ScratchDir.h"
+#include "Unprivileged.h"
 #include "panels/IpCardStore.h"
 
 #include <QDir>
@@ -41,6 +42,36 @@ private:
     sighandler_t previousHandler;
 };
 
+// The names of the files a card file was set aside as.
+QStringList setAsideFiles(const ScratchDir &dir)
+{
+    return QDir(dir.path()).entryList({File + ".damaged-*"}, QDir::Files);
+}
+
+QByteArray oneCardFile(const IpCardInfo &card)
+{
+    return QJsonDocument(QJsonObject{{"items", QJsonArray{cardJson(card)}}}).toJson(QJsonDocument::Compact);
+}
+
+// While this lives the scratch folder may be read and entered by anyone but written by nobody but
+// root (whom Unprivileged turns away): only the files in it that allow it can change.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const ScratchDir &dir) : path(dir.path())
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                                        | QFile::ReadGroup | QFile::ExeGroup);
+    }
+    ~ReadOnlyFolder() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+private:
+    QString path;
+};
+
+const QFile::Permissions EveryoneMayWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther
+    | QFile::ReadGroup | QFile::WriteGroup;
+
 } // namespace
 
 class tst_IpCardStore : public QObject
@@ -52,8 +83,12 @@ private slots:
     void cardsSurviveASaveAndLoad();
     void savedFileIsCompactAndKeepsOtherMembers();
     void membersThatAreNotStringsLoadEmpty();
-    void unusableFilesLoadEmpty_data();
-    void unusableFilesLoadEmpty();
+    void unusableFilesAreKeptAside_data();
+    void unusableFilesAreKeptAside();
+    void unreadableFileIsKeptAside();
+    void setAsideNamesNeverClash();
+    void fileThatCannotBeSetAsideIsNeverSavedOver();
+    void savesInAFolderWhereOnlyTheFileIsWritable();
     void failedSaveKeepsThePreviousFile();
 };
 
@@ -123,30 +158,142 @@ void tst_IpCardStore::membersThatAreNotStringsLoadEmpty()
     QCOMPARE(cardFields(store.items().at(2)), (QStringList{"", "", "", "", "", ""}));
 }
 
-void tst_IpCardStore::unusableFilesLoadEmpty_data()
+// A file that holds no card list is renamed aside unchanged and the list starts empty; a missing
+// "items" or an empty file is just an empty list. The next save writes a new file either way.
+void tst_IpCardStore::unusableFilesAreKeptAside_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not json") << QByteArray("items: none");
-    QTest::newRow("array at the top") << QByteArray(R"([{"ip":"10.0.0.2"}])");
-    QTest::newRow("items not an array") << QByteArray(R"({"items":{"ip":"10.0.0.2"}})");
-    QTest::newRow("no items") << QByteArray(R"({"cards":[]})");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<bool>("keptAside");
+    QTest::addColumn<QJsonObject>("otherMembers"); // what the new file keeps beside "items"
+    QTest::newRow("not json") << QByteArray("items: none") << true << QJsonObject();
+    QTest::newRow("cut short") << QByteArray(R"({"items":[{"ip":"10.0.0.2"},{"ip":"10.)") << true << QJsonObject();
+    QTest::newRow("array at the top") << QByteArray(R"([{"ip":"10.0.0.2"}])") << true << QJsonObject();
+    QTest::newRow("items not an array") << QByteArray(R"({"items":{"ip":"10.0.0.2"},"owner":"lab"})") << true
+                                        << QJsonObject{{"owner", "lab"}};
+    QTest::newRow("larger than any card list")
+        << R"({"items":[],"pad":")" + QByteArray(IpCardStore::MaxFileBytes, 'x') + R"("})" << true << QJsonObject();
+    QTest::newRow("no items") << QByteArray(R"({"cards":[]})") << false << QJsonObject{{"cards", QJsonArray()}};
+    QTest::newRow("empty") << QByteArray() << false << QJsonObject();
 }
 
-void tst_IpCardStore::unusableFilesLoadEmpty()
+void tst_IpCardStore::unusableFilesAreKeptAside()
 {
     QFETCH(QByteArray, content);
+    QFETCH(bool, keptAside);
+    QFETCH(QJsonObject, otherMembers);
     ScratchDir dir;
     QVERIFY(dir.write(File, content));
     {
         IpCardStore store;
         QVERIFY(store.items().isEmpty());
+        QCOMPARE(store.fileState(), keptAside ? IpCardStore::FileState::SetAside : IpCardStore::FileState::Read);
+        const QStringList aside = setAsideFiles(dir);
+        QCOMPARE(aside.size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            QCOMPARE(QFileInfo(store.setAsidePath()).fileName(), aside.at(0));
+            QVERIFY2(QRegularExpression("^ipmanager\\.damaged-\\d{8}-\\d{6}$").match(aside.at(0)).hasMatch(),
+                     qPrintable(aside.at(0)));
+            QVERIFY(dir.read(aside.at(0)) == content);
+            QVERIFY(!QFile::exists(dir.filePath(File)));
+        }
         store.setItems({makeCard("10.0.0.9", "6800")});
     }
-    QJsonObject expected{{"items", QJsonArray{cardJson(makeCard("10.0.0.9", "6800"))}}};
-    if (content.contains("cards"))
-        expected.insert("cards", QJsonArray()); // a well-formed object keeps its other members
+    QJsonObject expected = otherMembers;
+    expected.insert("items", QJsonArray{cardJson(makeCard("10.0.0.9", "6800"))});
     QCOMPARE(QJsonDocument::fromJson(dir.read(File)).object(), expected);
+    if (keptAside)
+        QVERIFY(dir.read(setAsideFiles(dir).at(0)) == content);
+}
+
+void tst_IpCardStore::unreadableFileIsKeptAside()
+{
+    ScratchDir dir;
+    const QByteArray content = oneCardFile(makeCard("10.0.0.2", "6800", "locked"));
+    QVERIFY(dir.write(File, content));
+    // Root's groups stay with the process: the folder's group bits count too.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::WriteOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(dir.filePath(File), QFile::WriteOwner));
+    {
+        Unprivileged nobody;
+        IpCardStore store;
+        QCOMPARE(store.fileState(), IpCardStore::FileState::SetAside);
+        QVERIFY(store.items().isEmpty());
+        store.setItems({makeCard("10.0.0.3", "6800")});
+    }
+    const QStringList aside = setAsideFiles(dir);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(QFile::setPermissions(dir.filePath(aside.at(0)), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(dir.read(aside.at(0)), content);
+    QCOMPARE(dir.read(File), oneCardFile(makeCard("10.0.0.3", "6800")));
+}
+
+// Two damaged files within the same second each get a name of their own.
+void tst_IpCardStore::setAsideNamesNeverClash()
+{
+    ScratchDir dir;
+    const QList<QByteArray> contents = {"first {", "second ["};
+    for (const QByteArray &content : contents) {
+        QVERIFY(dir.write(File, content));
+        IpCardStore store;
+        QCOMPARE(store.fileState(), IpCardStore::FileState::SetAside);
+        store.setItems({}); // the save writes an empty list, which the next round damages again
+    }
+    const QStringList aside = setAsideFiles(dir);
+    QCOMPARE(aside.size(), 2);
+    QByteArrayList kept;
+    for (const QString &name : aside)
+        kept << dir.read(name);
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(kept, QByteArrayList(contents));
+}
+
+// In a folder that takes no new file the damaged file cannot be renamed: it stays as it was, and
+// the store never writes the list over it.
+void tst_IpCardStore::fileThatCannotBeSetAsideIsNeverSavedOver()
+{
+    ScratchDir dir;
+    const QByteArray content = "{\"items\": [ {\"ip\": \"10.0.0.2\", ";
+    QVERIFY(dir.write(File, content));
+    QVERIFY(QFile::setPermissions(dir.filePath(File), EveryoneMayWrite));
+    {
+        ReadOnlyFolder folder(dir);
+        Unprivileged nobody;
+        IpCardStore store;
+        QCOMPARE(store.fileState(), IpCardStore::FileState::LeftAlone);
+        QVERIFY(store.items().isEmpty());
+        store.setItems({makeCard("10.0.0.3", "6800")});
+    }
+    QCOMPARE(dir.read(File), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{File});
+}
+
+void tst_IpCardStore::savesInAFolderWhereOnlyTheFileIsWritable()
+{
+    ScratchDir dir;
+    QVERIFY(dir.write(File, oneCardFile(makeCard("10.0.0.2", "6800", "old"))));
+    QVERIFY(QFile::setPermissions(dir.filePath(File), EveryoneMayWrite));
+    const QList<IpCardInfo> cards = {makeCard("10.0.0.3", "6801", "new"), makeCard("10.0.0.4", "6802")};
+    {
+        ReadOnlyFolder folder(dir);
+        Unprivileged nobody;
+        {
+            IpCardStore store;
+            QCOMPARE(store.fileState(), IpCardStore::FileState::Read);
+            store.setItems(cards);
+        }
+        // Nothing new can be made in the folder: the file was written in place.
+        QFile probe(dir.filePath("probe"));
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        IpCardStore again;
+        QCOMPARE(again.items().size(), 2);
+        for (int i = 0; i < cards.size(); ++i)
+            QCOMPARE(cardFields(again.items().at(i)), cardFields(cards.at(i)));
+    }
+    QCOMPARE(QJsonDocument::fromJson(dir.read(File)).object().value("items").toArray(),
+             (QJsonArray{cardJson(cards.at(0)), cardJson(cards.at(1))}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{File});
 }
 
 void tst_IpCardStore::failedSaveKeepsThePreviousFile()

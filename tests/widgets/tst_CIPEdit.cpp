@@ -58,6 +58,8 @@ private slots:
     void anEmptyNumberStaysEmptyInTheText();
     void typing_data();
     void typing();
+    void typedAddress_data();
+    void typedAddress();
     void aNumberLeftEmptyComesBack();
     void focusFramesAllFourFields();
 
@@ -164,6 +166,42 @@ void tst_CIPEdit::typing()
     QTEST(edit->text(), "text");
     if (keys != ".")
         QCOMPARE(edited.last().at(0).toString(), edit->text());
+}
+
+// Whole addresses typed key by key, as a person types them, from the first field; "\b" is
+// Backspace. The editor holds what was typed, whatever it showed before.
+void tst_CIPEdit::typedAddress_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    const QString empty;
+    QTest::newRow("zeros between full stops") << empty << "127.0.0.2" << "127.0.0.2";
+    QTest::newRow("full stop after a complete number") << empty << "192.168.1.1" << "192.168.1.1";
+    QTest::newRow("two-digit numbers") << empty << "10.20.30.40" << "10.20.30.40";
+    QTest::newRow("every number complete") << empty << "255.255.255.0" << "255.255.255.0";
+    QTest::newRow("numbers that move on by themselves") << empty << "192168100200" << "192.168.100.200";
+    QTest::newRow("leading zeros never stick") << empty << "010.001.000.02" << "10.1.0.2";
+    QTest::newRow("a zero, then a digit") << empty << "0.05.2.07" << "0.5.2.7";
+    QTest::newRow("over a shown address") << "192.168.1.168" << "10.0.0.2" << "10.0.0.2";
+    QTest::newRow("over a shown address, complete numbers") << "10.0.0.1" << "172.16.254.1" << "172.16.254.1";
+    QTest::newRow("backspace across a field") << empty << "192.168\b\b\b\b2.1.1.1" << "192.1.1.1";
+    QTest::newRow("backspace into the number before") << empty << "10.2\b\b5.7.8.9" << "15.7.8.9";
+    QTest::newRow("backspace in the first field stays") << empty << "1\b\b\b8.8.4.4" << "8.8.4.4";
+    QTest::newRow("two full stops skip a number on purpose") << empty << "1..3.4" << "1..3.4";
+}
+
+void tst_CIPEdit::typedAddress()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, keys);
+    edit->setText(before);
+    QSignalSpy edited(edit, SIGNAL(textedited(QString)));
+    fields().at(0)->setFocus(Qt::TabFocusReason); // selects the number, so typing replaces it
+    type(keys);
+    QTEST(edit->text(), "text");
+    QVERIFY(!edited.isEmpty());
+    QCOMPARE(edited.last().at(0).toString(), edit->text());
 }
 
 void tst_CIPEdit::aNumberLeftEmptyComesBack()
