@@ -383,6 +383,13 @@ void CConnectFrame::retranslateUi()
 
 void CConnectFrame::updateLinkUi(bool network, bool connected)
 {
+    // A link given up elsewhere in the panel (a card that takes a new address) shows as the
+    // adapter now has it.
+    const LinkKind kind = network ? LinkKind::Net : LinkKind::Serial;
+    const bool adapterUp = network ? adapter().isNetConnected() : adapter().isSerialConnected();
+    if (!connected && linkUp(kind) && !adapterUp)
+        linkIndicator->setStatus(adapter().linkStatus(kind));
+
     const QString &text = connected ? disconnectText : connectText;
     if (network) {
         netConnectButton->setText(text);

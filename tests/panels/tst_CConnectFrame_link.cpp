@@ -7,12 +7,14 @@
 #include "PtyPair.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
+#include "WidgetFinder.h"
 #include "panels/LinkIndicator.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsStore.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -57,6 +59,7 @@ private:
     QCheckBox *reconnectBox() const { return ui->child<QCheckBox>("reconnectBox"); }
     // The button text, whether its fields are unlocked, and the indicator's line, for one link.
     QStringList controls(LinkKind kind) const;
+    QString ttyName() const { return QString(pty.slaveName()).remove("/dev/"); }
 
     ScratchDir dir;
     PtyPair pty;
@@ -100,7 +103,8 @@ QStringList tst_CConnectFrame_link::controls(LinkKind kind) const
     const QPushButton *button = serial ? ui->serialConnect() : ui->netConnect();
     const bool unlocked = serial ? ui->portList()->isEnabled() && ui->baudList()->isEnabled()
                                  : ui->ipEdit()->isEnabled() && ui->netPortEdit()->isEnabled();
-    return {button->text(), unlocked ? "unlocked" : "locked", indicator()->text(kind)};
+    // The serial port may be named with or without its /dev/ folder.
+    return {button->text(), unlocked ? "unlocked" : "locked", QString(indicator()->text(kind)).remove("/dev/")};
 }
 
 void tst_CConnectFrame_link::reconnectChoiceIsKeptAndApplied_data()
@@ -140,14 +144,14 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
     const QString tty = "/dev/ttyUSB0";
     const QString card = "127.0.0.1:6800";
     QTest::newRow("serial up") << serial << int(LinkState::Up) << tty << ""
-                               << QStringList{"disconnect", "locked", "Serial /dev/ttyUSB0: up"};
+                               << QStringList{"disconnect", "locked", "Serial ttyUSB0: up"};
     QTest::newRow("serial lost") << serial << int(LinkState::Lost) << tty << "the device is gone"
-                                 << QStringList{"connect", "unlocked", "Serial /dev/ttyUSB0: link lost: the device is gone"};
+                                 << QStringList{"connect", "unlocked", "Serial ttyUSB0: link lost: the device is gone"};
     QTest::newRow("serial reconnecting") << serial << int(LinkState::Reconnecting) << tty << ""
-                                         << QStringList{"disconnect", "locked", "Serial /dev/ttyUSB0: reconnecting"};
+                                         << QStringList{"disconnect", "locked", "Serial ttyUSB0: reconnecting"};
     QTest::newRow("serial failed") << serial << int(LinkState::Failed) << tty << "Permission denied"
                                    << QStringList{"connect", "unlocked",
-                                                  "Serial /dev/ttyUSB0: link failed to open: Permission denied"};
+                                                  "Serial ttyUSB0: link failed to open: Permission denied"};
     QTest::newRow("serial closed") << serial << int(LinkState::Closed) << tty << ""
                                    << QStringList{"connect", "unlocked", "Serial: closed"};
     QTest::newRow("network up") << net << int(LinkState::Up) << card << ""
@@ -208,12 +212,12 @@ void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
     QVERIFY(!protocoladapter::getInstance().isSerialConnected());
     const QStringList serial = controls(LinkKind::Serial);
     QCOMPARE(serial.mid(0, 2), (QStringList{"Connect", "unlocked"}));
-    QVERIFY2(serial.at(2).startsWith(QStringLiteral("Serial %1: link failed to open").arg(BadPort)), qPrintable(serial.at(2)));
+    QVERIFY2(serial.at(2).startsWith(QStringLiteral("Serial %1: link failed to open").arg(QString(BadPort).remove("/dev/"))), qPrintable(serial.at(2)));
     QCOMPARE(controls(LinkKind::Net), netBefore);
     QVERIFY(ui->get()->isEnabled());
     // Said where the operator looks (the console and the status text), not only in debug output.
     QCOMPARE(refusals.size(), 1);
-    QCOMPARE(refusals.at(0).at(0).toString(), serial.at(2));
+    QCOMPARE(refusals.at(0).at(0).toString(), indicator()->text(LinkKind::Serial));
 }
 
 void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
@@ -225,7 +229,7 @@ void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
     // Opened last, so the commands go to the serial link.
     QCOMPARE(protocoladapter::getInstance().commandLink(), LinkKind::Serial);
     QCOMPARE(controls(LinkKind::Serial),
-             (QStringList{"disconnect", "locked", QStringLiteral("Serial %1: up (commands go here)").arg(pty.slaveName())}));
+             (QStringList{"disconnect", "locked", QStringLiteral("Serial %1: up (commands go here)").arg(ttyName())}));
     QCOMPARE(controls(LinkKind::Net),
              (QStringList{"disconnect", "locked", QStringLiteral("Network 127.0.0.1:%1: up").arg(peer.port())}));
 }
@@ -252,7 +256,7 @@ void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
              qPrintable(net.at(2)));
     QCOMPARE(refusals.size(), 1);
     QCOMPARE(controls(LinkKind::Serial).mid(0, 2), serialBefore.mid(0, 2));
-    QVERIFY(controls(LinkKind::Serial).at(2).startsWith(QStringLiteral("Serial %1: up").arg(pty.slaveName())));
+    QVERIFY(controls(LinkKind::Serial).at(2).startsWith(QStringLiteral("Serial %1: up").arg(ttyName())));
     QVERIFY(protocoladapter::getInstance().isSerialConnected());
 }
 

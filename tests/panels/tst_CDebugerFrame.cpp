@@ -530,7 +530,7 @@ void tst_CDebugerFrame::saveWritesTheLinesShown()
         QVERIFY(dialog);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
     });
     clickButton(save);
     QCOMPARE(QString::fromUtf8(dir.read("saved-console.txt")), expected.join('\n') + '\n');
@@ -548,7 +548,7 @@ void tst_CDebugerFrame::aSaveThatFailsIsSaid()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
     });
     clickButton(buttonWithText<QPushButton>(console, QString::fromUtf8("Save\u2026")));
     QVERIFY(!QFile::exists(path));
