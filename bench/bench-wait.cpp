@@ -77,7 +77,7 @@ Sample timedClick(PaintProbe &probe, QPushButton *button)
     QTest::qWait(50); // the window is painting steadily before the click
     probe.paints.clear();
     const qint64 start = clock().nsecsElapsed();
-    QTest::mouseClick(button, Qt::LeftButton);
+    button->click();
     const qint64 end = clock().nsecsElapsed();
     qint64 previous = start;
     qint64 longest = 0;
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     auto *connection = window.findChild<CConnectFrame *>(QStringLiteral("connectWidget"));
     auto *table = connection->findChild<QTableView *>(QStringLiteral("cardTable"));
     table->model()->setData(table->model()->index(0, 0), true, Qt::EditRole);
-    QTest::mouseClick(connection->findChild<QPushButton *>(QStringLiteral("netConnectButton")), Qt::LeftButton);
+    connection->findChild<QPushButton *>(QStringLiteral("netConnectButton"))->click();
     if (!protocoladapter::getInstance().isNetConnected()) {
         printLine(QStringLiteral("could not link to the loopback peer"));
         return 1;
