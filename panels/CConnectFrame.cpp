@@ -400,6 +400,11 @@ void CConnectFrame::updateLinkUi(bool network, bool connected)
         portList->setEnabled(!connected);
         baudList->setEnabled(!connected);
     }
+    refreshCardButtons();
+}
+
+void CConnectFrame::refreshCardButtons()
+{
     const bool anyLink = adapter().isConnected() && (linkUp(LinkKind::Serial) || linkUp(LinkKind::Net));
     settingButton->setEnabled(anyLink);
     getButton->setEnabled(anyLink);
@@ -416,11 +421,17 @@ bool CConnectFrame::linkHeld(LinkKind kind) const
     return state == LinkState::Up || state == LinkState::Reconnecting;
 }
 
+// A report that leaves a closed link closed (a failed open) changes no control of it.
 void CConnectFrame::showLinkStatus(const LinkStatus &status)
 {
+    const bool wasHeld = linkHeld(status.kind);
     linkIndicator->setStatus(status);
     linkIndicator->setCommandLink(adapter().commandLink());
-    updateLinkUi(status.kind == LinkKind::Net, linkHeld(status.kind));
+    const bool held = linkHeld(status.kind);
+    if (held || wasHeld)
+        updateLinkUi(status.kind == LinkKind::Net, held);
+    else
+        refreshCardButtons();
 }
 
 void CConnectFrame::onLinkStateChanged(const LinkStatus &status)

@@ -92,6 +92,8 @@ private:
     // Up, or being reconnected: the link's button then offers to close it.
     bool linkHeld(LinkKind kind) const;
     bool linkUp(LinkKind kind) const;
+    // "Setting" and "Get" need a link that is up.
+    void refreshCardButtons();
     void refreshTable();
     void updateRow(int row, const IpCardInfo &card);
     void showCard(int row, const IpCardInfo &card);

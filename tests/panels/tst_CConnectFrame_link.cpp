@@ -48,6 +48,7 @@ private slots:
     void reconnectChoiceIsKeptAndApplied();
     void controlsFollowTheReportedState_data();
     void controlsFollowTheReportedState();
+    void aReportedFailedOpenChangesNoControl();
     void aFailedSerialOpenLeavesTheNetworkLinkAlone();
     void bothUpShowWhereCommandsGo();
     void aRefusedNetworkOpenLeavesTheSerialLinkAlone();
@@ -154,6 +155,9 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
                                                   "Serial ttyUSB0: link failed to open: Permission denied"};
     QTest::newRow("serial closed") << serial << int(LinkState::Closed) << tty << ""
                                    << QStringList{"connect", "unlocked", "Serial: closed"};
+    QTest::newRow("serial failed while closed") << serial << int(LinkState::Failed) << tty << "Device busy"
+                                                << QStringList{"connect", "unlocked",
+                                                               "Serial ttyUSB0: link failed to open: Device busy"};
     QTest::newRow("network up") << net << int(LinkState::Up) << card << ""
                                 << QStringList{"disconnect", "locked", "Network 127.0.0.1:6800: up"};
     QTest::newRow("network lost") << net << int(LinkState::Lost) << card << "connection reset by peer"
@@ -185,6 +189,20 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState()
     const QLabel *line = indicator()->findChild<QLabel *>(link == LinkKind::Serial ? "serialLinkState" : "netLinkState");
     QVERIFY(line);
     QCOMPARE(line->toolTip(), indicator()->text(link));
+}
+
+// The adapter reports a failed open as a state of its own: the closed link's controls stay exactly
+// as they were (the button keeps its first text), only its line says why.
+void tst_CConnectFrame_link::aReportedFailedOpenChangesNoControl()
+{
+    makePanel();
+    const QStringList before = controls(LinkKind::Net);
+    QCOMPARE(before.mid(0, 2), (QStringList{"Connect", "unlocked"}));
+    emit protocoladapter::getInstance().linkStateChanged(
+        makeStatus(LinkKind::Net, LinkState::Failed, "127.0.0.1:1", "Connection refused"));
+    QCOMPARE(controls(LinkKind::Net),
+             (QStringList{"Connect", "unlocked", "Network 127.0.0.1:1: link failed to open: Connection refused"}));
+    QVERIFY(!ui->get()->isEnabled());
 }
 
 // The TCP link is up (the device answers its status queries); opening a serial path that is no
