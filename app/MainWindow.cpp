@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "app/BusyGuard.h"
 #include "app/CTitleFrame.h"
 #include "panels/CConnectFrame.h"
 #include "panels/CDebugerFrame.h"
@@ -48,6 +49,7 @@ MainWindow::MainWindow(QWidget *parent)
     createPanels();
     layOut();
     nameWidgets();
+    busyGuard = new BusyGuard(this);
 
     connect(titleFrame, SIGNAL(changLang(int)), this, SLOT(onChangeLang(int)));
 }

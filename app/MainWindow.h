@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTranslator>
 
+class BusyGuard;
 class CConnectFrame;
 class CDebugerFrame;
 class CSwitcherFrame;
@@ -39,5 +40,6 @@ private:
     CConnectFrame *connectFrame = nullptr;
     CDebugerFrame *debuger = nullptr;
     spliceframe *splice = nullptr;
+    BusyGuard *busyGuard = nullptr; // owned by the window
     QTranslator translator;
 };

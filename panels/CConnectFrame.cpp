@@ -4,6 +4,8 @@
 #include "CConfigIPDlg.h"
 #include "ConfirmDialog.h"
 #include "IpCardStore.h"
+#include "LinkIndicator.h"
+#include "LinkText.h"
 #include "OperatorNotice.h"
 #include "SerialPortList.h"
 #include "protocol/NetCardReply.h"
@@ -14,6 +16,7 @@
 #include "widgets/CheckBoxDelegate.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDebug>
@@ -40,6 +43,7 @@ constexpr int FrameMargin = 10;
 constexpr int SerialStretch = 1;
 constexpr int NetStretch = 4;
 constexpr int ResolutionStretch = 1;
+constexpr int LinkRowStretch = 0;
 constexpr int LabelSpacing = 10;
 constexpr int RowStretch = 10;
 constexpr int ResolutionListStretch = 2;
@@ -100,9 +104,11 @@ CConnectFrame::CConnectFrame(QWidget *parent)
     buildSerialGroup();
     buildNetGroup();
     buildResolutionGroup();
+    buildLinkRow();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(FrameMargin, FrameMargin, FrameMargin, FrameMargin);
     layout->addWidget(serialGroup, SerialStretch);
+    layout->addWidget(linkRow, LinkRowStretch);
     layout->addWidget(netGroup, NetStretch);
     layout->addWidget(resolutionGroup, ResolutionStretch);
 
@@ -160,6 +166,27 @@ void CConnectFrame::buildSerialGroup()
     row->addWidget(baudList);
     row->addStretch(RowStretch);
     row->addWidget(serialConnectButton);
+}
+
+// Where each link stands, and whether a lost one is opened again by itself.
+void CConnectFrame::buildLinkRow()
+{
+    linkRow = new QWidget(this);
+    linkIndicator = new LinkIndicator(linkRow);
+    linkIndicator->setObjectName(QStringLiteral("linkIndicator"));
+    reconnectBox = new QCheckBox(linkRow);
+    reconnectBox->setObjectName(QStringLiteral("reconnectBox"));
+    auto *row = new QHBoxLayout(linkRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(linkIndicator, 1);
+    row->addWidget(reconnectBox);
+
+    const bool reconnect = SettingsStore::getAutoReconnect();
+    reconnectBox->setChecked(reconnect);
+    adapter().setAutoReconnect(reconnect);
+    for (LinkKind kind : {LinkKind::Serial, LinkKind::Net})
+        linkIndicator->setStatus(adapter().linkStatus(kind));
+    linkIndicator->setCommandLink(adapter().commandLink());
 }
 
 void CConnectFrame::buildNetGroup()
@@ -275,6 +302,8 @@ void CConnectFrame::connectControls()
     connect(cardTable, SIGNAL(clicked(const QModelIndex &)), this, SLOT(doItemClicked(const QModelIndex &)));
     connect(cardTable, SIGNAL(doubleClicked(const QModelIndex &)), this,
             SLOT(doItemDoubleClicked(const QModelIndex &)));
+    connect(reconnectBox, &QCheckBox::toggled, this, &CConnectFrame::onReconnectToggled);
+    connect(&adapter(), &protocoladapter::linkStateChanged, this, &CConnectFrame::onLinkStateChanged);
 }
 
 void CConnectFrame::changeEvent(QEvent *event)
@@ -308,13 +337,22 @@ void CConnectFrame::retranslateUi()
     resolutionButton->setText(tr("Ok"));
     connectText = tr("connect");
     disconnectText = tr("disconnect");
-    // A button whose link is open keeps offering to close it.
-    serialConnectButton->setText(adapter().isSerialConnected() ? disconnectText : tr("Connect"));
-    netConnectButton->setText(adapter().isNetConnected() ? disconnectText : tr("Connect"));
+    // A button whose link is held keeps offering to close it.
+    serialConnectButton->setText(linkHeld(LinkKind::Serial) ? disconnectText : tr("Connect"));
+    netConnectButton->setText(linkHeld(LinkKind::Net) ? disconnectText : tr("Connect"));
+    reconnectBox->setText(tr("Reconnect"));
+    reconnectBox->setToolTip(tr("Opens a lost link again by itself; \"disconnect\" stops it"));
 }
 
 void CConnectFrame::updateLinkUi(bool network, bool connected)
 {
+    // A link given up elsewhere in the panel (a card that takes a new address) shows as the
+    // adapter now has it.
+    const LinkKind kind = network ? LinkKind::Net : LinkKind::Serial;
+    const bool adapterUp = network ? adapter().isNetConnected() : adapter().isSerialConnected();
+    if (!connected && linkUp(kind) && !adapterUp)
+        linkIndicator->setStatus(adapter().linkStatus(kind));
+
     const QString &text = connected ? disconnectText : connectText;
     if (network) {
         netConnectButton->setText(text);
@@ -325,26 +363,87 @@ void CConnectFrame::updateLinkUi(bool network, bool connected)
         portList->setEnabled(!connected);
         baudList->setEnabled(!connected);
     }
-    const bool anyLink = adapter().isConnected();
+    refreshCardButtons();
+}
+
+void CConnectFrame::refreshCardButtons()
+{
+    const bool anyLink = adapter().isConnected() && (linkUp(LinkKind::Serial) || linkUp(LinkKind::Net));
     settingButton->setEnabled(anyLink);
     getButton->setEnabled(anyLink);
 }
 
+bool CConnectFrame::linkUp(LinkKind kind) const
+{
+    return linkIndicator->status(kind).state == LinkState::Up;
+}
+
+bool CConnectFrame::linkHeld(LinkKind kind) const
+{
+    const LinkState state = linkIndicator->status(kind).state;
+    return state == LinkState::Up || state == LinkState::Reconnecting;
+}
+
+// A report that leaves a closed link closed (a failed open) changes no control of it.
+void CConnectFrame::showLinkStatus(const LinkStatus &status)
+{
+    const bool wasHeld = linkHeld(status.kind);
+    linkIndicator->setStatus(status);
+    linkIndicator->setCommandLink(adapter().commandLink());
+    const bool held = linkHeld(status.kind);
+    if (held || wasHeld)
+        updateLinkUi(status.kind == LinkKind::Net, held);
+    else
+        refreshCardButtons();
+}
+
+void CConnectFrame::onLinkStateChanged(const LinkStatus &status)
+{
+    if (opening == status.kind)
+        openReported = true;
+    showLinkStatus(status);
+}
+
+void CConnectFrame::showFailedOpen(LinkKind kind, const QString &target)
+{
+    if (openReported)
+        return;
+    LinkStatus status;
+    status.kind = kind;
+    status.state = LinkState::Failed;
+    status.target = target;
+    status.reason = adapter().linkErrorString();
+    linkIndicator->setStatus(status);
+    OperatorNotice::instance().refuse(LinkText::describe(status));
+}
+
+void CConnectFrame::onReconnectToggled(bool on)
+{
+    SettingsStore::setAutoReconnect(on);
+    adapter().setAutoReconnect(on);
+}
+
 void CConnectFrame::onConnectPort()
 {
-    if (adapter().isSerialConnected()) {
-        adapter().closeSerial();
-        updateLinkUi(false, false);
+    if (linkHeld(LinkKind::Serial)) {
+        adapter().closeSerial(); // also ends a reconnect in progress
+        showLinkStatus(adapter().linkStatus(LinkKind::Serial));
         return;
     }
     const QString port = portList->currentText();
-    if (!adapter().openSerial(port, baudList->currentText())) {
+    opening = LinkKind::Serial;
+    openReported = false;
+    // The other link being up must not make a failed open look like a success.
+    const bool opened = adapter().openSerial(port, baudList->currentText()) && adapter().isSerialConnected();
+    opening.reset();
+    if (!opened) {
         qDebug() << "can't open port";
+        showFailedOpen(LinkKind::Serial, port);
         ports->explainFailedOpen(port);
         return;
     }
     qDebug() << "open port" << port;
-    updateLinkUi(false, true);
+    showLinkStatus(adapter().linkStatus(LinkKind::Serial));
     adapter().readStatus();
 }
 
@@ -355,9 +454,9 @@ void CConnectFrame::onResokClick()
 
 void CConnectFrame::onConnectNet()
 {
-    if (adapter().isNetConnected()) {
-        if (!adapter().disconnectNet())
-            updateLinkUi(true, false);
+    if (linkHeld(LinkKind::Net)) {
+        adapter().disconnectNet(); // also ends a reconnect in progress
+        showLinkStatus(adapter().linkStatus(LinkKind::Net));
         return;
     }
     const int row = firstTickedRow();
@@ -370,12 +469,18 @@ void CConnectFrame::onConnectNet()
         refuse(tr("Connect: the card %1 has no usable address and port.").arg(cardName(card)));
         return;
     }
-    if (!adapter().connectNet(card.ip, card.port)) {
+    opening = LinkKind::Net;
+    openReported = false;
+    const bool opened = adapter().connectNet(card.ip, card.port) && adapter().isNetConnected();
+    opening.reset();
+    if (!opened) {
         qDebug() << "can't connect to service";
+        showFailedOpen(LinkKind::Net, QStringLiteral("%1:%2").arg(card.ip, card.port));
         return;
     }
     qDebug() << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
-    updateLinkUi(true, true);
+    showLinkStatus(adapter().linkStatus(LinkKind::Net));
+    adapter().readStatus();
 }
 
 void CConnectFrame::doItemClicked(const QModelIndex &index)

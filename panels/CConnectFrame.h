@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IpCardInfo.h"
+#include "protocol/LinkStatus.h"
 
 #include <QFrame>
 #include <QList>
@@ -9,11 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CAliasSetting;
 class CConfigIPDlg;
 class CIPEdit;
 class IpCardStore;
+class LinkIndicator;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -62,17 +66,30 @@ private slots:
     void doItemClicked(const QModelIndex &index);
     void doItemDoubleClicked(const QModelIndex &index);
     void slotContextMenu(QPoint pos);
+    void onLinkStateChanged(const LinkStatus &status);
+    void onReconnectToggled(bool on);
 
 private:
     void buildSerialGroup();
     void buildNetGroup();
     void buildResolutionGroup();
+    void buildLinkRow();
     void setUpCardTable();
     void fillPortList();
     void fillBaudList();
     void connectControls();
     void retranslateUi();
     void updateLinkUi(bool network, bool connected);
+    // Shows a link's state as the adapter reported it: the indicator and that link's controls.
+    void showLinkStatus(const LinkStatus &status);
+    // An open that did not succeed: shown in the indicator and the console (unless the adapter
+    // has reported it already); every control stays as it was.
+    void showFailedOpen(LinkKind kind, const QString &target);
+    // Up, or being reconnected: the link's button then offers to close it.
+    bool linkHeld(LinkKind kind) const;
+    bool linkUp(LinkKind kind) const;
+    // "Setting" and "Get" need a link that is up.
+    void refreshCardButtons();
     void refreshTable();
     void updateRow(int row, const IpCardInfo &card);
     void showCard(int row, const IpCardInfo &card);
@@ -131,6 +148,13 @@ private:
     QAction *aliasAction;
     QAction *upAction;
     QAction *downAction;
+
+    // Link state row
+    QWidget *linkRow;
+    LinkIndicator *linkIndicator;
+    QCheckBox *reconnectBox;
+    std::optional<LinkKind> opening; // the link being opened right now
+    bool openReported = false;       // the adapter reported on it during the open
 
     // Resolution group
     QGroupBox *resolutionGroup;

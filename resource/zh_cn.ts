@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BusyGuard</name>
+    <message>
+        <source>Waiting for the device&apos;s answer</source>
+        <translation>正在等待设备应答</translation>
+    </message>
+    <message>
+        <source>%1… %2 s</source>
+        <translation>%1… %2 秒</translation>
+    </message>
+    <message>
+        <source>Waiting for the device</source>
+        <translation>正在等待设备</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>CAliasSetting</name>
     <message>
         <source>Defualt</source>
@@ -261,6 +280,14 @@
         <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
         <translation>无法读取网卡文件，也无法将其另存：文件保持原样，网卡列表将不会保存。</translation>
     </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>自动重连</translation>
+    </message>
+    <message>
+        <source>Opens a lost link again by itself; &quot;disconnect&quot; stops it</source>
+        <translation>连接断开后自动重新打开；按“断开”停止</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
@@ -275,6 +302,52 @@
     <message>
         <source>send</source>
         <translation>发送</translation>
+    </message>
+    <message>
+        <source>The entry holds at most %1 characters; the rest was not taken.</source>
+        <translation>输入框最多容纳 %1 个字符，其余部分未被接收。</translation>
+    </message>
+    <message>
+        <source>Not sent: the command is %1 bytes long; one command holds at most %2.</source>
+        <translation>未发送：该命令长 %1 字节，一条命令最多 %2 字节。</translation>
+    </message>
+    <message>
+        <source>The entry holds characters that are not single bytes; it stays text.</source>
+        <translation>输入内容含有非单字节字符，保持为文本。</translation>
+    </message>
+    <message>
+        <source>The entry cannot hold the converted text (%1 characters, at most %2); it is left as it was.</source>
+        <translation>输入框无法容纳转换后的内容（%1 个字符，最多 %2 个），保持不变。</translation>
+    </message>
+    <message>
+        <source>Save the console</source>
+        <translation>保存调试记录</translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n console lines to %1.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The console could not be saved to %1: %2</source>
+        <translation>调试记录无法保存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation>保存…</translation>
+    </message>
+    <message>
+        <source>Sends the entry as one command (%1 in the entry)</source>
+        <translation>将输入内容作为一条命令发送（在输入框中按 %1）</translation>
+    </message>
+    <message>
+        <source>A command as text, or with Hex ticked as bytes (C5 3A ...); %1 sends it</source>
+        <translation>文本命令，或勾选 Hex 后输入字节（C5 3A ...）；按 %1 发送</translation>
+    </message>
+    <message>
+        <source>Writes the lines shown here to a file</source>
+        <translation>将此处显示的记录写入文件</translation>
     </message>
 </context>
 <context>
@@ -343,6 +416,61 @@
     </message>
 </context>
 <context>
+    <name>ConsoleLine</name>
+    <message numerus="yes">
+        <source> … (%n more bytes)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not sent: %1</source>
+        <translation>未发送：%1</translation>
+    </message>
+    <message>
+        <source>not sent: %1 (%2)</source>
+        <translation>未发送：%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>LinkIndicator</name>
+    <message>
+        <source> (commands go here)</source>
+        <translation>（命令发往此处）</translation>
+    </message>
+</context>
+<context>
+    <name>LinkText</name>
+    <message>
+        <source>Serial</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>link failed to open</source>
+        <translation>连接打开失败</translation>
+    </message>
+    <message>
+        <source>link lost</source>
+        <translation>连接断开</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>正在重连</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>已关闭</translation>
+    </message>
+</context>
+<context>
     <name>SerialPortList</name>
     <message>
         <source>%1 is not present now</source>
@@ -371,6 +499,17 @@
     <message>
         <source>e.g. /dev/ttyUSB0</source>
         <translation>例如 /dev/ttyUSB0</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficLog</name>
+    <message>
+        <source>The traffic log %1 is full for today; later lines are not written to it.</source>
+        <translation>通信日志 %1 今日已满，之后的记录不再写入。</translation>
+    </message>
+    <message>
+        <source>The traffic log %1 cannot be written: %2</source>
+        <translation>通信日志 %1 无法写入：%2</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>BusyGuard</name>
+    <message>
+        <source>Waiting for the device&apos;s answer</source>
+        <translation>正在等待裝置回應</translation>
+    </message>
+    <message>
+        <source>%1… %2 s</source>
+        <translation>%1… %2 秒</translation>
+    </message>
+    <message>
+        <source>Waiting for the device</source>
+        <translation>正在等待裝置</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>CAliasSetting</name>
     <message>
         <source>Defualt</source>
@@ -261,6 +280,14 @@
         <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
         <translation>無法讀取網路卡檔案，也無法將其另存：檔案保持原樣，網路卡清單將不會儲存。</translation>
     </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>自動重新連線</translation>
+    </message>
+    <message>
+        <source>Opens a lost link again by itself; &quot;disconnect&quot; stops it</source>
+        <translation>連線中斷後自動重新開啟；按「中斷」停止</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
@@ -275,6 +302,52 @@
     <message>
         <source>send</source>
         <translation>傳送</translation>
+    </message>
+    <message>
+        <source>The entry holds at most %1 characters; the rest was not taken.</source>
+        <translation>輸入框最多容納 %1 個字元，其餘部分未被接收。</translation>
+    </message>
+    <message>
+        <source>Not sent: the command is %1 bytes long; one command holds at most %2.</source>
+        <translation>未傳送：該命令長 %1 位元組，一條命令最多 %2 位元組。</translation>
+    </message>
+    <message>
+        <source>The entry holds characters that are not single bytes; it stays text.</source>
+        <translation>輸入內容含有非單位元組字元，保持為文字。</translation>
+    </message>
+    <message>
+        <source>The entry cannot hold the converted text (%1 characters, at most %2); it is left as it was.</source>
+        <translation>輸入框無法容納轉換後的內容（%1 個字元，最多 %2 個），保持不變。</translation>
+    </message>
+    <message>
+        <source>Save the console</source>
+        <translation>儲存偵錯記錄</translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n console lines to %1.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The console could not be saved to %1: %2</source>
+        <translation>偵錯記錄無法儲存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation>儲存…</translation>
+    </message>
+    <message>
+        <source>Sends the entry as one command (%1 in the entry)</source>
+        <translation>將輸入內容作為一條命令傳送（在輸入框中按 %1）</translation>
+    </message>
+    <message>
+        <source>A command as text, or with Hex ticked as bytes (C5 3A ...); %1 sends it</source>
+        <translation>文字命令，或勾選 Hex 後輸入位元組（C5 3A ...）；按 %1 傳送</translation>
+    </message>
+    <message>
+        <source>Writes the lines shown here to a file</source>
+        <translation>將此處顯示的記錄寫入檔案</translation>
     </message>
 </context>
 <context>
@@ -343,6 +416,61 @@
     </message>
 </context>
 <context>
+    <name>ConsoleLine</name>
+    <message numerus="yes">
+        <source> … (%n more bytes)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not sent: %1</source>
+        <translation>未傳送：%1</translation>
+    </message>
+    <message>
+        <source>not sent: %1 (%2)</source>
+        <translation>未傳送：%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>LinkIndicator</name>
+    <message>
+        <source> (commands go here)</source>
+        <translation>（命令送往此處）</translation>
+    </message>
+</context>
+<context>
+    <name>LinkText</name>
+    <message>
+        <source>Serial</source>
+        <translation>序列埠</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>網路</translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation>已連線</translation>
+    </message>
+    <message>
+        <source>link failed to open</source>
+        <translation>連線開啟失敗</translation>
+    </message>
+    <message>
+        <source>link lost</source>
+        <translation>連線中斷</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>正在重新連線</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>已關閉</translation>
+    </message>
+</context>
+<context>
     <name>SerialPortList</name>
     <message>
         <source>%1 is not present now</source>
@@ -371,6 +499,17 @@
     <message>
         <source>e.g. /dev/ttyUSB0</source>
         <translation>例如 /dev/ttyUSB0</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficLog</name>
+    <message>
+        <source>The traffic log %1 is full for today; later lines are not written to it.</source>
+        <translation>通訊日誌 %1 今日已滿，之後的記錄不再寫入。</translation>
+    </message>
+    <message>
+        <source>The traffic log %1 cannot be written: %2</source>
+        <translation>通訊日誌 %1 無法寫入：%2</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,8 @@
 # Figures, not tests: nothing here passes or fails on a time. More repetitions steady the medians
 # on a busy machine.
 #
-#   scripts/bench.sh [STARTUP_RUNS [SWITCH_REPETITIONS [CONSOLE_SAMPLES]]]   (default 31 21 9)
+#   scripts/bench.sh [STARTUP_RUNS [SWITCH_REPETITIONS [CONSOLE_SAMPLES [GET_RUNS [WALL_RUNS]]]]]
+#   (default 31 21 9 1 21)
 #
 # Headless by default (QT_QPA_PLATFORM=offscreen); another Qt platform set in the environment is
 # used for every program alike.
@@ -26,5 +27,7 @@ echo
 "$run_dir/bench-switch" "${2:-21}"
 echo
 "$run_dir/bench-console" "${3:-9}"
+echo
+"$run_dir/bench-wait" "${4:-1}" "${5:-21}"
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

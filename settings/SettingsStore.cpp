@@ -54,9 +54,11 @@ int SettingsStore::getConnectType() { return readInt(UserDataFile, "ConnectType"
 QString SettingsStore::getIPAdd() { return readText(UserDataFile, "IPAdd"); }
 QString SettingsStore::getNetPort() { return readText(UserDataFile, "NetPort"); }
 QString SettingsStore::getAboutCode() { return readText(AppConfigFile, "aboutCode"); }
+bool SettingsStore::getAutoReconnect() { return readKey(AppConfigFile, "autoReconnect", true).toBool(); }
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }
 void SettingsStore::setAudio(int value) { writeKey(UserDataFile, "audio", value); }
 void SettingsStore::setPort(const QString &value) { writeKey(UserDataFile, "Port", value); }
 void SettingsStore::setBaud(const QString &value) { writeKey(UserDataFile, "Baud", value); }
+void SettingsStore::setAutoReconnect(bool on) { writeKey(AppConfigFile, "autoReconnect", on); }

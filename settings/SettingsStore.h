@@ -23,10 +23,13 @@ public:
     // The about dialog's access code. It has no setter: the installation provisions it, and
     // without it nothing unlocks the notice.
     static QString getAboutCode();
+    // Whether a lost link is opened again in the background; on unless the operator turned it off.
+    static bool getAutoReconnect();
 
     static void setLangType(int value);
     static void setMatrixId(int value);
     static void setAudio(int value);
     static void setPort(const QString &value);
     static void setBaud(const QString &value);
+    static void setAutoReconnect(bool on);
 };

@@ -17,6 +17,7 @@ namespace {
 
 enum Log { TextLog = 0, HexLog = 1 };
 const int StampLength = QStringLiteral("hh:mm:ss:zzz ").size();
+const QString SentMark = QStringLiteral("\u2192 ");
 
 } // namespace
 
@@ -93,12 +94,15 @@ bool WindowDriver::sendFromConsole(const QString &typed, bool hex) const
     return click(console(), QStringLiteral("send"));
 }
 
+// Only the lines marked as sent: received bytes, notices and refusals are left out.
 QStringList WindowDriver::logLines(int which) const
 {
     const QList<QTextEdit *> logs = console()->findChildren<QTextEdit *>();
     QStringList lines;
-    for (const QString &line : logs.value(which)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines << line.mid(StampLength);
+    for (const QString &line : logs.value(which)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.mid(StampLength).startsWith(SentMark))
+            lines << line.mid(StampLength + SentMark.size());
+    }
     return lines;
 }
 

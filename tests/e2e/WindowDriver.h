@@ -39,7 +39,7 @@ public:
 
     // The debug console: types into the entry line, with "Hex" ticked or not, and presses "send".
     bool sendFromConsole(const QString &typed, bool hex) const;
-    // What the console's two logs show, line by line, without the time stamps.
+    // What the console's two logs show as sent, line by line, without the time stamps and marks.
     QStringList textLog() const;
     QStringList hexLog() const;
 

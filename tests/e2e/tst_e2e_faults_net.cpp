@@ -96,17 +96,17 @@ void tst_e2e_faults_net::checkAudio(int channel)
     QCOMPARE(device.audio, channel);
 }
 
-// The device hangs up after the third command. The window does not learn of it until the
-// operator closes the link; what it sends meanwhile is lost, quickly; reconnecting brings the
-// device back.
+// The device hangs up after the third command of the operator's (the three status queries read
+// on connecting come first). The window does not learn of it until the operator closes the link;
+// what it sends meanwhile is lost, quickly; reconnecting brings the device back.
 void tst_e2e_faults_net::droppedAfterThreeCommands()
 {
-    replaceSimulator({"--drop-after", "3"});
+    replaceSimulator({"--drop-after", "6"});
     connectNet();
     for (const char *channel : {"UA1", "UA2", "UA3"})
         QVERIFY(clickSplice(channel));
     QVERIFY(s.expect("audio: UA3"));
-    QVERIFY(s.expect("dropping the client after 3 commands"));
+    QVERIFY(s.expect("dropping the client after 6 commands"));
 
     const qint64 audioMs = E2eSession::timed([this] { QVERIFY(clickSplice("UA4")); });
     const QList<QStringList> cards = connection().shownRows();

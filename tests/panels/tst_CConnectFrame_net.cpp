@@ -3,6 +3,7 @@
 // "Reset" turns into 192.168.1.168 is one that is not checked. The adapter is one per process: the
 // cases share one panel and run in the order declared (refused, connect, traffic, setting, reset).
 #include "ConnectFrameDriver.h"
+#include "DeviceAnswers.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "protocol/protocoladapter.h"
@@ -52,6 +53,7 @@ void tst_CConnectFrame_net::initTestCase()
                                 makeCard("127.0.0.1", QString::number(refusedPort), "refused"),
                                 makeCard("127.0.0.1", QString::number(first.port()), "first"),
                                 makeCard("127.0.0.1", QString::number(second.port()), "second")}));
+    answerStatusQueries(first); // the panel reads the device's state on every new link
     host = new QWidget;
     panel = showConnectFrame(host);
     ui = std::make_unique<ConnectFrameDriver>(panel);
@@ -133,7 +135,7 @@ void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard_data()
 void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard()
 {
     QFETCH(QByteArray, reply);
-    first.setResponder([reply](const QByteArray &chunk) { return chunk == "HWC" ? reply : QByteArray(); });
+    answerStatusQueries(first, reply);
     first.clear();
     ui->ipEdit()->setText("1.1.1.1");
     if (QTest::currentDataTag() == QByteArray("short reply"))
@@ -147,7 +149,7 @@ void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard()
     QCOMPARE(ui->row(2), (QStringList{"127.0.0.1", QString::number(first.port()), "first"}));
     // Only a serial link shows the reply in the editors.
     QCOMPARE(ui->ipEdit()->text(), QString("1.1.1.1"));
-    first.setResponder(nullptr);
+    answerStatusQueries(first);
 }
 
 void tst_CConnectFrame_net::disconnectRestoresTheControls()

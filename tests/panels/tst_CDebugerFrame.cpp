@@ -1,17 +1,24 @@
 // The debug console driven by clicks and typing, with the adapter linked to a loopback peer; the
-// splice and switcher panels sit beside it as in the main window. The adapter is one per process:
-// the cases run in the order declared, the first before the link is up.
+// splice and switcher panels sit beside it as in the main window. Received bytes, unsent commands
+// and notices are emitted as the adapter's signals. The adapter is one per process: the cases run
+// in the order declared, the first before the link is up.
+#include "ModalDialog.h"
 #include "PeerTraffic.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "WidgetFinder.h"
 #include "panels/CDebugerFrame.h"
 #include "panels/CSwitcherFrame.h"
+#include "panels/OperatorNotice.h"
+#include "panels/TrafficLog.h"
 #include "panels/spliceframe.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -27,23 +34,39 @@
 
 namespace {
 
+const QString SentMark = QStringLiteral("\u2192");
+const QString ReceivedMark = QStringLiteral("\u2190");
+const QString NotSentMark = QStringLiteral("\u2717");
+const QString NoticeMark = QStringLiteral("\u2022");
+
 struct LogLine
 {
     QString time;
+    QString mark;
     QString payload;
 };
 
-// The last count lines of a log, split into the "hh:mm:ss:zzz" stamp and what follows its blank.
+// The last count lines of a log, split into the "hh:mm:ss:zzz" stamp, the direction mark and what
+// follows it.
 QList<LogLine> lastLines(const QTextEdit *log, int count)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d) (.*)$"),
+    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d) (\\S) (.*)$"),
                                             QRegularExpression::DotMatchesEverythingOption);
     QList<LogLine> lines;
     for (QTextBlock b = log->document()->lastBlock(); b.isValid() && lines.size() < count; b = b.previous()) {
         const QRegularExpressionMatch m = pattern.match(b.text());
-        lines.prepend(m.hasMatch() ? LogLine{m.captured(1), m.captured(2)} : LogLine{QString(), b.text()});
+        lines.prepend(m.hasMatch() ? LogLine{m.captured(1), m.captured(2), m.captured(3)}
+                                   : LogLine{QString(), QString(), b.text()});
     }
     return lines;
+}
+
+int linesMarked(const QTextEdit *log, const QString &mark)
+{
+    int count = 0;
+    for (const LogLine &line : lastLines(log, log->document()->blockCount()))
+        count += line.mark == mark ? 1 : 0;
+    return count;
 }
 
 int lineCount(const QTextEdit *log)
@@ -88,6 +111,17 @@ private slots:
     void hexToggleRoundTripsAnyBytes_data();
     void hexToggleRoundTripsAnyBytes();
     void framesOfOtherPanelsAppearInBothLogs();
+    void longEntryIsRefusedNotCut_data();
+    void longEntryIsRefusedNotCut();
+    void hexToggleNeverCuts_data();
+    void hexToggleNeverCuts();
+    void enterSendsAndTheTooltipSaysSo();
+    void receivedUnsentAndNoticesAreMarked_data();
+    void receivedUnsentAndNoticesAreMarked();
+    void theDisplayStaysBounded();
+    void everyLineGoesToTheDaysLogFile();
+    void saveWritesTheLinesShown();
+    void aSaveThatFailsIsSaid();
 
 private:
     void setHex(bool on);
@@ -177,8 +211,9 @@ void tst_CDebugerFrame::sendsAndLogsNothingWithoutALink()
         type(hex ? "41 42" : "AB");
         clickButton(sendButton);
     }
-    QCOMPARE(lineCount(textLog), 0);
-    QCOMPARE(lineCount(hexLog), 0);
+    // Nothing is shown as sent (an adapter that says why a command was not sent may add such lines).
+    QCOMPARE(linesMarked(textLog, SentMark), 0);
+    QCOMPARE(linesMarked(hexLog, SentMark), 0);
     QVERIFY(!peer.hasClient());
 }
 
@@ -230,8 +265,11 @@ void tst_CDebugerFrame::sendsWhatIsTypedAndLogsIt()
     QCOMPARE(lineCount(hexLog), linesBefore + 2);
     const LogLine text = lastLines(textLog, 2).first();
     const LogLine bytes = lastLines(hexLog, 2).first();
-    QCOMPARE(text.payload, latin1(wire));
+    // Typed hex is shown as hex in both logs, never as the glyphs of its bytes.
+    QCOMPARE(text.payload, hex ? spacedHex(wire) : latin1(wire));
     QCOMPARE(bytes.payload, spacedHex(wire));
+    QCOMPARE(text.mark, SentMark);
+    QCOMPARE(bytes.mark, SentMark);
     QCOMPARE(bytes.time, text.time);
     const QTime stamp = QTime::fromString(text.time, "hh:mm:ss:zzz");
     QVERIFY2(stamp.isValid(), qPrintable(text.time));
@@ -319,6 +357,203 @@ void tst_CDebugerFrame::framesOfOtherPanelsAppearInBothLogs()
         QCOMPARE(hexes.at(at.at(i)).payload, spacedHex(frames.at(i).toLatin1()));
         QVERIFY(!texts.at(at.at(i)).time.isEmpty());
     }
+}
+
+void tst_CDebugerFrame::longEntryIsRefusedNotCut_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("text, the longest") << false << CDebugerFrame::MaxCommandBytes << true;
+    QTest::newRow("text, one byte more") << false << CDebugerFrame::MaxCommandBytes + 1 << false;
+    QTest::newRow("text, 32767") << false << 32767 << false;
+    QTest::newRow("hex, the longest") << true << CDebugerFrame::MaxCommandBytes << true;
+    QTest::newRow("hex, one byte more") << true << CDebugerFrame::MaxCommandBytes + 1 << false;
+}
+
+// A command too long for one is refused whole, with a word why; the entry keeps all of it.
+void tst_CDebugerFrame::longEntryIsRefusedNotCut()
+{
+    QFETCH(bool, hex);
+    QFETCH(int, bytes);
+    QFETCH(bool, sent);
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    setHex(hex);
+    const QByteArray command(bytes, 'A');
+    const QString typed = hex ? spacedHex(command) : latin1(command);
+    entry->setText(typed);
+    QCOMPARE(entry->text(), typed);
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+
+    const QByteArray wire = sendTraffic();
+
+    QCOMPARE(wire.size(), sent ? bytes : 0);
+    QCOMPARE(wire, sent ? command : QByteArray());
+    QCOMPARE(refusals.size(), sent ? 0 : 1);
+    if (!sent) {
+        const QString why = refusals.at(0).at(0).toString();
+        QVERIFY2(why.contains(QString::number(bytes)) && why.contains(QString::number(CDebugerFrame::MaxCommandBytes)),
+                 qPrintable(why));
+        // The console shows the refusal as a notice.
+        const LogLine shown = lastLines(textLog, 2).first();
+        QCOMPARE(shown.mark, NoticeMark);
+        QCOMPARE(shown.payload, why);
+    }
+    QCOMPARE(entry->text(), typed);
+}
+
+void tst_CDebugerFrame::hexToggleNeverCuts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("one") << QByteArray("A");
+    QTest::newRow("the longest command") << QByteArray(CDebugerFrame::MaxCommandBytes, 'A');
+    QTest::newRow("32767 (the old limit)") << QByteArray(32767, 'A');
+    QTest::newRow("every byte, 128 times") << everyByte().repeated(128);
+}
+
+// Hex on and off again gives back every character, however long the entry.
+void tst_CDebugerFrame::hexToggleNeverCuts()
+{
+    QFETCH(QByteArray, text);
+    setHex(false);
+    entry->setText(latin1(text));
+    QCOMPARE(entry->text().size(), text.size());
+    clickButton(hexBox);
+    QVERIFY(hexBox->isChecked());
+    QCOMPARE(entry->text().size(), 3 * text.size() - 1);
+    QCOMPARE(entry->text(), spacedHex(text));
+    clickButton(hexBox);
+    QVERIFY(!hexBox->isChecked());
+    QCOMPARE(entry->text(), latin1(text));
+}
+
+void tst_CDebugerFrame::enterSendsAndTheTooltipSaysSo()
+{
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    setHex(false);
+    type("HWC");
+    QCOMPARE(trafficOf(peer, [this] { QTest::keyClick(entry, Qt::Key_Return); }), QByteArray("HWC"));
+    setHex(true);
+    type("C5 3A");
+    QCOMPARE(trafficOf(peer, [this] { QTest::keyClick(entry, Qt::Key_Enter); }), QByteArray("\xC5\x3A"));
+    const QString shortcut = QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+    QVERIFY2(sendButton->toolTip().contains(shortcut), qPrintable(sendButton->toolTip()));
+    QVERIFY2(entry->toolTip().contains(shortcut), qPrintable(entry->toolTip()));
+}
+
+void tst_CDebugerFrame::receivedUnsentAndNoticesAreMarked_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hex");
+    const QByteArray frame = QByteArray::fromHex("C53A0C138100");
+    QTest::newRow("received text") << 0 << QByteArray("HNW1,2,3,4,5") << ReceivedMark << "HNW1,2,3,4,5"
+                                   << spacedHex("HNW1,2,3,4,5");
+    QTest::newRow("received frame") << 0 << frame << ReceivedMark << spacedHex(frame) << spacedHex(frame);
+    QTest::newRow("not sent") << 1 << QByteArray("HWC") << NotSentMark << "not sent: HWC (the link is down)"
+                              << "not sent: HWC (the link is down)";
+    QTest::newRow("link notice") << 2 << QByteArray("stale bytes dropped") << NoticeMark << "stale bytes dropped"
+                                 << "stale bytes dropped";
+    QTest::newRow("refusal") << 3 << QByteArray("No output is ticked") << NoticeMark << "No output is ticked"
+                             << "No output is ticked";
+}
+
+void tst_CDebugerFrame::receivedUnsentAndNoticesAreMarked()
+{
+    QFETCH(int, source);
+    QFETCH(QByteArray, bytes);
+    protocoladapter &adapter = protocoladapter::getInstance();
+    const int before = lineCount(textLog);
+    switch (source) {
+    case 0: emit adapter.dataReceived(bytes); break;
+    case 1: emit adapter.sendFailed(QString::fromLatin1(bytes), "the link is down"); break;
+    case 2: emit adapter.linkNotice(QString::fromLatin1(bytes)); break;
+    default: OperatorNotice::instance().refuse(QString::fromLatin1(bytes)); break;
+    }
+    QCOMPARE(lineCount(textLog), before + 1);
+    QCOMPARE(lineCount(hexLog), before + 1);
+    const LogLine text = lastLines(textLog, 1).first();
+    const LogLine hex = lastLines(hexLog, 1).first();
+    QTEST(text.mark, "mark");
+    QTEST(hex.mark, "mark");
+    QTEST(text.payload, "text");
+    QTEST(hex.payload, "hex");
+    QCOMPARE(hex.time, text.time);
+}
+
+// A device that floods leaves the newest MaxLines lines in view, and no more.
+void tst_CDebugerFrame::theDisplayStaysBounded()
+{
+    protocoladapter &adapter = protocoladapter::getInstance();
+    const int flood = CDebugerFrame::MaxLines + 500;
+    for (int i = 0; i < flood; ++i)
+        emit adapter.dataReceived(QByteArray::number(i));
+    QCOMPARE(lineCount(textLog), CDebugerFrame::MaxLines);
+    QCOMPARE(lineCount(hexLog), CDebugerFrame::MaxLines);
+    QCOMPARE(console->lines().size(), CDebugerFrame::MaxLines);
+    QCOMPARE(lastLines(textLog, 1).first().payload, QString::number(flood - 1));
+    QCOMPARE(console->lines().constFirst().textForm(), textLog->document()->firstBlock().text());
+    QCOMPARE(console->lines().constLast().hexForm(), hexLog->document()->lastBlock().text());
+}
+
+void tst_CDebugerFrame::everyLineGoesToTheDaysLogFile()
+{
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    setHex(false);
+    type("HWR-log-check");
+    sendTraffic();
+    emit protocoladapter::getInstance().dataReceived("reply-log-check");
+    const QString day = console->lines().constLast().time().date().toString("yyyy-MM-dd");
+    const QString log = QString::fromUtf8(dir.read(QStringLiteral("logs/traffic-%1.log").arg(day)));
+    const QStringList fileLines = log.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(fileLines.size() >= console->lines().size());
+    QStringList tail;
+    for (const ConsoleLine &line : console->lines().mid(console->lines().size() - 3))
+        tail << line.fileForm();
+    QCOMPARE(fileLines.mid(fileLines.size() - 3), tail);
+    QVERIFY(tail.at(0).endsWith(SentMark + " HWR-log-check"));
+    QVERIFY(tail.at(2).endsWith(ReceivedMark + " reply-log-check | " + spacedHex("reply-log-check")));
+}
+
+void tst_CDebugerFrame::saveWritesTheLinesShown()
+{
+    QPushButton *save = buttonWithText<QPushButton>(console, QString::fromUtf8("Save\u2026"));
+    QVERIFY(save);
+    const QString path = dir.filePath("saved-console.txt");
+    QStringList expected;
+    for (const ConsoleLine &line : console->lines())
+        expected << line.fileForm();
+    onNextModal([path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    });
+    clickButton(save);
+    QCOMPARE(QString::fromUtf8(dir.read("saved-console.txt")), expected.join('\n') + '\n');
+    // The console says where it went.
+    const LogLine said = lastLines(textLog, 1).first();
+    QCOMPARE(said.mark, NoticeMark);
+    QVERIFY2(said.payload.contains(path), qPrintable(said.payload));
+}
+
+void tst_CDebugerFrame::aSaveThatFailsIsSaid()
+{
+    const QString path = dir.filePath("no-such-folder/console.txt");
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    onNextModal([path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    });
+    clickButton(buttonWithText<QPushButton>(console, QString::fromUtf8("Save\u2026")));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.at(0).at(0).toString().contains(path), qPrintable(refusals.at(0).at(0).toString()));
 }
 
 QTEST_MAIN(tst_CDebugerFrame)

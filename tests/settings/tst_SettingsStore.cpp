@@ -59,6 +59,7 @@ void tst_SettingsStore::gettersWithoutFilesGiveDefaultsAndCreateNothing()
     QCOMPARE(SettingsStore::getIPAdd(), QString());
     QCOMPARE(SettingsStore::getNetPort(), QString());
     QCOMPARE(SettingsStore::getAboutCode(), QString());
+    QCOMPARE(SettingsStore::getAutoReconnect(), true);
     QVERIFY(!QFile::exists(dir.filePath("UserData.ini")));
     QVERIFY(!QFile::exists(dir.filePath("AppConfig.ini")));
 }
@@ -114,6 +115,8 @@ void tst_SettingsStore::setterIsOnDiskBeforeItReturns_data()
     QTest::newRow("audio") << "UserData.ini" << "audio" << "3";
     QTest::newRow("Port") << "UserData.ini" << "Port" << "COM7";
     QTest::newRow("Baud") << "UserData.ini" << "Baud" << "115200";
+    QTest::newRow("autoReconnect off") << "AppConfig.ini" << "autoReconnect" << "false";
+    QTest::newRow("autoReconnect on") << "AppConfig.ini" << "autoReconnect" << "true";
 }
 
 void tst_SettingsStore::setterIsOnDiskBeforeItReturns()
@@ -131,6 +134,8 @@ void tst_SettingsStore::setterIsOnDiskBeforeItReturns()
         SettingsStore::setAudio(value.toInt());
     else if (key == "Port")
         SettingsStore::setPort(value);
+    else if (key == "autoReconnect")
+        SettingsStore::setAutoReconnect(value == "true");
     else
         SettingsStore::setBaud(value);
 
@@ -143,6 +148,7 @@ void tst_SettingsStore::setterIsOnDiskBeforeItReturns()
                         : key == "id"     ? QString::number(SettingsStore::getMatrixId())
                         : key == "audio"  ? QString::number(SettingsStore::getAudio())
                         : key == "Port"   ? SettingsStore::getPort()
+                        : key == "autoReconnect" ? QVariant(SettingsStore::getAutoReconnect()).toString()
                                           : SettingsStore::getBaud();
     QCOMPARE(got, value);
 }

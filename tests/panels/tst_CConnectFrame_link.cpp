@@ -1,0 +1,292 @@
+// The connection panel's link controls and its link indicator. States the adapter reports are
+// emitted as its linkStateChanged signal; opens and failed opens go to real peers (a
+// pseudo-terminal, a loopback TCP server, a port where nothing listens, a path that is no device).
+// The adapter is one per process: the cases run in the order declared.
+#include "ConnectFrameDriver.h"
+#include "DeviceAnswers.h"
+#include "PtyPair.h"
+#include "ScratchDir.h"
+#include "TcpPeer.h"
+#include "WidgetFinder.h"
+#include "panels/LinkIndicator.h"
+#include "panels/OperatorNotice.h"
+#include "protocol/protocoladapter.h"
+#include "settings/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const BadPort = "/nonexistent/matrix-tty";
+
+LinkStatus makeStatus(LinkKind kind, LinkState state, const QString &target, const QString &reason = QString())
+{
+    LinkStatus status;
+    status.kind = kind;
+    status.state = state;
+    status.target = target;
+    status.reason = reason;
+    return status;
+}
+
+} // namespace
+
+class tst_CConnectFrame_link : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void reconnectChoiceIsKeptAndApplied_data();
+    void reconnectChoiceIsKeptAndApplied();
+    void controlsFollowTheReportedState_data();
+    void controlsFollowTheReportedState();
+    void aReportedFailedOpenChangesNoControl();
+    void aFailedSerialOpenLeavesTheNetworkLinkAlone();
+    void bothUpShowWhereCommandsGo();
+    void aRefusedNetworkOpenLeavesTheSerialLinkAlone();
+    void closingBothReturnsTheControls();
+
+private:
+    void makePanel();
+    LinkIndicator *indicator() const { return ui->child<LinkIndicator>("linkIndicator"); }
+    QCheckBox *reconnectBox() const { return ui->child<QCheckBox>("reconnectBox"); }
+    // The button text, whether its fields are unlocked, and the indicator's line, for one link.
+    QStringList controls(LinkKind kind) const;
+    QString ttyName() const { return QString(pty.slaveName()).remove("/dev/"); }
+
+    ScratchDir dir;
+    PtyPair pty;
+    TcpPeer peer;
+    quint16 refusedPort = 0;
+    QWidget *host = nullptr;
+    std::unique_ptr<ConnectFrameDriver> ui;
+};
+
+void tst_CConnectFrame_link::initTestCase()
+{
+    QVERIFY(pty.isValid() && peer.port());
+    refusedPort = TcpPeer::closedPort();
+    {
+        QSettings user(dir.filePath("UserData.ini"), QSettings::IniFormat);
+        user.setValue("Port", pty.slaveName());
+    }
+    QVERIFY(writeCardFile(dir, {makeCard("127.0.0.1", QString::number(peer.port()), "peer"),
+                                makeCard("127.0.0.1", QString::number(refusedPort), "refused")}));
+    answerStatusQueries(pty);
+    answerStatusQueries(peer);
+    makePanel();
+}
+
+void tst_CConnectFrame_link::cleanupTestCase()
+{
+    delete host;
+}
+
+void tst_CConnectFrame_link::makePanel()
+{
+    delete host;
+    host = new QWidget;
+    ui = std::make_unique<ConnectFrameDriver>(showConnectFrame(host));
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+}
+
+QStringList tst_CConnectFrame_link::controls(LinkKind kind) const
+{
+    const bool serial = kind == LinkKind::Serial;
+    const QPushButton *button = serial ? ui->serialConnect() : ui->netConnect();
+    const bool unlocked = serial ? ui->portList()->isEnabled() && ui->baudList()->isEnabled()
+                                 : ui->ipEdit()->isEnabled() && ui->netPortEdit()->isEnabled();
+    // The serial port may be named with or without its /dev/ folder.
+    return {button->text(), unlocked ? "unlocked" : "locked", QString(indicator()->text(kind)).remove("/dev/")};
+}
+
+void tst_CConnectFrame_link::reconnectChoiceIsKeptAndApplied_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("off") << false;
+    QTest::newRow("on again") << true;
+}
+
+void tst_CConnectFrame_link::reconnectChoiceIsKeptAndApplied()
+{
+    QFETCH(bool, on);
+    QCOMPARE(reconnectBox()->text(), QString("Reconnect"));
+    QCOMPARE(reconnectBox()->isChecked(), !on); // on at first, then as the row before left it
+    clickButton(reconnectBox());
+    QCOMPARE(protocoladapter::getInstance().autoReconnect(), on);
+    QCOMPARE(SettingsStore::getAutoReconnect(), on);
+    QCOMPARE(QSettings(dir.filePath("AppConfig.ini"), QSettings::IniFormat).value("autoReconnect").toBool(), on);
+
+    // A new panel starts from the stored choice and hands it to the adapter.
+    protocoladapter::getInstance().setAutoReconnect(!on);
+    makePanel();
+    QCOMPARE(reconnectBox()->isChecked(), on);
+    QCOMPARE(protocoladapter::getInstance().autoReconnect(), on);
+}
+
+void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("shown");
+
+    const int serial = int(LinkKind::Serial);
+    const int net = int(LinkKind::Net);
+    const QString tty = "/dev/ttyUSB0";
+    const QString card = "127.0.0.1:6800";
+    QTest::newRow("serial up") << serial << int(LinkState::Up) << tty << ""
+                               << QStringList{"disconnect", "locked", "Serial ttyUSB0: up"};
+    QTest::newRow("serial lost") << serial << int(LinkState::Lost) << tty << "the device is gone"
+                                 << QStringList{"connect", "unlocked", "Serial ttyUSB0: link lost: the device is gone"};
+    QTest::newRow("serial reconnecting") << serial << int(LinkState::Reconnecting) << tty << ""
+                                         << QStringList{"disconnect", "locked", "Serial ttyUSB0: reconnecting"};
+    QTest::newRow("serial failed") << serial << int(LinkState::Failed) << tty << "Permission denied"
+                                   << QStringList{"connect", "unlocked",
+                                                  "Serial ttyUSB0: link failed to open: Permission denied"};
+    QTest::newRow("serial closed") << serial << int(LinkState::Closed) << tty << ""
+                                   << QStringList{"connect", "unlocked", "Serial: closed"};
+    QTest::newRow("serial failed while closed") << serial << int(LinkState::Failed) << tty << "Device busy"
+                                                << QStringList{"connect", "unlocked",
+                                                               "Serial ttyUSB0: link failed to open: Device busy"};
+    QTest::newRow("network up") << net << int(LinkState::Up) << card << ""
+                                << QStringList{"disconnect", "locked", "Network 127.0.0.1:6800: up"};
+    QTest::newRow("network lost") << net << int(LinkState::Lost) << card << "connection reset by peer"
+                                  << QStringList{"connect", "unlocked",
+                                                 "Network 127.0.0.1:6800: link lost: connection reset by peer"};
+    QTest::newRow("network reconnecting") << net << int(LinkState::Reconnecting) << card << "attempt 3"
+                                          << QStringList{"disconnect", "locked",
+                                                         "Network 127.0.0.1:6800: reconnecting: attempt 3"};
+    QTest::newRow("network closed, no target") << net << int(LinkState::Closed) << "" << ""
+                                               << QStringList{"connect", "unlocked", "Network: closed"};
+}
+
+// Each row starts from the reported state of the row before: the controls follow every report,
+// and the other link's controls never move.
+void tst_CConnectFrame_link::controlsFollowTheReportedState()
+{
+    QFETCH(int, kind);
+    QFETCH(int, state);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    const LinkKind link = LinkKind(kind);
+    const LinkKind other = link == LinkKind::Serial ? LinkKind::Net : LinkKind::Serial;
+    const QStringList otherBefore = controls(other);
+
+    emit protocoladapter::getInstance().linkStateChanged(makeStatus(link, LinkState(state), target, reason));
+
+    QTEST(controls(link), "shown");
+    QCOMPARE(controls(other), otherBefore);
+    const QLabel *line = indicator()->findChild<QLabel *>(link == LinkKind::Serial ? "serialLinkState" : "netLinkState");
+    QVERIFY(line);
+    QCOMPARE(line->toolTip(), indicator()->text(link));
+}
+
+// The adapter reports a failed open as a state of its own: the closed link's controls stay exactly
+// as they were (the button keeps its first text), only its line says why.
+void tst_CConnectFrame_link::aReportedFailedOpenChangesNoControl()
+{
+    makePanel();
+    const QStringList before = controls(LinkKind::Net);
+    QCOMPARE(before.mid(0, 2), (QStringList{"Connect", "unlocked"}));
+    emit protocoladapter::getInstance().linkStateChanged(
+        makeStatus(LinkKind::Net, LinkState::Failed, "127.0.0.1:1", "Connection refused"));
+    QCOMPARE(controls(LinkKind::Net),
+             (QStringList{"Connect", "unlocked", "Network 127.0.0.1:1: link failed to open: Connection refused"}));
+    QVERIFY(!ui->get()->isEnabled());
+}
+
+// The TCP link is up (the device answers its status queries); opening a serial path that is no
+// device fails, says why, and leaves the TCP link's controls and line as they were.
+void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
+{
+    makePanel(); // controls as the adapter really stands
+    ui->clickCheck(0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Connect to "));
+    clickButton(ui->netConnect());
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    QCOMPARE(controls(LinkKind::Net),
+             (QStringList{"disconnect", "locked", QStringLiteral("Network 127.0.0.1:%1: up").arg(peer.port())}));
+    // The device's state is read on the new link: the three status queries went out.
+    QVERIFY(peer.waitForBytes(21));
+    QCOMPARE(peer.received().left(21).toHex(' '), QByteArray("c5 3a 03 10 81 00 93 c5 3a 03 10 82 00 94 c5 3a 03 10 83 00 95"));
+
+    const QStringList netBefore = controls(LinkKind::Net);
+    ui->portList()->addItem(BadPort);
+    ui->portList()->setCurrentText(BadPort);
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    QTest::ignoreMessage(QtDebugMsg, "can't open port");
+    clickButton(ui->serialConnect());
+
+    QVERIFY(!protocoladapter::getInstance().isSerialConnected());
+    const QStringList serial = controls(LinkKind::Serial);
+    QCOMPARE(serial.mid(0, 2), (QStringList{"Connect", "unlocked"}));
+    QVERIFY2(serial.at(2).startsWith(QStringLiteral("Serial %1: link failed to open").arg(QString(BadPort).remove("/dev/"))), qPrintable(serial.at(2)));
+    QCOMPARE(controls(LinkKind::Net), netBefore);
+    QVERIFY(ui->get()->isEnabled());
+    // Said where the operator looks (the console and the status text), not only in debug output.
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(refusals.at(0).at(0).toString(), indicator()->text(LinkKind::Serial));
+}
+
+void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
+{
+    ui->portList()->setCurrentText(pty.slaveName());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^open port"));
+    clickButton(ui->serialConnect());
+    QVERIFY(protocoladapter::getInstance().isSerialConnected());
+    // Opened last, so the commands go to the serial link.
+    QCOMPARE(protocoladapter::getInstance().commandLink(), LinkKind::Serial);
+    QCOMPARE(controls(LinkKind::Serial),
+             (QStringList{"disconnect", "locked", QStringLiteral("Serial %1: up (commands go here)").arg(ttyName())}));
+    QCOMPARE(controls(LinkKind::Net),
+             (QStringList{"disconnect", "locked", QStringLiteral("Network 127.0.0.1:%1: up").arg(peer.port())}));
+}
+
+// The serial link is up; a TCP connect that is refused says so and leaves the serial link's
+// controls and line as they were.
+void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
+{
+    clickButton(ui->netConnect());
+    QVERIFY(!protocoladapter::getInstance().isNetConnected());
+    QCOMPARE(controls(LinkKind::Net).mid(0, 2), (QStringList{"connect", "unlocked"}));
+    QVERIFY(protocoladapter::getInstance().isSerialConnected());
+
+    const QStringList serialBefore = controls(LinkKind::Serial);
+    ui->clickCheck(0); // untick the peer: the refused card is the first ticked now
+    ui->clickCheck(1);
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    QTest::ignoreMessage(QtDebugMsg, "can't connect to service");
+    clickButton(ui->netConnect());
+
+    const QStringList net = controls(LinkKind::Net);
+    QCOMPARE(net.mid(0, 2), (QStringList{"connect", "unlocked"}));
+    QVERIFY2(net.at(2).startsWith(QStringLiteral("Network 127.0.0.1:%1: link failed to open").arg(refusedPort)),
+             qPrintable(net.at(2)));
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(controls(LinkKind::Serial).mid(0, 2), serialBefore.mid(0, 2));
+    QVERIFY(controls(LinkKind::Serial).at(2).startsWith(QStringLiteral("Serial %1: up").arg(ttyName())));
+    QVERIFY(protocoladapter::getInstance().isSerialConnected());
+}
+
+void tst_CConnectFrame_link::closingBothReturnsTheControls()
+{
+    clickButton(ui->serialConnect());
+    QVERIFY(!protocoladapter::getInstance().isSerialConnected());
+    QCOMPARE(controls(LinkKind::Serial),
+             (QStringList{"connect", "unlocked", "Serial: closed"}));
+    QVERIFY(!ui->get()->isEnabled());
+    QVERIFY(!ui->setting()->isEnabled());
+}
+
+QTEST_MAIN(tst_CConnectFrame_link)
+#include "tst_CConnectFrame_link.moc"
