@@ -325,8 +325,8 @@
     </message>
     <message numerus="yes">
         <source>Saved %n console lines to %1.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>已将 %n 行调试记录保存到 %1。</numerusform>
         </translation>
     </message>
     <message>
@@ -419,8 +419,8 @@
     <name>ConsoleLine</name>
     <message numerus="yes">
         <source> … (%n more bytes)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform> …（另有 %n 字节）</numerusform>
         </translation>
     </message>
     <message>

@@ -325,8 +325,8 @@
     </message>
     <message numerus="yes">
         <source>Saved %n console lines to %1.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>已將 %n 行偵錯記錄儲存到 %1。</numerusform>
         </translation>
     </message>
     <message>
@@ -419,8 +419,8 @@
     <name>ConsoleLine</name>
     <message numerus="yes">
         <source> … (%n more bytes)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform> …（另有 %n 位元組）</numerusform>
         </translation>
     </message>
     <message>
