@@ -1,0 +1,73 @@
+#include "RouteSourceLabel.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+
+namespace {
+
+const QString UnknownMark = QStringLiteral("–");
+const QString AssumedMark = QStringLiteral("?");
+
+} // namespace
+
+RouteSourceLabel::RouteSourceLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(QStringLiteral("routeSource"));
+    setFixedWidth(TextWidth);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    render();
+}
+
+void RouteSourceLabel::setRoute(int input, Knowledge knowledge)
+{
+    shownInput = knowledge == Knowledge::Unknown ? -1 : input;
+    state = shownInput < 0 ? Knowledge::Unknown : knowledge;
+    render();
+}
+
+void RouteSourceLabel::setUnknown()
+{
+    setRoute(-1, Knowledge::Unknown);
+}
+
+void RouteSourceLabel::setSourceName(const QString &sourceName)
+{
+    name = sourceName;
+    render();
+}
+
+QString RouteSourceLabel::knowledgeName() const
+{
+    switch (state) {
+    case Knowledge::Reported: return QStringLiteral("reported");
+    case Knowledge::Assumed: return QStringLiteral("assumed");
+    case Knowledge::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+void RouteSourceLabel::render()
+{
+    switch (state) {
+    case Knowledge::Reported:
+        setToolTip(tr("Shows %1, as the device reported.").arg(name));
+        break;
+    case Knowledge::Assumed:
+        setToolTip(tr("Set to %1 by this panel: assumed, not read back from the device.").arg(name));
+        break;
+    case Knowledge::Unknown:
+        setToolTip(tr("Not known: not read from the device, and no route sent."));
+        break;
+    }
+    // The look (and with it the font) follows the knowledge property: polish again first.
+    style()->unpolish(this);
+    style()->polish(this);
+    // The mark of an assumed route stays visible however long the name.
+    const QString mark = state == Knowledge::Assumed ? AssumedMark : QString();
+    const QFontMetrics metrics(font());
+    const QString shown = state == Knowledge::Unknown
+        ? UnknownMark
+        : metrics.elidedText(name, Qt::ElideRight, TextWidth - metrics.horizontalAdvance(mark)) + mark;
+    setText(shown);
+}
