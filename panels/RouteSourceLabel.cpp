@@ -1,6 +1,7 @@
 #include "RouteSourceLabel.h"
 
 #include <QFontMetrics>
+#include <QResizeEvent>
 #include <QStyle>
 
 namespace {
@@ -14,7 +15,7 @@ RouteSourceLabel::RouteSourceLabel(QWidget *parent)
     : QLabel(parent)
 {
     setObjectName(QStringLiteral("routeSource"));
-    setFixedWidth(TextWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     render();
 }
@@ -47,6 +48,16 @@ QString RouteSourceLabel::knowledgeName() const
     return QStringLiteral("unknown");
 }
 
+QString RouteSourceLabel::fullText() const
+{
+    switch (state) {
+    case Knowledge::Reported: return name;
+    case Knowledge::Assumed: return name + AssumedMark;
+    case Knowledge::Unknown: break;
+    }
+    return UnknownMark;
+}
+
 void RouteSourceLabel::render()
 {
     switch (state) {
@@ -63,11 +74,37 @@ void RouteSourceLabel::render()
     // The look (and with it the font) follows the knowledge property: polish again first.
     style()->unpolish(this);
     style()->polish(this);
-    // The mark of an assumed route stays visible however long the name.
+    updateGeometry();
+    fit();
+}
+
+// The mark of an assumed route stays visible however little room the name gets.
+void RouteSourceLabel::fit()
+{
     const QString mark = state == Knowledge::Assumed ? AssumedMark : QString();
     const QFontMetrics metrics(font());
-    const QString shown = state == Knowledge::Unknown
-        ? UnknownMark
-        : metrics.elidedText(name, Qt::ElideRight, TextWidth - metrics.horizontalAdvance(mark)) + mark;
-    setText(shown);
+    const int room = qMin(contentsRect().width(), MaxTextWidth) - metrics.horizontalAdvance(mark);
+    setText(state == Knowledge::Unknown ? UnknownMark : metrics.elidedText(name, Qt::ElideRight, room) + mark);
+}
+
+QSize RouteSourceLabel::textSize(int textWidth) const
+{
+    const QMargins margins = contentsMargins();
+    return QSize(textWidth + margins.left() + margins.right(), QLabel::sizeHint().height());
+}
+
+QSize RouteSourceLabel::sizeHint() const
+{
+    return textSize(qMin(fontMetrics().horizontalAdvance(fullText()), MaxTextWidth));
+}
+
+QSize RouteSourceLabel::minimumSizeHint() const
+{
+    return textSize(fontMetrics().horizontalAdvance(QStringLiteral("…") + AssumedMark));
+}
+
+void RouteSourceLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
 }
