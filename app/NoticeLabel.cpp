@@ -11,6 +11,7 @@ NoticeLabel::NoticeLabel(QWidget *parent)
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // never earlier than promised
     timer.setInterval(ShownMs);
     connect(&timer, SIGNAL(timeout()), this, SLOT(clearNotice()));
 }
