@@ -5,6 +5,7 @@
 // table they start from.
 #include "FrameReader.h"
 #include "ModalDialog.h"
+#include "ModalQuestion.h"
 #include "PeerTraffic.h"
 #include "SimDevice.h"
 #include "ScratchDir.h"
@@ -117,37 +118,6 @@ StreamPeer::Responder statusAnswers(const QList<int> &routes, bool routesReadabl
         }
         return QByteArray();
     };
-}
-
-// The route question, if one comes while an action runs: it is answered with the button of the
-// given text (rejected when there is none), and what it named is kept.
-struct Question
-{
-    int asked = 0;
-    QString changes;
-};
-
-template <typename Action>
-Question askedDuring(const QString &answer, Action action)
-{
-    Question question;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ++question.asked;
-        question.changes = box->informativeText();
-        if (QAbstractButton *button = buttonWithText(box, answer))
-            button->click();
-        else
-            box->reject();
-    });
-    watch.start();
-    action();
-    watch.stop();
-    return question;
 }
 
 // What the alias dialog showed when it opened.
@@ -468,10 +438,10 @@ void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes()
     clickAll(clicks.mid(0, clicks.size() - 1));
     const QByteArray select = adapter.isSpliceMode() ? MatrixSelect : QByteArray();
     const QMap<int, int> after = routedAs(toTable(twoBlocks()), routed);
-    Question question;
-    const QByteArray sent = trafficOf(peer, [&] { question = askedDuring(answer, [&] { click(clicks.last()); }); });
+    ModalQuestion question;
+    const QByteArray sent = trafficOf(peer, [&] { question = ModalQuestion::during(answer, [&] { click(clicks.last()); }); });
     QCOMPARE(question.asked, changes.isEmpty() ? 0 : 1);
-    QCOMPARE(question.changes, changes);
+    QCOMPARE(question.details, changes);
     if (routed.isEmpty()) {
         QCOMPARE(sent, QByteArray()); // nothing reached the device
         QCOMPARE(toList(adapter.currentRouteTable()), twoBlocks());
@@ -480,7 +450,7 @@ void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes()
     }
 
     // Asked again only while nothing was sent.
-    const Question again = askedDuring("Cancel", [&] { click(clicks.last()); });
+    const ModalQuestion again = ModalQuestion::during("Cancel", [&] { click(clicks.last()); });
     QCOMPARE(again.asked, routed.isEmpty() ? 1 : 0);
 }
 
