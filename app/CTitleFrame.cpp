@@ -1,7 +1,9 @@
 #include "CTitleFrame.h"
 
 #include "app/CAboutversion.h"
+#include "app/NoticeLabel.h"
 #include "panels/CAliasSetting.h"
+#include "panels/OperatorNotice.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 
@@ -14,6 +16,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <climits>
 
 namespace {
 
@@ -40,6 +45,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
 {
     setFixedHeight(BarHeight);
     titleLabel = new QLabel(QStringLiteral("Matrix Controller"), this);
+    noticeLabel = new NoticeLabel(this);
     aboutButton = new QPushButton(this);
     minimizeButton = new QPushButton(this);
     closeButton = new QPushButton(this);
@@ -48,7 +54,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     layout->addSpacing(10);
     layout->addWidget(titleLabel);
     layout->addSpacing(10);
-    layout->addStretch(200);
+    layout->addWidget(noticeLabel, 200); // takes the room between the logo and the buttons
     layout->addWidget(aboutButton);
     layout->addWidget(minimizeButton);
     layout->addWidget(closeButton);
@@ -72,6 +78,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     connect(languageMenu, SIGNAL(triggered(QAction *)), this, SLOT(slotSwitchLang(QAction *)));
     connect(minimizeButton, SIGNAL(clicked()), this, SLOT(clickMinimum()));
     connect(closeButton, SIGNAL(clicked()), this, SLOT(clickClose()));
+    connect(&OperatorNotice::instance(), SIGNAL(refused(QString)), noticeLabel, SLOT(showNotice(QString)));
 }
 
 CTitleFrame::~CTitleFrame()
@@ -124,16 +131,28 @@ void CTitleFrame::clickClose()
 
 void CTitleFrame::slotActionSetID()
 {
-    if (!idDialog)
+    if (!idDialog) {
         idDialog = new CAliasSetting(MatrixId, parentWidget());
+        idDialog->setValueCheck(matrixIdProblem); // a typo never becomes ID 0
+    }
     SettingsSnapshot &settings = settingsSnapshot();
     idDialog->setAliasKind(MatrixId);
     idDialog->setIndex(settings.id);
     idDialog->setNewText(QString::number(settings.id));
     if (idDialog->exec() != QDialog::Accepted)
         return;
-    settings.id = idDialog->value().toInt(nullptr, 10); // not a number gives 0
+    settings.id = idDialog->value().toInt(nullptr, 10); // the dialog took only a number
     SettingsStore::setMatrixId(settings.id);
+}
+
+QString CTitleFrame::matrixIdProblem(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    bool fits = false;
+    text.toInt(&fits, 10);
+    if (digits.match(text).hasMatch() && fits)
+        return QString();
+    return tr("The matrix ID must be a whole number from 0 to %1.").arg(INT_MAX);
 }
 
 void CTitleFrame::slotActionCopyright()

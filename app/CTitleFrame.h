@@ -3,13 +3,15 @@
 #include <QFrame>
 
 class CAliasSetting;
+class NoticeLabel;
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
 
-// The window's own title bar: the logo, dragging, minimise and close, and the application menu
-// with the language choice, the matrix-ID entry and the about dialog.
+// The window's own title bar: the logo, the latest refusal of any panel as a short status text,
+// dragging, minimise and close, and the application menu with the language choice, the matrix-ID
+// entry and the about dialog.
 class CTitleFrame : public QFrame
 {
     Q_OBJECT
@@ -39,11 +41,14 @@ private:
     void buildMenu();
     void addLanguageEntries();
     void retranslate();
+    // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.
+    static QString matrixIdProblem(const QString &text);
 
     bool pressed = false;
     int lastX = 0;
     int lastY = 0;
     QLabel *titleLabel;
+    NoticeLabel *noticeLabel;
     QPushButton *aboutButton;
     QPushButton *minimizeButton;
     QPushButton *closeButton;

@@ -12,6 +12,7 @@
 //
 //   bench-switch [REPETITIONS]   (default 21 of each action on each link)
 #include "BenchStats.h"
+#include "ModalQuestion.h"
 #include "PtyPair.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
@@ -139,6 +140,10 @@ QList<Write> SwitchBench::writesOf(StreamPeer &peer, qint64 clickNs, const QByte
 double SwitchBench::measure(const Link &link, Action action, int repetitions)
 {
     QPushButton *button = action == Action::Switch ? switchButton : oneByOneButton;
+    // On a link whose routes were never read the panel asks before its first route; that answer is
+    // the operator's time, not the panel's, so it is given once here, outside the figures.
+    ModalQuestion::during(QStringLiteral("Send"), [&] { clickButton(button); });
+    link.peer->waitForBytes(builder.routeTableFrame({}).size(), BytesWaitMs);
     QVector<double> samples;
     for (int i = 0; i < repetitions; ++i) {
         if (!spliceSetting(*link.peer))

@@ -25,6 +25,10 @@ CAliasSetting::CAliasSetting(int kind, QWidget *parent)
     newEdit->setAlignment(Qt::AlignCenter);
     okButton = new QPushButton(tr("Ok"), this);
     cancelButton = new QPushButton(tr("Cancel"), this);
+    refusalLabel = new QLabel(this);
+    refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
+    refusalLabel->setWordWrap(true);
+    refusalLabel->hide();
 
     auto *form = new QFormLayout;
     form->addRow(defaultLabel, defaultEdit);
@@ -34,6 +38,7 @@ CAliasSetting::CAliasSetting(int kind, QWidget *parent)
     buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(refusalLabel);
     layout->addLayout(buttons);
 
     connect(okButton, SIGNAL(clicked(bool)), this, SLOT(doOK()));
@@ -89,9 +94,32 @@ QString CAliasSetting::value() const
     return newEdit->text().isEmpty() ? defaultEdit->text() : newEdit->text();
 }
 
+void CAliasSetting::setValueCheck(std::function<QString(const QString &)> check)
+{
+    valueCheck = std::move(check);
+}
+
+QString CAliasSetting::refusal() const
+{
+    return refusalLabel->isHidden() ? QString() : refusalLabel->text();
+}
+
 void CAliasSetting::doOK()
 {
-    accept();
+    const QString why = valueCheck ? valueCheck(value()) : QString();
+    if (why.isEmpty()) {
+        accept();
+        return;
+    }
+    refusalLabel->setText(why);
+    refusalLabel->show();
+}
+
+// Every opening starts without the last refusal.
+void CAliasSetting::showEvent(QShowEvent *event)
+{
+    refusalLabel->hide();
+    QDialog::showEvent(event);
 }
 
 void CAliasSetting::doCancel()

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,7 +13,8 @@ class QPushButton;
 enum AliasKind { Scene = 0, MatrixIn = 1, MatrixOut = 2, MatrixId = 3, IpCard = 4 };
 
 // A small modal dialog that shows a read-only default value and an editable new one. It stores
-// nothing: the caller reads value() after the dialog is accepted.
+// nothing: the caller reads value() after the dialog is accepted. A caller whose value must have a
+// form gives a check; "Ok" then keeps the dialog open and shows why while the value fails it.
 class CAliasSetting : public QDialog
 {
     Q_OBJECT
@@ -25,9 +28,13 @@ public:
     void setNewText(const QString &text);
     // The new text, or the default field's text when the new one is empty.
     QString value() const;
+    // check returns why a value cannot be taken (translated), or an empty text when it can.
+    void setValueCheck(std::function<QString(const QString &)> check);
+    QString refusal() const;
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void doOK();
@@ -44,6 +51,8 @@ private:
     QLineEdit *newEdit;
     QPushButton *okButton;
     QPushButton *cancelButton;
+    QLabel *refusalLabel;
+    std::function<QString(const QString &)> valueCheck;
     int index = 0;
     QString defaultText;
     QString label;

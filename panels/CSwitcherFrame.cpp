@@ -1,6 +1,10 @@
 #include "CSwitcherFrame.h"
 
 #include "CAliasSetting.h"
+#include "LinkGuard.h"
+#include "OperatorNotice.h"
+#include "RouteConfirmation.h"
+#include "RouteSourceLabel.h"
 #include "protocol/protocoladapter.h"
 #include "settings/AliasStore.h"
 #include "settings/SettingsSnapshot.h"
@@ -23,6 +27,8 @@ constexpr int OutputRows = 4;
 constexpr int InputGroupMinHeight = 142;
 constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
+constexpr int OneByOneOutputs = 4; // "One By One" routes inputs 1 to 4 to outputs 1 to 4
+constexpr int SourceSpacing = 4;   // between an output box and the input it shows
 
 QStringList allOutputNumbers()
 {
@@ -30,6 +36,29 @@ QStringList allOutputNumbers()
     for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
         outputs << QString::number(n);
     return outputs;
+}
+
+QList<int> firstOutputs(int count)
+{
+    QList<int> outputs;
+    for (int k = 0; k < count; ++k)
+        outputs << k;
+    return outputs;
+}
+
+QList<int> outputIndexes(const QStringList &numbers)
+{
+    QList<int> outputs;
+    for (const QString &number : numbers)
+        outputs << number.toInt() - 1;
+    return outputs;
+}
+
+bool anyLinkUp()
+{
+    const protocoladapter &adapter = protocoladapter::getInstance();
+    return adapter.linkStatus(LinkKind::Serial).state == LinkState::Up
+        || adapter.linkStatus(LinkKind::Net).state == LinkState::Up;
 }
 
 } // namespace
@@ -62,6 +91,10 @@ CSwitcherFrame::CSwitcherFrame(QWidget *parent)
     connect(this, SIGNAL(clickOutput(int)), this, SLOT(clickOutputSlot(int)));
     connect(this, SIGNAL(renameOutput(int)), this, SLOT(renameOutputSlot(int)));
     connect(this, SIGNAL(renameInput(int)), this, SLOT(renameInputSlot(int)));
+    const protocoladapter *adapter = &protocoladapter::getInstance();
+    connect(adapter, SIGNAL(routeTableChanged(QMap<int, int>, bool)), this,
+            SLOT(onRouteTableChanged(QMap<int, int>, bool)));
+    connect(adapter, SIGNAL(linkStateChanged(LinkStatus)), this, SLOT(onLinkStateChanged(LinkStatus)));
 }
 
 // Puts back the switch type the panel started with, then lets the alias store save its file.
@@ -91,13 +124,23 @@ QGroupBox *CSwitcherFrame::buildGroup(QGridLayout *&grid)
 }
 
 CheckBoxWithMenu *CSwitcherFrame::addBox(QGridLayout *grid, int row, int column, int index,
-                                         QSignalMapper *clickMapper, QSignalMapper *renameMapper)
+                                         QSignalMapper *clickMapper, QSignalMapper *renameMapper,
+                                         QWidget *beside)
 {
     auto *box = new CheckBoxWithMenu;
     box->setMenuText(tr("Rename"));
     clickMapper->setMapping(box, index);
     renameMapper->setMapping(box, index);
-    grid->addWidget(box, row, column);
+    if (beside) {
+        auto *cell = new QHBoxLayout;
+        cell->setSpacing(SourceSpacing);
+        cell->addWidget(box);
+        cell->addWidget(beside);
+        cell->addStretch();
+        grid->addLayout(cell, row, column);
+    } else {
+        grid->addWidget(box, row, column);
+    }
     connect(box, SIGNAL(clicked(bool)), clickMapper, SLOT(map()));
     connect(box, SIGNAL(trigger()), renameMapper, SLOT(map()));
     return box;
@@ -106,6 +149,7 @@ CheckBoxWithMenu *CSwitcherFrame::addBox(QGridLayout *grid, int row, int column,
 void CSwitcherFrame::buildInputs()
 {
     inputPrefix = tr("Input");
+    inputBoxPrefix = inputPrefix;
     QGridLayout *grid = nullptr;
     inputGroup = buildGroup(grid);
     inputGroup->setTitle(tr("Matrix In"));
@@ -114,9 +158,8 @@ void CSwitcherFrame::buildInputs()
     inputRenameMapper = new QSignalMapper(this);
     inputSelection.reset();
     for (int i = 0; i < InputCount; ++i) {
-        CheckBoxWithMenu *box = addBox(grid, i, 0, i, inputClickMapper, inputRenameMapper);
-        box->setText(i == FourChannelsIndex ? tr("4 Channels") : inputPrefix + QString::number(i + 1));
-        inputBoxes << box;
+        inputBoxes << addBox(grid, i, 0, i, inputClickMapper, inputRenameMapper);
+        inputBoxes.last()->setText(boxText(true, i));
     }
     connect(inputRenameMapper, SIGNAL(mappedInt(int)), this, SIGNAL(renameInput(int)));
     connect(inputClickMapper, SIGNAL(mappedInt(int)), this, SIGNAL(clickInput(int)));
@@ -125,6 +168,7 @@ void CSwitcherFrame::buildInputs()
 void CSwitcherFrame::buildOutputs()
 {
     outputPrefix = tr("Output");
+    outputBoxPrefix = outputPrefix;
     QGridLayout *grid = nullptr;
     outputGroup = buildGroup(grid);
     outputGroup->setTitle(tr("Matrix Out"));
@@ -132,10 +176,10 @@ void CSwitcherFrame::buildOutputs()
     outputClickMapper = new QSignalMapper(this);
     outputRenameMapper = new QSignalMapper(this);
     for (int i = 0; i < OutputCount; ++i) {
-        CheckBoxWithMenu *box = addBox(grid, i % OutputRows, i / OutputRows, i, outputClickMapper,
-                                       outputRenameMapper);
-        box->setText(outputPrefix + QString::number(i + 1));
-        outputBoxes << box;
+        sourceLabels << new RouteSourceLabel;
+        outputBoxes << addBox(grid, i % OutputRows, i / OutputRows, i, outputClickMapper, outputRenameMapper,
+                              sourceLabels.last());
+        outputBoxes.last()->setText(boxText(false, i));
     }
     outputSelection.reset();
     connect(outputClickMapper, SIGNAL(mappedInt(int)), this, SIGNAL(clickOutput(int)));
@@ -196,30 +240,96 @@ QList<int> CSwitcherFrame::selectedInputs() const
     return inputs;
 }
 
-void CSwitcherFrame::clickSwitcher()
+QStringList CSwitcherFrame::selectedOutputs() const
 {
-    const QList<int> inputs = selectedInputs();
     QStringList outputs;
     for (size_t n = 1; n <= outputSelection.size(); ++n) {
         if (outputSelection.test(n - 1))
             outputs << QString::number(n);
     }
-    if (inputs.size() == 1 && !outputs.isEmpty())
+    return outputs;
+}
+
+bool CSwitcherFrame::requireOneInput(const QList<int> &inputs) const
+{
+    if (inputs.size() == 1 || (!inputs.isEmpty() && inputs.first() == FourChannelsIndex))
+        return true;
+    OperatorNotice::instance().refuse(tr("Tick one input first: nothing was sent."));
+    return false;
+}
+
+void CSwitcherFrame::clickSwitcher()
+{
+    if (!LinkGuard::require())
+        return;
+    const QList<int> inputs = selectedInputs();
+    const QStringList outputs = selectedOutputs();
+    if (!requireOneInput(inputs))
+        return;
+    if (outputs.isEmpty()) {
+        OperatorNotice::instance().refuse(tr("Tick at least one output first: nothing was sent."));
+        return;
+    }
+    if (confirmUnreadRoutes(outputIndexes(outputs)))
         protocoladapter::getInstance().switchToOutputs(inputs.first(), outputs);
 }
 
 void CSwitcherFrame::clickSwitchToAll()
 {
-    const QList<int> inputs = selectedInputs();
-    if (inputs.isEmpty())
+    if (!LinkGuard::require())
         return;
-    if (inputs.first() == FourChannelsIndex || inputs.size() == 1)
+    const QList<int> inputs = selectedInputs();
+    if (requireOneInput(inputs) && confirmUnreadRoutes(firstOutputs(OutputCount)))
         protocoladapter::getInstance().switchToOutputs(inputs.first(), allOutputNumbers());
 }
 
 void CSwitcherFrame::clickSwitchOneByOne()
 {
-    protocoladapter::getInstance().switchOneByOne();
+    if (LinkGuard::require() && confirmUnreadRoutes(firstOutputs(OneByOneOutputs)))
+        protocoladapter::getInstance().switchOneByOne();
+}
+
+bool CSwitcherFrame::confirmUnreadRoutes(const QList<int> &targeted)
+{
+    const protocoladapter &adapter = protocoladapter::getInstance();
+    if (routesSettled || adapter.lastRouteReplyRead())
+        return true;
+    const QStringList changes = RouteConfirmation::changes(adapter.currentRouteTable(), targeted,
+                                                           [this](int input) { return sourceName(input); });
+    // A route that sets every output itself overwrites nothing the operator left alone.
+    if (!changes.isEmpty() && !RouteConfirmation::ask(this, changes))
+        return false;
+    routesSettled = true;
+    return true;
+}
+
+void CSwitcherFrame::onRouteTableChanged(QMap<int, int> table, bool reported)
+{
+    for (int k = 0; k < sourceLabels.size(); ++k) {
+        if (!table.contains(k))
+            continue;
+        RouteSourceLabel *label = sourceLabels.at(k);
+        const int input = table.value(k);
+        // Sending an output the input the device reported for it leaves that report standing.
+        const bool stillReported = label->knowledge() == RouteSourceLabel::Knowledge::Reported
+            && label->input() == input;
+        label->setRoute(input, reported || stillReported ? RouteSourceLabel::Knowledge::Reported
+                                                         : RouteSourceLabel::Knowledge::Assumed);
+    }
+    if (reported)
+        routesSettled = true;
+    refreshSources();
+}
+
+// Every open, loss or close starts a new link: its routes are to be read (or confirmed) anew,
+// and with no link up at all the panel no longer knows what the outputs show.
+void CSwitcherFrame::onLinkStateChanged(LinkStatus)
+{
+    routesSettled = false;
+    if (anyLinkUp())
+        return;
+    for (RouteSourceLabel *label : sourceLabels)
+        label->setUnknown();
 }
 
 void CSwitcherFrame::renameInputSlot(int index)
@@ -245,15 +355,72 @@ void CSwitcherFrame::rename(int kind, int index)
         aliasDialog->setAliasKind(kind);
     }
     aliasDialog->setIndex(index);
-    aliasDialog->setNewText(input ? aliases->inputAlias(index) : aliases->outputAlias(index));
+    aliasDialog->setDefaultText(defaultBoxText(input, index)); // the box as the operator knows it
+    aliasDialog->setNewText(storedAlias(input, index));
     if (aliasDialog->exec() != QDialog::Accepted)
         return;
     const QString name = aliasDialog->value();
+    // Choosing the box's default text gives the channel its default name back, which then follows
+    // the language like any other default.
+    const bool backToDefault = name == defaultBoxText(input, index);
+    const QString alias = backToDefault ? (input ? AliasStore::defaultInputAlias(index)
+                                                 : AliasStore::defaultOutputAlias(index))
+                                        : name;
+    if (!storeAlias(input, index, alias))
+        OperatorNotice::instance().refuse(
+            tr("The name could not be written to %1; it is kept until the program ends.")
+                .arg(QLatin1String(AliasStore::FileName)));
+    boxes.at(index)->setText(boxText(input, index));
     if (input)
-        aliases->setInputAlias(index, name);
-    else
-        aliases->setOutputAlias(index, name);
-    boxes.at(index)->setText(name);
+        refreshSources();
+}
+
+QString CSwitcherFrame::storedAlias(bool input, int index) const
+{
+    return input ? aliases->inputAlias(index) : aliases->outputAlias(index);
+}
+
+bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
+{
+    return input ? aliases->setInputAlias(index, name) : aliases->setOutputAlias(index, name);
+}
+
+QString CSwitcherFrame::defaultBoxText(bool input, int index) const
+{
+    if (input && index == FourChannelsIndex)
+        return tr("4 Channels");
+    return (input ? inputBoxPrefix : outputBoxPrefix) + QString::number(index + 1);
+}
+
+QString CSwitcherFrame::boxText(bool input, int index) const
+{
+    const bool renamed = input ? aliases->isInputRenamed(index) : aliases->isOutputRenamed(index);
+    return renamed ? storedAlias(input, index) : defaultBoxText(input, index);
+}
+
+void CSwitcherFrame::applyBoxTexts()
+{
+    for (int i = 0; i < InputCount; ++i)
+        inputBoxes.at(i)->setText(boxText(true, i));
+    for (int i = 0; i < OutputCount; ++i)
+        outputBoxes.at(i)->setText(boxText(false, i));
+}
+
+QString CSwitcherFrame::sourceName(int input) const
+{
+    if (aliases->isInputRenamed(input))
+        return aliases->inputAlias(input);
+    if (input == FourChannelsIndex)
+        return tr("4 Channels");
+    return inputPrefix + QString::number(input + 1);
+}
+
+void CSwitcherFrame::refreshSources()
+{
+    for (RouteSourceLabel *label : sourceLabels) {
+        if (label->input() >= 0)
+            label->setSourceName(sourceName(label->input()));
+    }
 }
 
 void CSwitcherFrame::changeEvent(QEvent *event)
@@ -263,25 +430,24 @@ void CSwitcherFrame::changeEvent(QEvent *event)
         retranslate();
 }
 
-// After a language change every box shows its default label again, aliases included.
+// After a language change the boxes without a name of their own read "Matrix In1", "Matrix Out1";
+// the names the operator gave stay.
 void CSwitcherFrame::retranslate()
 {
     inputGroup->setTitle(tr("Matrix In"));
     outputGroup->setTitle(tr("Matrix Out"));
     inputPrefix = tr("Input");
     outputPrefix = tr("Output");
+    inputBoxPrefix = tr("Matrix In");
+    outputBoxPrefix = tr("Matrix Out");
     for (int i = 0; i < InputCount; ++i) {
-        if (i == FourChannelsIndex) {
-            inputBoxes.at(i)->setText(tr("4 Channels")); // its menu entry keeps its first text
-            continue;
-        }
-        inputBoxes.at(i)->setMenuText(tr("Rename"));
-        inputBoxes.at(i)->setText(tr("Matrix In") + QString::number(i + 1));
+        if (i != FourChannelsIndex) // the "4 Channels" entry keeps its first text
+            inputBoxes.at(i)->setMenuText(tr("Rename"));
     }
-    for (int i = 0; i < OutputCount; ++i) {
-        outputBoxes.at(i)->setMenuText(tr("Rename"));
-        outputBoxes.at(i)->setText(tr("Matrix Out") + QString::number(i + 1));
-    }
+    for (CheckBoxWithMenu *box : outputBoxes)
+        box->setMenuText(tr("Rename"));
+    applyBoxTexts();
+    refreshSources();
     switchButton->setText(tr("Switch"));
     switchAllButton->setText(tr("Switch All"));
     oneByOneButton->setText(tr("One By One"));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "protocol/LinkStatus.h"
+
 #include <QFrame>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <bitset>
@@ -15,10 +18,12 @@ class QHBoxLayout;
 class QPushButton;
 class QSignalMapper;
 class QVBoxLayout;
+class RouteSourceLabel;
 
 // Routes the matrix's inputs to its outputs: one input box and any output boxes are ticked and an
-// action button hands them to the protocol adapter. Every box can be renamed from its menu; the
-// names live in the panel's alias store.
+// action button hands them to the protocol adapter. Beside each output stands the input it shows,
+// as the device reported it or as this panel sent it. Every box can be renamed from its menu; the
+// names live in the panel's alias store and are shown from the start.
 class CSwitcherFrame : public QFrame
 {
     Q_OBJECT
@@ -45,6 +50,8 @@ public slots:
     void clickSwitchOneByOne();
     void renameInputSlot(int index);
     void renameOutputSlot(int index);
+    void onRouteTableChanged(QMap<int, int> table, bool reported);
+    void onLinkStateChanged(LinkStatus status);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -54,7 +61,8 @@ private:
 
     QGroupBox *buildGroup(QGridLayout *&grid);
     CheckBoxWithMenu *addBox(QGridLayout *grid, int row, int column, int index,
-                             QSignalMapper *clickMapper, QSignalMapper *renameMapper);
+                             QSignalMapper *clickMapper, QSignalMapper *renameMapper,
+                             QWidget *beside = nullptr);
     void buildInputs();
     void buildOutputs();
     void buildButtons();
@@ -63,7 +71,22 @@ private:
     void untickOthers(const QList<CheckBoxWithMenu *> &boxes, int keep, QSignalMapper *clickMapper,
                       const char *panelSignal);
     QList<int> selectedInputs() const;
+    QStringList selectedOutputs() const;
+    // One input ticked (the single-input rule allows no more); otherwise says why nothing is sent.
+    bool requireOneInput(const QList<int> &inputs) const;
+    // On a link whose routes could not be read, asks before outputs not in targeted (from 0) are
+    // set as the panel holds them; true when the route may go out.
+    bool confirmUnreadRoutes(const QList<int> &targeted);
     void rename(int kind, int index);
+    QString storedAlias(bool input, int index) const;
+    bool storeAlias(bool input, int index, const QString &name);
+    // What a box without a name of its own shows, and what it shows now.
+    QString defaultBoxText(bool input, int index) const;
+    QString boxText(bool input, int index) const;
+    void applyBoxTexts();
+    // How the output labels name an input (from 0): its alias, or the translated default.
+    QString sourceName(int input) const;
+    void refreshSources();
 
     QGroupBox *inputGroup = nullptr;
     QGroupBox *outputGroup = nullptr;
@@ -85,6 +108,11 @@ private:
     QHBoxLayout *groupRow = nullptr;
     QString inputPrefix;
     QString outputPrefix;
+    QString inputBoxPrefix;  // before the number on input boxes without a name of their own
+    QString outputBoxPrefix; // the same for outputs
+    QList<RouteSourceLabel *> sourceLabels;
+    // The operator agreed to send the panel's table on this link, or it is the device's own.
+    bool routesSettled = false;
     bool hasStartType = false;
     int startType = 0;
 };

@@ -1,9 +1,11 @@
 #include "spliceframe.h"
 
+#include "LinkGuard.h"
+#include "OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "settings/LogCategory.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,17 +18,18 @@
 
 namespace {
 
-constexpr int ComboItems = 16;
+constexpr int AddressCount = 16; // displays of the wall, addressed 1 to 16
+constexpr int MaxWallSize = 15;  // rows and columns share one byte, a nibble each
 constexpr int AddressComboMinWidth = 36;
 const QString HdmiPrefix = QStringLiteral("HDMI");
 const QString AudioPrefix = QStringLiteral("UA");
 constexpr int HdmiCount = 4;
 constexpr int AudioCount = 4;
 
-QComboBox *numberCombo()
+QComboBox *numberCombo(int highest)
 {
     auto *combo = new QComboBox;
-    for (int n = 1; n <= ComboItems; ++n)
+    for (int n = 1; n <= highest; ++n)
         combo->addItem(QString::number(n));
     return combo;
 }
@@ -80,8 +83,8 @@ QGroupBox *spliceframe::buildModelGroup()
     columnLabel = new QLabel;
     rowGapLabel = new QLabel;
     columnGapLabel = new QLabel;
-    rowCombo = numberCombo();
-    columnCombo = numberCombo();
+    rowCombo = numberCombo(MaxWallSize);
+    columnCombo = numberCombo(MaxWallSize);
     auto *digitsOnly = new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), this);
     columnGapEdit = new QLineEdit;
     columnGapEdit->setValidator(digitsOnly);
@@ -116,9 +119,9 @@ QGroupBox *spliceframe::buildAddressGroup()
     // squeezing the combos until their numbers disappear.
     physicalLabel->setWordWrap(true);
     softwareLabel->setWordWrap(true);
-    physicalCombo = numberCombo();
+    physicalCombo = numberCombo(AddressCount);
     physicalCombo->setMinimumWidth(AddressComboMinWidth);
-    softwareCombo = numberCombo();
+    softwareCombo = numberCombo(AddressCount);
     softwareCombo->setMinimumWidth(AddressComboMinWidth);
     connect(openButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrOpen()));
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrClose()));
@@ -162,57 +165,76 @@ int spliceframe::senderNumber(const QString &prefix) const
 void spliceframe::onSignalsClick()
 {
     const int hdmi = senderNumber(HdmiPrefix);
-    qDebug() << "signal changed: " << hdmi;
-    protocoladapter::getInstance().setInputSignal(hdmi);
+    qCDebug(lcMatrix) << "signal changed: " << hdmi;
+    if (LinkGuard::require())
+        protocoladapter::getInstance().setInputSignal(hdmi);
 }
 
 void spliceframe::onClickDP()
 {
-    protocoladapter::getInstance().selectDpSignal();
+    if (LinkGuard::require())
+        protocoladapter::getInstance().selectDpSignal();
+}
+
+bool spliceframe::readGap(const QLineEdit *field, const QString &name, int &gap) const
+{
+    const QString text = field->text();
+    bool ok = true;
+    gap = text.isEmpty() ? 0 : text.toInt(&ok); // digits only: a failed number is beyond the int range
+    if (ok && gap <= MaxGap)
+        return true;
+    OperatorNotice::instance().refuse(
+        tr("The %1 must lie between 0 and %2 (entered: %3); nothing was sent.").arg(name).arg(MaxGap).arg(text));
+    return false;
 }
 
 void spliceframe::onSpliceModelClick()
 {
+    if (!LinkGuard::require())
+        return;
     const int columns = columnCombo->currentText().toInt();
     const int rows = rowCombo->currentText().toInt();
-    const int columnGap = columnGapEdit->text().toInt(); // empty, or beyond the int range: 0
-    const int rowGap = rowGapEdit->text().toInt();
-    if (columnGap > MaxGap || rowGap > MaxGap)
+    int columnGap = 0;
+    int rowGap = 0;
+    if (!readGap(columnGapEdit, tr("Column Gap"), columnGap) || !readGap(rowGapEdit, tr("Row Gap"), rowGap))
         return;
-    qDebug() << "Column: " << columns;
-    qDebug() << "Row: " << rows;
-    qDebug() << "Column Gap: " << columnGap;
-    qDebug() << "Row Gap: " << rowGap;
+    qCDebug(lcMatrix) << "Column: " << columns << "Row: " << rows << "Column Gap: " << columnGap
+                      << "Row Gap: " << rowGap;
     protocoladapter::getInstance().setSpliceModel(rows, columns, rowGap, columnGap);
 }
 
 void spliceframe::onSpliceAddrOpen()
 {
-    protocoladapter::getInstance().setSpliceAddressOpen(true);
+    if (LinkGuard::require())
+        protocoladapter::getInstance().setSpliceAddressOpen(true);
 }
 
 void spliceframe::onSpliceAddrClose()
 {
-    protocoladapter::getInstance().setSpliceAddressOpen(false);
+    if (LinkGuard::require())
+        protocoladapter::getInstance().setSpliceAddressOpen(false);
 }
 
 void spliceframe::onSpliceAddrDone()
 {
-    protocoladapter::getInstance().spliceAddrDone(physicalCombo->currentText().toInt(),
-                                                  softwareCombo->currentText().toInt());
+    if (LinkGuard::require())
+        protocoladapter::getInstance().spliceAddrDone(physicalCombo->currentText().toInt(),
+                                                      softwareCombo->currentText().toInt());
 }
 
 void spliceframe::onSpliceAddrTrun()
 {
-    protocoladapter::getInstance().spliceAddrTurn(physicalCombo->currentText().toInt(),
-                                                  softwareCombo->currentText().toInt());
+    if (LinkGuard::require())
+        protocoladapter::getInstance().spliceAddrTurn(physicalCombo->currentText().toInt(),
+                                                      softwareCombo->currentText().toInt());
 }
 
 void spliceframe::onAudioSwitch()
 {
     const int value = senderNumber(AudioPrefix);
-    qDebug() << "Audio chang to : " << value;
-    protocoladapter::getInstance().switchAudio(value);
+    qCDebug(lcMatrix) << "Audio chang to : " << value;
+    if (LinkGuard::require())
+        protocoladapter::getInstance().switchAudio(value);
 }
 
 void spliceframe::onGetStatus(matrixStatus status)

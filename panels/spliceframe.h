@@ -10,9 +10,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The video wall: its input signal, its layout of rows and columns with the gaps between them,
-// the displays' addresses and the audio. Shows the layout the device reports after the serial
-// link opens.
+// The video wall: its input signal, its layout of rows and columns (1 to 15 each, a nibble of one
+// byte on the wire) with the gaps between them, the displays' addresses and the audio. Shows the
+// layout the device reports after the serial link opens.
 class spliceframe : public QFrame
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ private:
     QPushButton *fixedButton(const QString &text, const char *slot);
     // The number in the text of the button that sent the click, after its prefix.
     int senderNumber(const QString &prefix) const;
+    // The gap in field (empty: 0); false, saying why, when it is above MaxGap or not an int.
+    bool readGap(const QLineEdit *field, const QString &name, int &gap) const;
     void retranslate();
 
     QGroupBox *signalsGroup = nullptr;

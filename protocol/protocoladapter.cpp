@@ -217,6 +217,7 @@ void protocoladapter::sendRouteTable()
 {
     sendFrame(builder->routeTableFrame(routeTable));
     spliceMode = false;
+    emit routeTableChanged(routeTable, false);
 }
 
 void protocoladapter::switchToOutputs(int input, const QStringList &outputs)
@@ -372,6 +373,7 @@ void protocoladapter::readStatus()
             routeTable[2 * i] = b % 16;
             routeTable[2 * i + 1] = b / 16;
         }
+        emit routeTableChanged(routeTable, true);
     }
 
     // The third block is read only to take it off the link.

@@ -388,6 +388,18 @@
         <source>One By One</source>
         <translation>一一对应</translation>
     </message>
+    <message>
+        <source>Tick one input first: nothing was sent.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tick at least one output first: nothing was sent.</source>
+        <translation>请先至少勾选一个输出：未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>The name could not be written to %1; it is kept until the program ends.</source>
+        <translation>名称无法写入 %1；在程序结束前会一直保留。</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>
@@ -402,6 +414,59 @@
     <message>
         <source>Copyright</source>
         <translation>版权信息</translation>
+    </message>
+    <message>
+        <source>The matrix ID must be a whole number from 0 to %1.</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>LinkGuard</name>
+    <message>
+        <source>No link is open: connect first. Nothing was sent.</source>
+        <translation>没有打开的连接：请先连接。未发送任何内容。</translation>
+    </message>
+</context>
+<context>
+    <name>RouteConfirmation</name>
+    <message>
+        <source>Output %1 will be set to %2.</source>
+        <translation>输出 %1 将设为 %2。</translation>
+    </message>
+    <message>
+        <source>Outputs %1 will be set to %2.</source>
+        <translation>输出 %1 将设为 %2。</translation>
+    </message>
+    <message>
+        <source>Routes not read</source>
+        <translation>未读取到路由</translation>
+    </message>
+    <message>
+        <source>The device&apos;s routes could not be read on this link. A route sets every output at once, so the outputs you did not tick are set as this panel holds them:</source>
+        <translation>此连接上无法读取设备的路由。一次切换会同时设置所有输出，因此未勾选的输出将按本面板保存的路由设置：</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>RouteSourceLabel</name>
+    <message>
+        <source>Shows %1, as the device reported.</source>
+        <translation>显示 %1，由设备报告。</translation>
+    </message>
+    <message>
+        <source>Set to %1 by this panel: assumed, not read back from the device.</source>
+        <translation>由本面板设为 %1：为推定值，未从设备读回。</translation>
+    </message>
+    <message>
+        <source>Not known: not read from the device, and no route sent.</source>
+        <translation>未知：未从设备读取，也未发送路由。</translation>
     </message>
 </context>
 <context>
@@ -573,6 +638,10 @@
     <message>
         <source>Trun</source>
         <translation>旋转</translation>
+    </message>
+    <message>
+        <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
+        <translation></translation>
     </message>
 </context>
 </TS>

@@ -388,6 +388,18 @@
         <source>One By One</source>
         <translation>一對一</translation>
     </message>
+    <message>
+        <source>Tick one input first: nothing was sent.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tick at least one output first: nothing was sent.</source>
+        <translation>請先至少勾選一個輸出：未傳送任何內容。</translation>
+    </message>
+    <message>
+        <source>The name could not be written to %1; it is kept until the program ends.</source>
+        <translation>名稱無法寫入 %1；在程式結束前會一直保留。</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>
@@ -402,6 +414,59 @@
     <message>
         <source>Copyright</source>
         <translation>版權資訊</translation>
+    </message>
+    <message>
+        <source>The matrix ID must be a whole number from 0 to %1.</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>LinkGuard</name>
+    <message>
+        <source>No link is open: connect first. Nothing was sent.</source>
+        <translation>沒有開啟的連線：請先連線。未傳送任何內容。</translation>
+    </message>
+</context>
+<context>
+    <name>RouteConfirmation</name>
+    <message>
+        <source>Output %1 will be set to %2.</source>
+        <translation>輸出 %1 將設為 %2。</translation>
+    </message>
+    <message>
+        <source>Outputs %1 will be set to %2.</source>
+        <translation>輸出 %1 將設為 %2。</translation>
+    </message>
+    <message>
+        <source>Routes not read</source>
+        <translation>未讀取到路由</translation>
+    </message>
+    <message>
+        <source>The device&apos;s routes could not be read on this link. A route sets every output at once, so the outputs you did not tick are set as this panel holds them:</source>
+        <translation>此連線上無法讀取裝置的路由。一次切換會同時設定所有輸出，因此未勾選的輸出將依本面板保存的路由設定：</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>傳送</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>RouteSourceLabel</name>
+    <message>
+        <source>Shows %1, as the device reported.</source>
+        <translation>顯示 %1，由裝置回報。</translation>
+    </message>
+    <message>
+        <source>Set to %1 by this panel: assumed, not read back from the device.</source>
+        <translation>由本面板設為 %1：為推定值，未從裝置讀回。</translation>
+    </message>
+    <message>
+        <source>Not known: not read from the device, and no route sent.</source>
+        <translation>未知：未從裝置讀取，也未傳送路由。</translation>
     </message>
 </context>
 <context>
@@ -573,6 +638,10 @@
     <message>
         <source>Trun</source>
         <translation>旋轉</translation>
+    </message>
+    <message>
+        <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
+        <translation></translation>
     </message>
 </context>
 </TS>

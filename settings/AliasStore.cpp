@@ -1,5 +1,7 @@
 #include "AliasStore.h"
 
+#include "LogCategory.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QSettings>
@@ -14,10 +16,22 @@ const QString OutputGroup = QStringLiteral("OutputAlias");
 const QString InputWord = QStringLiteral("输入通道");
 const QString OutputWord = QStringLiteral("输出通道");
 
-void replaceAt(QStringList &list, int i, const QString &text)
+bool replaceAt(QStringList &list, int i, const QString &text)
 {
-    if (i >= 0 && i < list.size())
-        list[i] = text;
+    if (i < 0 || i >= list.size())
+        return false;
+    list[i] = text;
+    return true;
+}
+
+QString defaultName(const QString &word, int number)
+{
+    return QStringLiteral("%1 %2").arg(word).arg(number);
+}
+
+bool isOwnName(const QString &alias, const QString &defaultAlias)
+{
+    return !alias.isEmpty() && alias != defaultAlias;
 }
 
 } // namespace
@@ -46,8 +60,35 @@ AliasStore::~AliasStore()
 
 QString AliasStore::inputAlias(int i) const { return inputs.value(i); }
 QString AliasStore::outputAlias(int i) const { return outputs.value(i); }
-void AliasStore::setInputAlias(int i, const QString &text) { replaceAt(inputs, i, text); }
-void AliasStore::setOutputAlias(int i, const QString &text) { replaceAt(outputs, i, text); }
+
+bool AliasStore::setInputAlias(int i, const QString &text)
+{
+    return replaceAt(inputs, i, text) && writeAtOnce(InputGroup, i, text);
+}
+
+bool AliasStore::setOutputAlias(int i, const QString &text)
+{
+    return replaceAt(outputs, i, text) && writeAtOnce(OutputGroup, i, text);
+}
+
+QString AliasStore::defaultInputAlias(int i) { return defaultName(InputWord, i + 1); }
+QString AliasStore::defaultOutputAlias(int i) { return defaultName(OutputWord, i + 1); }
+bool AliasStore::isInputRenamed(int i) const { return isOwnName(inputAlias(i), defaultInputAlias(i)); }
+bool AliasStore::isOutputRenamed(int i) const { return isOwnName(outputAlias(i), defaultOutputAlias(i)); }
+
+// A settings object of its own, so its status tells about this write alone.
+bool AliasStore::writeAtOnce(const QString &group, int i, const QString &text)
+{
+    QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    file.setAtomicSyncRequired(true); // a temporary file replaces the old one, never in place
+    file.setValue(QStringLiteral("%1/%2").arg(group).arg(i + 1), text);
+    file.sync();
+    const bool written = file.status() == QSettings::NoError;
+    if (!written)
+        qCDebug(lcMatrix) << "alias not written to" << FileName << file.status();
+    return written;
+}
 
 QStringList AliasStore::load(const QString &group) const
 {
@@ -64,7 +105,7 @@ QStringList AliasStore::createDefaults(const QString &group, const QString &word
     QStringList aliases;
     settings->beginGroup(group);
     for (int n = 1; n <= ChannelCount; ++n) {
-        const QString text = QStringLiteral("%1 %2").arg(word).arg(n);
+        const QString text = defaultName(word, n);
         settings->setValue(QString::number(n), text);
         aliases << text;
     }

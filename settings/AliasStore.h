@@ -7,7 +7,8 @@ class QSettings;
 
 // The operator's own names for the matrix's inputs and outputs, kept in AliasConfig.ini (UTF-8).
 // The file is read once when the store is made (and filled with default names when it does not
-// exist yet) and written once when the store is destroyed; in between the lists are the truth.
+// exist yet). Every rename reaches the file at once, through a temporary file that replaces it, so
+// neither a crash nor a full disk leaves a torn file; the whole file is written again at the end.
 class AliasStore
 {
 public:
@@ -22,13 +23,23 @@ public:
     // Positions count from 0 and lie in 0 to 63.
     QString inputAlias(int i) const;
     QString outputAlias(int i) const;
-    void setInputAlias(int i, const QString &text);
-    void setOutputAlias(int i, const QString &text);
+    // Keeps the name and writes it to the file; false when the file could not be written (the
+    // name is kept in memory all the same and written again when the store is destroyed).
+    bool setInputAlias(int i, const QString &text);
+    bool setOutputAlias(int i, const QString &text);
+
+    // The names the store gives a new file ("输入通道 N" / "输出通道 N"), i counted from 0.
+    static QString defaultInputAlias(int i);
+    static QString defaultOutputAlias(int i);
+    // Whether the operator named the channel: its alias is neither empty nor the default name.
+    bool isInputRenamed(int i) const;
+    bool isOutputRenamed(int i) const;
 
 private:
     QStringList load(const QString &group) const;
     QStringList createDefaults(const QString &group, const QString &word);
     void save(const QString &group, const QStringList &aliases);
+    bool writeAtOnce(const QString &group, int i, const QString &text);
 
     QSettings *settings;
     QStringList inputs;

@@ -4,10 +4,13 @@
 #include "Translations.h"
 #include "app/CAboutversion.h"
 #include "app/CTitleFrame.h"
+#include "app/NoticeLabel.h"
 #include "panels/CAliasSetting.h"
+#include "panels/OperatorNotice.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QBoxLayout>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -74,6 +77,7 @@ private slots:
     void matrixIdThroughTheDialog_data();
     void matrixIdThroughTheDialog();
     void matrixIdDialogIsReusedAndShowsTheStoredId();
+    void refusalsShowForAWhile();
     void copyrightOpensAFreshAboutDialog();
     void dragMovesTheWindow_data();
     void dragMovesTheWindow();
@@ -107,8 +111,9 @@ void tst_CTitleFrame::barLayoutAndNames()
             order << (layout->stretch(i) ? QString("stretch %1").arg(layout->stretch(i))
                                          : QString("space %1").arg(item->spacerItem()->sizeHint().width()));
     }
-    QCOMPARE(order, QStringList({"space 10", "titleLabel", "space 10", "stretch 200", "aboutButton",
+    QCOMPARE(order, QStringList({"space 10", "titleLabel", "space 10", "operatorNotice", "aboutButton",
                                  "minimizeButton", "closeButton"}));
+    QCOMPARE(layout->stretch(layout->indexOf(w.bar->findChild<QLabel *>("operatorNotice"))), 200);
     QCOMPARE(layout->spacing(), 0);
     QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 6, 6));
     for (const char *name : {"aboutButton", "minimizeButton", "closeButton"})
@@ -224,12 +229,18 @@ void tst_CTitleFrame::matrixIdThroughTheDialog_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("stored"); // -1: nothing stored
+    QTest::addColumn<QString>("refusal"); // the dialog stays open saying this; then cancelled
 
-    QTest::newRow("a number, confirmed") << "12" << "Ok" << 12;
-    QTest::newRow("a number, cancelled") << "12" << "Cancel" << -1;
-    QTest::newRow("not a number") << "abc" << "Ok" << 0;
-    QTest::newRow("empty gives the default text, not a number") << "" << "Ok" << 0;
-    QTest::newRow("text after the digits") << "7x" << "Ok" << 0;
+    const QString notANumber = "The matrix ID must be a whole number from 0 to 2147483647.";
+    QTest::newRow("a number, confirmed") << "12" << "Ok" << 12 << QString();
+    QTest::newRow("zero") << "0" << "Ok" << 0 << QString();
+    QTest::newRow("the largest") << "2147483647" << "Ok" << 2147483647 << QString();
+    QTest::newRow("a number, cancelled") << "12" << "Cancel" << -1 << QString();
+    QTest::newRow("not a number") << "abc" << "Ok" << -1 << notANumber;
+    QTest::newRow("empty gives the default text, not a number") << "" << "Ok" << -1 << notANumber;
+    QTest::newRow("text after the digits") << "7x" << "Ok" << -1 << notANumber;
+    QTest::newRow("negative") << "-3" << "Ok" << -1 << notANumber;
+    QTest::newRow("beyond the int range") << "2147483648" << "Ok" << -1 << notANumber;
 }
 
 void tst_CTitleFrame::matrixIdThroughTheDialog()
@@ -237,13 +248,15 @@ void tst_CTitleFrame::matrixIdThroughTheDialog()
     QFETCH(QString, typed);
     QFETCH(QString, press);
     QFETCH(int, stored);
+    QFETCH(QString, refusal);
     ScratchDir scratch;
     QVERIFY(scratch.write("UserData.ini", "[General]\nid=5\n"));
     settingsSnapshot().id = 5;
     Window w;
     TitleBarProbe probe(w.bar);
 
-    QString title, defaultText, newText;
+    QString title, defaultText, newText, said;
+    bool stayedOpen = false;
     onNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<CAliasSetting *>(modal);
         QVERIFY(dialog);
@@ -255,12 +268,18 @@ void tst_CTitleFrame::matrixIdThroughTheDialog()
         fields.at(1)->clear();
         QTest::keyClicks(fields.at(1), typed);
         QTest::mouseClick(pushButton(dialog, press), Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        said = dialog->refusal();
+        if (stayedOpen)
+            QTest::mouseClick(pushButton(dialog, "Cancel"), Qt::LeftButton);
     });
     probe.matrixIdAction()->trigger();
 
     QCOMPARE(title, QString("Matrix ID Setting"));
     QCOMPARE(defaultText, QString("Matrix ID 5"));
     QCOMPARE(newText, QString("5"));
+    QCOMPARE(stayedOpen, !refusal.isEmpty());
+    QCOMPARE(said, refusal);
     const int expected = stored == -1 ? 5 : stored;
     QCOMPARE(settingsSnapshot().id, expected);
     const QByteArray onDisk = scratch.read("UserData.ini");
@@ -268,6 +287,35 @@ void tst_CTitleFrame::matrixIdThroughTheDialog()
         QCOMPARE(onDisk, QByteArray("[General]\nid=5\n"));
     else
         QCOMPARE(QSettings("UserData.ini", QSettings::IniFormat).value("id").toInt(), stored);
+}
+
+// The latest refusal of any panel shows in the bar, whole in its tooltip, and goes after a while,
+// not before.
+void tst_CTitleFrame::refusalsShowForAWhile()
+{
+    Window w;
+    w.host.resize(780, 300);
+    w.bar->resize(780, 40); // as wide as the program's window
+    w.host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.host));
+    auto *notice = w.bar->findChild<NoticeLabel *>("operatorNotice");
+    QVERIFY(notice);
+    QVERIFY(notice->text().isEmpty());
+
+    OperatorNotice::instance().refuse("First refusal");
+    const QString latest = "Tick one input first: nothing was sent. " + QString(200, QChar('x'));
+    QElapsedTimer shown;
+    shown.start();
+    OperatorNotice::instance().refuse(latest);
+    QCOMPARE(notice->notice(), latest);
+    QCOMPARE(notice->toolTip(), latest);
+    QTRY_VERIFY2(notice->text().startsWith("Tick one input first"), qPrintable(notice->text()));
+    QVERIFY(notice->text().endsWith("…")); // cut to the room in the bar
+    QVERIFY(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->contentsRect().width());
+
+    QTRY_VERIFY_WITH_TIMEOUT(notice->text().isEmpty(), 10 * NoticeLabel::ShownMs);
+    QVERIFY(shown.elapsed() >= NoticeLabel::ShownMs);
+    QVERIFY(notice->toolTip().isEmpty());
 }
 
 void tst_CTitleFrame::matrixIdDialogIsReusedAndShowsTheStoredId()

@@ -4,7 +4,9 @@
 #include "WidgetFinder.h"
 #include "app/ApplicationLook.h"
 #include "app/MainWindow.h"
+#include "panels/RouteSourceLabel.h"
 #include "protocol/CommandBuilder.h"
+#include "widgets/CheckBoxWithMenu.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
 
@@ -139,6 +143,31 @@ void E2eSession::route(const QStringList &clicks, const QList<int> &expectedRout
     DeviceState device;
     QVERIFY(readDevice(device));
     QCOMPARE(device.routes, expectedRoutes);
+    routesShown(device.routes, false);
+}
+
+void E2eSession::routesShown(const QList<int> &deviceRoutes, bool reported) const
+{
+    const QList<RouteSourceLabel *> labels = ui->switcher()->findChildren<RouteSourceLabel *>();
+    QCOMPARE(labels.size(), deviceRoutes.size());
+    const QRect inWindow = window->rect();
+    for (int k = 0; k < labels.size(); ++k) {
+        RouteSourceLabel *label = labels.at(k);
+        QCOMPARE(label->input(), deviceRoutes.at(k));
+        if (reported)
+            QCOMPARE(label->knowledge(), RouteSourceLabel::Knowledge::Reported);
+        else
+            QVERIFY(label->knowledge() != RouteSourceLabel::Knowledge::Unknown);
+        const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+        QVERIFY2(label->isVisible() && inWindow.contains(at), qPrintable(label->text()));
+        QVERIFY2(label->text().size() > 1, qPrintable(label->text())); // more than an ellipsis
+        for (QAbstractButton *box : ui->switcher()->findChildren<CheckBoxWithMenu *>()) {
+            const QRect boxAt(box->mapTo(window, QPoint(0, 0)), box->size());
+            QVERIFY2(!boxAt.intersects(at), qPrintable(box->text() + " / " + label->text()));
+        }
+    }
+    for (QScrollArea *area : ui->switcher()->findChildren<QScrollArea *>())
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
 }
 
 // The rows build on each other: the turn mask carries over from row to row.

@@ -61,8 +61,13 @@ public:
     static QList<int> allOn(int input);
 
     // Shared ordered steps; the _data halves add the rows.
-    // Ticks boxes of the switcher and presses an action; the device then routes as expected.
+    // Ticks boxes of the switcher and presses an action; the device then routes as expected, and
+    // the switcher shows those routes.
     void route(const QStringList &clicks, const QList<int> &expectedRoutes);
+    // Beside every output the switcher shows the input the device routes to it (as the device
+    // reported it when reported, else as the panel sent it), whole within the window and clear of
+    // the other boxes.
+    void routesShown(const QList<int> &deviceRoutes, bool reported) const;
     static void spliceControlRows(int startTurnMask);
     void spliceControl();
     static void resolutionRows();

@@ -50,6 +50,15 @@ bool WindowDriver::click(QWidget *root, const QString &text)
     return true;
 }
 
+bool WindowDriver::clickRoute(QWidget *switcher, const QString &text, ModalQuestion *asked)
+{
+    bool clicked = false;
+    const ModalQuestion question = ModalQuestion::during(QStringLiteral("Send"), [&] { clicked = click(switcher, text); });
+    if (asked)
+        *asked = question;
+    return clicked;
+}
+
 bool WindowDriver::clickAll(QWidget *root, const QStringList &texts)
 {
     for (const QString &text : texts) {

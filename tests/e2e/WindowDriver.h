@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectFrameDriver.h"
+#include "ModalQuestion.h"
 #include "TitleBarProbe.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ public:
     static bool click(QWidget *root, const QString &text);
     // Clicks the buttons one after the other; false at the first that is missing.
     static bool clickAll(QWidget *root, const QStringList &texts);
+    // Clicks a route button of the switcher and answers "Send" when the panel asks first (a link
+    // whose routes could not be read); asked, when given, tells what it asked.
+    static bool clickRoute(QWidget *switcher, const QString &text, ModalQuestion *asked = nullptr);
 
     QComboBox *spliceList(const QString &label) const;
     QLineEdit *spliceField(const QString &label) const;

@@ -138,7 +138,7 @@ void tst_e2e_faults_serial::recoversOnASoundSimulator()
     QVERIFY(ms < StatusExchangeMs + SlackMs);
     QCOMPARE(wallShown(), (Wall{"6", "7", "8", "9"}));
     QVERIFY(s.expect("status query 83 answered"));
-    QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch"));
+    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
     QVERIFY(s.expect("route table: output 1 now shows input 2"));
     DeviceState device;
     QVERIFY(s.readDevice(device));
@@ -154,7 +154,7 @@ void tst_e2e_faults_serial::lateRepliesWithinTheWait()
     QVERIFY(ms < StatusExchangeMs + SlackMs);
     QCOMPARE(wallShown(), (Wall{"2", "3", "10", "20"}));
 
-    QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch"));
+    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
     QVERIFY(s.expect("route table: output 1 now shows input 2"));
     QVERIFY(get() >= delayMs);
     QCOMPARE(connection().netPortEdit()->text(), s.simPort());
@@ -180,7 +180,7 @@ void tst_e2e_faults_serial::lateRepliesBeyondTheWait()
     QCOMPARE(wallShown(), before);
 
     QVERIFY(s.expect("status query 83 answered"));
-    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch")); });
+    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch")); });
     QVERIFY(switchMs < SwitchMs + SlackMs);
     QVERIFY(s.expect("route table"));
     const QString editorPort = connection().netPortEdit()->text();
@@ -199,7 +199,7 @@ void tst_e2e_faults_serial::silentDevice()
     QCOMPARE(wallShown(), before);
 
     // A mute device still obeys.
-    QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch"));
+    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
     QVERIFY(s.expect("route table"));
     const QString editorPort = connection().netPortEdit()->text();
     const qint64 getMs = get();
@@ -227,7 +227,7 @@ void tst_e2e_faults_serial::shortReplies()
     QCOMPARE(wallShown(), before);
     QVERIFY(s.expect("status query 83 answered"));
 
-    QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch"));
+    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
     QVERIFY(s.expect("route table: outputs 2-16 now show input 1; output 1 now shows input 2"));
     // The card reply is padded with zero bytes: one byte less still carries the whole text.
     QVERIFY(get() < SerialQueryMs + SlackMs);
@@ -252,7 +252,7 @@ void tst_e2e_faults_serial::garbageReplies()
     for (int input : protocoladapter::getInstance().currentRouteTable())
         QVERIFY(input >= 0 && input <= 15);
 
-    QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch"));
+    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
     QVERIFY(s.expect("route table"));
     const QList<QStringList> cards = connection().shownRows();
     const QString editorPort = connection().netPortEdit()->text();
@@ -273,7 +273,7 @@ void tst_e2e_faults_serial::killedInMidSession()
     s.sim->kill();
 
     const qint64 audioMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->splice(), "UA2")); });
-    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->switcher(), "Switch")); });
+    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch")); });
     const QList<QStringList> cards = connection().shownRows();
     const qint64 getMs = get();
     qInfo("into a hung-up line: audio %lld ms, switch %lld ms, get %lld ms", audioMs, switchMs, getMs);

@@ -105,10 +105,17 @@ void tst_e2e_net::connectGoesToTheUpperCheckedCard()
     QVERIFY(protocoladapter::getInstance().isNetConnected());
 }
 
-// Over TCP no status is read: the adapter starts from every output on the first input.
+// The adapter starts from every output on the first input. While the link's routes are unread,
+// the panel first asks, naming the outputs that route sets too.
 void tst_e2e_net::firstSwitchSelectsTheMatrix()
 {
-    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2", "Output3", "Output16", "Switch"}));
+    const bool unread = !protocoladapter::getInstance().lastRouteReplyRead();
+    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2", "Output3", "Output16"}));
+    ModalQuestion asked;
+    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch", &asked));
+    QCOMPARE(asked.asked, unread ? 1 : 0);
+    if (unread)
+        QCOMPARE(asked.details, QString("Outputs 1–2, 4–15 will be set to Input1."));
     QVERIFY(s.expect("matrix group selected"));
     QVERIFY(s.expect("route table: outputs 3, 16 now show input 2"));
     routes[2] = routes[15] = 1;

@@ -122,6 +122,8 @@ void tst_e2e_serial::connectingReadsTheDevice()
     QCOMPARE(s.ui->spliceList("Column")->currentText(), QString("4"));
     QCOMPARE(s.ui->spliceField("Row Gap")->text(), QString("12"));
     QCOMPARE(s.ui->spliceField("Column Gap")->text(), QString("34"));
+    // And the switcher the routes another panel gave the device.
+    s.routesShown(routes, true);
 
     QCOMPARE(connection().serialConnect()->text(), QString("disconnect"));
     QVERIFY(!connection().portList()->isEnabled());

@@ -1,13 +1,19 @@
-// The switcher panel driven by clicks, with the adapter linked to a loopback peer. The adapter is
-// one per process and keeps its link, route table and splice state, so the cases run in the order
-// declared: the first one runs before the link is up, and the routing cases work out the frame
-// they expect from the route table they start from.
+// The switcher panel driven by clicks, with the adapter linked to a loopback peer that answers the
+// status queries as a device holding a route table does. The adapter is one per process and keeps
+// its link, route table and splice state, so the cases run in the order declared: the first ones
+// run before the link is up, and the routing cases work out the frame they expect from the route
+// table they start from.
+#include "FrameReader.h"
 #include "ModalDialog.h"
+#include "ModalQuestion.h"
 #include "PeerTraffic.h"
+#include "SimDevice.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "WidgetFinder.h"
 #include "panels/CSwitcherFrame.h"
+#include "panels/OperatorNotice.h"
+#include "panels/RouteSourceLabel.h"
 #include "panels/spliceframe.h"
 #include "protocol/CommandBuilder.h"
 #include "protocol/protocoladapter.h"
@@ -17,13 +23,17 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +72,54 @@ QVariant aliasInFile(const QString &key)
     return file.value(key);
 }
 
+constexpr int HostWidth = 1100;
+
+using Routes = QMap<int, int>; // output -> input, both from 0
+
+QList<int> toList(const QMap<int, int> &table)
+{
+    return table.values();
+}
+
+QMap<int, int> toTable(const QList<int> &routes)
+{
+    QMap<int, int> table;
+    for (int k = 0; k < routes.size(); ++k)
+        table.insert(k, routes.at(k));
+    return table;
+}
+
+// A route table that tells every output apart from its neighbours: inputs 1 to 5 in turn.
+QList<int> mixedRoutes()
+{
+    QList<int> routes;
+    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+        routes << (k * 3 + 1) % 5;
+    return routes;
+}
+
+// Answers the three status queries as the simulated device answers them when it holds routes;
+// with routesReadable false the route reply comes one byte short, so it cannot be taken.
+StreamPeer::Responder statusAnswers(const QList<int> &routes, bool routesReadable)
+{
+    auto device = std::make_shared<SimDevice>();
+    FrameReader reader;
+    for (const FrameReader::Item &item : reader.feed(CommandBuilder().routeTableFrame(toTable(routes))))
+        device->handle(item);
+    return [device, routesReadable](const QByteArray &chunk) {
+        const CommandBuilder builder;
+        for (int query : {0x81, 0x82, 0x83}) {
+            if (chunk != builder.statusQueryFrame(query))
+                continue;
+            QByteArray reply = device->statusReply(quint8(query));
+            if (query == 0x82 && !routesReadable)
+                reply.chop(1);
+            return reply;
+        }
+        return QByteArray();
+    };
+}
+
 // What the alias dialog showed when it opened.
 struct DialogSeen
 {
@@ -81,6 +139,9 @@ private slots:
     void cleanup();
 
     void sendsNothingWithoutALink();
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
+    void nothingShownBeforeAnyRoute();
     void routesOneInputToSeveralOutputs();
     void matrixSelectOnlyAfterASpliceSetting_data();
     void matrixSelectOnlyAfterASpliceSetting();
@@ -94,11 +155,21 @@ private slots:
     void edidTypeAllowsOneOutput_data();
     void edidTypeAllowsOneOutput();
 
+    void confirmationBeforeOverwritingUnreadRoutes_data();
+    void confirmationBeforeOverwritingUnreadRoutes();
+    void routesShownAfterEachKindOfRoute_data();
+    void routesShownAfterEachKindOfRoute();
+    void sourcesFollowNamesAndLanguage();
+    void routesForgottenWhenNoLinkRemains();
+
     void renameThroughTheDialog_data();
     void renameThroughTheDialog();
-    void aliasFileIsWrittenWhenThePanelIsDestroyed();
+    void renameReachesTheFileAtOnce();
+    void renameSurvivesAKill();
     void nonAsciiAliasesSurviveASaveAndALoad();
     void languageChangeReTextsTheBoxesAndKeepsTheAliases();
+    void namesAtStartAndAfterLanguageChanges_data();
+    void namesAtStartAndAfterLanguageChanges();
     void switchTypeIsWrittenBackAtDestruction_data();
     void switchTypeIsWrittenBackAtDestruction();
 
@@ -107,6 +178,9 @@ private:
     void click(const QString &text) const;
     void clickAll(const QStringList &texts) const;
     bool linkUp();
+    // Opens the link if needed and reads the status from a peer that holds routes.
+    bool readRoutes(const QList<int> &routes, bool routesReadable = true);
+    QList<RouteSourceLabel *> sources() const;
     DialogSeen rename(const QString &boxText, const QString &typed, const QString &press);
 
     ScratchDir processDir; // the settings snapshot is built here, without settings files
@@ -124,6 +198,7 @@ void tst_CSwitcherFrame::init()
     panel = new CSwitcherFrame(host.get());
     panel->setObjectName(QStringLiteral("switchWidget"));
     (new QVBoxLayout(host.get()))->addWidget(panel);
+    host->resize(HostWidth, host->sizeHint().height()); // room for every output's whole source text
     host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));
 }
@@ -154,10 +229,35 @@ void tst_CSwitcherFrame::clickAll(const QStringList &texts) const
         click(text);
 }
 
+// The link is opened once and its routes read, as the connection panel does; the routes are the
+// adapter's own, so the frames the cases expect do not change.
 bool tst_CSwitcherFrame::linkUp()
 {
     protocoladapter &adapter = protocoladapter::getInstance();
-    return adapter.isNetConnected() || adapter.connectNet("127.0.0.1", QString::number(peer.port()));
+    if (adapter.isNetConnected() && adapter.lastRouteReplyRead())
+        return true;
+    return readRoutes(toList(adapter.currentRouteTable()));
+}
+
+bool tst_CSwitcherFrame::readRoutes(const QList<int> &routes, bool routesReadable)
+{
+    protocoladapter &adapter = protocoladapter::getInstance();
+    if (!adapter.isNetConnected() && !adapter.connectNet("127.0.0.1", QString::number(peer.port())))
+        return false;
+    peer.setResponder(statusAnswers(routes, routesReadable));
+    adapter.readStatus();
+    peer.setResponder(nullptr);
+    return adapter.lastRouteReplyRead() == routesReadable;
+}
+
+QList<RouteSourceLabel *> tst_CSwitcherFrame::sources() const
+{
+    // The output boxes come after the five input boxes, in output order.
+    const QList<CheckBoxWithMenu *> boxes = panel->findChildren<CheckBoxWithMenu *>();
+    QList<RouteSourceLabel *> labels;
+    for (CheckBoxWithMenu *output : boxes.mid(CSwitcherFrame::InputCount))
+        labels << qobject_cast<RouteSourceLabel *>(nextInLayout(output->parentWidget()->layout(), output));
+    return labels;
 }
 
 // Chooses the box's "Rename" entry and answers the alias dialog: types into "New" (after clearing
@@ -200,6 +300,247 @@ void tst_CSwitcherFrame::sendsNothingWithoutALink()
     QVERIFY(adapter.isSpliceMode());
     QVERIFY(!peer.hasClient());
     QCOMPARE(peer.received(), QByteArray());
+}
+
+namespace {
+
+const QString NoLink = QStringLiteral("No link is open: connect first. Nothing was sent.");
+const QString NoInput = QStringLiteral("Tick one input first: nothing was sent.");
+const QString NoOutput = QStringLiteral("Tick at least one output first: nothing was sent.");
+
+// How the output labels name input i (from 0) while no input has a name of its own.
+QString defaultSource(int input)
+{
+    return input == 4 ? QStringLiteral("4 Channels") : QStringLiteral("Input%1").arg(input + 1);
+}
+
+QMap<int, int> routedAs(QMap<int, int> table, const QMap<int, int> &changes)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        table[it.key()] = it.value();
+    return table;
+}
+
+// Outputs 1-8 on the first input, 9-16 on the third.
+QList<int> twoBlocks()
+{
+    QList<int> routes;
+    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+        routes << (k < 8 ? 0 : 2);
+    return routes;
+}
+
+} // namespace
+
+void tst_CSwitcherFrame::refusalsSayWhy_data()
+{
+    QTest::addColumn<bool>("withLink");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("switch without a link") << false << QStringList{"Input2", "Output1", "Switch"} << NoLink;
+    QTest::newRow("switch all without a link") << false << QStringList{"Input2", "Switch All"} << NoLink;
+    QTest::newRow("one by one without a link") << false << QStringList{"One By One"} << NoLink;
+    QTest::newRow("switch without an input") << true << QStringList{"Output4", "Switch"} << NoInput;
+    QTest::newRow("input unticked again") << true << QStringList{"Input3", "Input3", "Output2", "Switch"} << NoInput;
+    QTest::newRow("switch without an output") << true << QStringList{"Input1", "Switch"} << NoOutput;
+    QTest::newRow("output unticked again") << true << QStringList{"Input1", "Output4", "Output4", "Switch"}
+                                           << NoOutput;
+    QTest::newRow("switch all without an input") << true << QStringList{"Output4", "Switch All"} << NoInput;
+}
+
+void tst_CSwitcherFrame::refusalsSayWhy()
+{
+    QFETCH(bool, withLink);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, message);
+    protocoladapter &adapter = protocoladapter::getInstance();
+    if (withLink)
+        QVERIFY(linkUp());
+    else if (adapter.isNetConnected())
+        adapter.disconnectNet();
+    clickAll(clicks.mid(0, clicks.size() - 1));
+
+    QSignalSpy refused(&OperatorNotice::instance(), SIGNAL(refused(QString)));
+    QSignalSpy echoes(&adapter, SIGNAL(sendData(QString)));
+    const QMap<int, int> before = adapter.currentRouteTable();
+    if (withLink)
+        QCOMPARE(trafficOf(peer, [&] { click(clicks.last()); }), QByteArray());
+    else
+        click(clicks.last());
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.at(0).at(0).toString(), message);
+    QCOMPARE(echoes.count(), withLink ? 1 : 0); // with a link: the test's own marker alone
+    QCOMPARE(adapter.currentRouteTable(), before);
+}
+
+void tst_CSwitcherFrame::nothingShownBeforeAnyRoute()
+{
+    const QList<RouteSourceLabel *> labels = sources();
+    QCOMPARE(labels.size(), CSwitcherFrame::OutputCount);
+    for (RouteSourceLabel *label : labels) {
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("–"));
+        QCOMPARE(label->knowledge(), RouteSourceLabel::Knowledge::Unknown);
+        QVERIFY(label->isVisible());
+    }
+}
+
+void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("changes"); // empty: no question
+    QTest::addColumn<Routes>("routed"); // what the route sets, when it is sent
+
+    const QMap<int, int> none;
+    const QMap<int, int> output16 = {{15, 1}};
+    const QMap<int, int> oneByOne = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    QMap<int, int> all;
+    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+        all.insert(k, 1);
+    QTest::newRow("switch, cancelled") << QStringList{"Input2", "Output16", "Switch"} << "Cancel"
+                                       << "Outputs 1–8 will be set to Input1.\nOutputs 9–15 will be set to Input3."
+                                       << none;
+    QTest::newRow("switch, sent") << QStringList{"Input2", "Output16", "Switch"} << "Send"
+                                  << "Outputs 1–8 will be set to Input1.\nOutputs 9–15 will be set to Input3."
+                                  << output16;
+    QTest::newRow("one output amid others") << QStringList{"Input2", "Output3", "Output9", "Switch"} << "Send"
+                                            << "Outputs 1–2, 4–8 will be set to Input1.\n"
+                                               "Outputs 10–16 will be set to Input3."
+                                            << QMap<int, int>{{2, 1}, {8, 1}};
+    QTest::newRow("one by one, cancelled") << QStringList{"One By One"} << "Cancel"
+                                           << "Outputs 5–8 will be set to Input1.\nOutputs 9–16 will be set to Input3."
+                                           << none;
+    QTest::newRow("one by one, sent") << QStringList{"One By One"} << "Send"
+                                      << "Outputs 5–8 will be set to Input1.\nOutputs 9–16 will be set to Input3."
+                                      << oneByOne;
+    QTest::newRow("switch all leaves nothing to ask") << QStringList{"Input2", "Switch All"} << "Cancel" << QString()
+                                                      << all;
+}
+
+// The link's route reply comes one byte short: the panel's table goes out only when the operator
+// agrees, and once agreed (or sent whole) the link asks no more.
+void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, answer);
+    QFETCH(QString, changes);
+    QFETCH(Routes, routed);
+    protocoladapter &adapter = protocoladapter::getInstance();
+    QVERIFY(readRoutes(twoBlocks()));
+    // A new link, whose routes cannot be read: the adapter still holds the ones read before.
+    adapter.disconnectNet();
+    emit adapter.linkStateChanged(adapter.linkStatus(LinkKind::Net));
+    QVERIFY(readRoutes(mixedRoutes(), false));
+    emit adapter.linkStateChanged(adapter.linkStatus(LinkKind::Net));
+    QCOMPARE(toList(adapter.currentRouteTable()), twoBlocks());
+
+    clickAll(clicks.mid(0, clicks.size() - 1));
+    const QByteArray select = adapter.isSpliceMode() ? MatrixSelect : QByteArray();
+    const QMap<int, int> after = routedAs(toTable(twoBlocks()), routed);
+    ModalQuestion question;
+    const QByteArray sent = trafficOf(peer, [&] { question = ModalQuestion::during(answer, [&] { click(clicks.last()); }); });
+    QCOMPARE(question.asked, changes.isEmpty() ? 0 : 1);
+    QCOMPARE(question.details, changes);
+    if (routed.isEmpty()) {
+        QCOMPARE(sent, QByteArray()); // nothing reached the device
+        QCOMPARE(toList(adapter.currentRouteTable()), twoBlocks());
+    } else {
+        QCOMPARE(sent.toHex(' '), (select + CommandBuilder().routeTableFrame(after)).toHex(' '));
+    }
+
+    // Asked again only while nothing was sent.
+    const ModalQuestion again = ModalQuestion::during("Cancel", [&] { click(clicks.last()); });
+    QCOMPARE(again.asked, routed.isEmpty() ? 1 : 0);
+}
+
+void tst_CSwitcherFrame::routesShownAfterEachKindOfRoute_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<Routes>("routed");
+    QMap<int, int> all;
+    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+        all.insert(k, 3);
+    QTest::newRow("switch") << QStringList{"Input2", "Output1", "Output5", "Output16", "Switch"}
+                            << QMap<int, int>{{0, 1}, {4, 1}, {15, 1}};
+    QTest::newRow("4 channels") << QStringList{"4 Channels", "Output2", "Output3", "Switch"}
+                                << QMap<int, int>{{1, 4}, {2, 4}};
+    QTest::newRow("switch all") << QStringList{"Input4", "Switch All"} << all;
+    QTest::newRow("one by one") << QStringList{"One By One"} << QMap<int, int>{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+}
+
+// The routes read from the device read plainly; an output a route changed reads as assumed
+// until the next read, an output it sent unchanged keeps the device's word.
+void tst_CSwitcherFrame::routesShownAfterEachKindOfRoute()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(Routes, routed);
+    QVERIFY(readRoutes(mixedRoutes()));
+    QList<RouteSourceLabel *> labels = sources();
+    QString reportedTip;
+    for (int k = 0; k < labels.size(); ++k) {
+        QCOMPARE(labels.at(k)->knowledge(), RouteSourceLabel::Knowledge::Reported);
+        QCOMPARE(labels.at(k)->input(), mixedRoutes().at(k));
+        QTRY_COMPARE(labels.at(k)->text(), defaultSource(mixedRoutes().at(k)));
+        reportedTip = labels.at(k)->toolTip();
+    }
+
+    const QMap<int, int> after = routedAs(toTable(mixedRoutes()), routed);
+    const QByteArray sent = trafficOf(peer, [&] { clickAll(clicks); });
+    QVERIFY(sent.endsWith(CommandBuilder().routeTableFrame(after)));
+    for (int k = 0; k < labels.size(); ++k) {
+        const bool changed = after.value(k) != mixedRoutes().at(k);
+        const QString name = defaultSource(after.value(k));
+        QCOMPARE(labels.at(k)->input(), after.value(k));
+        QCOMPARE(labels.at(k)->knowledge(), changed ? RouteSourceLabel::Knowledge::Assumed
+                                                    : RouteSourceLabel::Knowledge::Reported);
+        QTRY_COMPARE(labels.at(k)->text(), changed ? name + "?" : name);
+        QCOMPARE(labels.at(k)->toolTip().contains("assumed, not read back"), changed);
+        QVERIFY(labels.at(k)->toolTip().contains(name));
+    }
+    QVERIFY(!reportedTip.contains("assumed"));
+
+    // The next read brings the device's word back on every output.
+    QVERIFY(readRoutes(toList(after)));
+    for (int k = 0; k < labels.size(); ++k)
+        QCOMPARE(labels.at(k)->knowledge(), RouteSourceLabel::Knowledge::Reported);
+}
+
+void tst_CSwitcherFrame::sourcesFollowNamesAndLanguage()
+{
+    QVERIFY(readRoutes(mixedRoutes()));
+    const QString longName = QStringLiteral("Main stage camera, left side");
+    rename("Input2", "Camera", "Ok");
+    rename("Input3", longName, "Ok");
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(panel, &change);
+
+    const QList<RouteSourceLabel *> labels = sources();
+    for (int k = 0; k < labels.size(); ++k) {
+        const int input = mixedRoutes().at(k);
+        RouteSourceLabel *label = labels.at(k);
+        if (input == 1) {
+            QTRY_COMPARE(label->text(), QString("Camera"));
+        } else if (input == 2) {
+            QVERIFY2(label->text().endsWith("…"), qPrintable(label->text())); // cut to its room
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= RouteSourceLabel::MaxTextWidth);
+            QVERIFY(label->toolTip().contains(longName));
+        } else {
+            QTRY_COMPARE(label->text(), defaultSource(input));
+        }
+    }
+}
+
+void tst_CSwitcherFrame::routesForgottenWhenNoLinkRemains()
+{
+    QVERIFY(readRoutes(mixedRoutes()));
+    protocoladapter &adapter = protocoladapter::getInstance();
+    adapter.disconnectNet();
+    emit adapter.linkStateChanged(adapter.linkStatus(LinkKind::Net));
+    for (RouteSourceLabel *label : sources()) {
+        QCOMPARE(label->text(), QString("–"));
+        QCOMPARE(label->knowledge(), RouteSourceLabel::Knowledge::Unknown);
+    }
 }
 
 void tst_CSwitcherFrame::routesOneInputToSeveralOutputs()
@@ -358,14 +699,18 @@ void tst_CSwitcherFrame::renameThroughTheDialog_data()
     QTest::addColumn<QString>("boxAfter");
     QTest::addColumn<QString>("aliasAfter");
 
-    QTest::newRow("input accepted") << "Input1" << "Camera" << "Ok" << "Matrix In Alias" << "Matrix In 0"
+    // The default line names the box as it reads, counted from 1.
+    QTest::newRow("input accepted") << "Input1" << "Camera" << "Ok" << "Matrix In Alias" << "Input1"
                                     << "输入通道 1" << "Camera" << "Camera";
-    QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "Ok" << "Matrix In Alias" << "Matrix In 4"
+    QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "Ok" << "Matrix In Alias" << "4 Channels"
                                          << "输入通道 5" << "Quad" << "Quad";
-    QTest::newRow("output canceled") << "Output2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Matrix Out 1"
+    QTest::newRow("output canceled") << "Output2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Output2"
                                      << "输出通道 2" << "Output2" << "输出通道 2";
-    QTest::newRow("empty New field") << "Output5" << "" << "Ok" << "Matrix Out Alias" << "Matrix Out 4"
-                                     << "输出通道 5" << "Matrix Out 4" << "Matrix Out 4";
+    // The box's own default text gives the channel its default name back.
+    QTest::newRow("empty New field") << "Output5" << "" << "Ok" << "Matrix Out Alias" << "Output5"
+                                     << "输出通道 5" << "Output5" << "输出通道 5";
+    QTest::newRow("default text typed") << "Output16" << "Output16" << "Ok" << "Matrix Out Alias" << "Output16"
+                                        << "输出通道 16" << "Output16" << "输出通道 16";
 }
 
 void tst_CSwitcherFrame::renameThroughTheDialog()
@@ -386,24 +731,57 @@ void tst_CSwitcherFrame::renameThroughTheDialog()
     QCOMPARE(rename(boxAfter, QString(), "Cancel").newText, aliasAfter);
 }
 
-void tst_CSwitcherFrame::aliasFileIsWrittenWhenThePanelIsDestroyed()
+void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
 {
     // Created with the default names when the panel was made.
     QCOMPARE(aliasInFile("InputAlias/3").toString(), QString("输入通道 3"));
     QCOMPARE(aliasInFile("OutputAlias/16").toString(), QString("输出通道 16"));
+    // A second name for the file as it stands: a file replaced keeps its old text under it, a
+    // file rewritten in place would show the new text there too.
+    const QByteArray created = caseDir->read("AliasConfig.ini");
+    QCOMPARE(::link(QFile::encodeName(caseDir->filePath("AliasConfig.ini")).constData(),
+                    QFile::encodeName(caseDir->filePath("as-created")).constData()),
+             0);
 
-    // One dialog serves both kinds.
+    // One dialog serves both kinds; each name is on disk as soon as the dialog closes.
     QCOMPARE(rename("Input1", "Camera", "Ok").title, QString("Matrix In Alias"));
+    QCOMPARE(aliasInFile("InputAlias/1").toString(), QString("Camera"));
     QCOMPARE(rename("Output2", "Lobby", "Ok").title, QString("Matrix Out Alias"));
+    QCOMPARE(aliasInFile("OutputAlias/2").toString(), QString("Lobby"));
+    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
     QVERIFY(box("Camera") && box("Lobby"));
-    QVERIFY(!caseDir->read("AliasConfig.ini").contains("Lobby")); // kept in memory meanwhile
+
+    // A new file took the old one's place, and no temporary file stays behind.
+    QCOMPARE(caseDir->read("as-created"), created);
+    QCOMPARE(QDir(caseDir->path()).entryList(QDir::Files), (QStringList{"AliasConfig.ini", "as-created"}));
 
     delete panel;
     panel = nullptr;
     QCOMPARE(aliasInFile("InputAlias/1").toString(), QString("Camera"));
     QCOMPARE(aliasInFile("OutputAlias/2").toString(), QString("Lobby"));
-    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
     QCOMPARE(aliasInFile("InputAlias/64").toString(), QString("输入通道 64"));
+}
+
+// A program killed right after a rename (no destructor, no exit) has the name on disk.
+void tst_CSwitcherFrame::renameSurvivesAKill()
+{
+    const QString name = QStringLiteral("Bühne 2");
+    QProcess helper;
+    helper.setWorkingDirectory(caseDir->path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationDirPath() + "/switcher-rename", {"5", name});
+    QVERIFY(helper.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += helper.readAllStandardOutput()).contains("renamed"),
+                              helper.readAllStandardError().constData(), 30000);
+    helper.kill();
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(aliasInFile("OutputAlias/5").toString(), name);
+    QCOMPARE(aliasInFile("OutputAlias/4").toString(), QString("输出通道 4"));
 }
 
 void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
@@ -415,8 +793,9 @@ void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
     QVERIFY(caseDir->read("AliasConfig.ini").contains(name.toUtf8()));
 
     panel = new CSwitcherFrame(host.get());
-    QCOMPARE(box("Output3")->text(), QString("Output3")); // aliases are not shown at start
-    QCOMPARE(rename("Output3", QString(), "Cancel").newText, name);
+    QVERIFY(box(name)); // shown from the start
+    QVERIFY(!box("Output3"));
+    QCOMPARE(rename(name, QString(), "Cancel").newText, name);
 }
 
 void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
@@ -428,12 +807,13 @@ void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
 
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 2; n <= 4; ++n)
         QVERIFY2(box(QStringLiteral("Matrix In%1").arg(n)), qPrintable(QString::number(n)));
     QVERIFY(box("4 Channels"));
-    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+    for (int n = 1; n < CSwitcherFrame::OutputCount; ++n)
         QVERIFY2(box(QStringLiteral("Matrix Out%1").arg(n)), qPrintable(QString::number(n)));
-    QVERIFY(!box("Camera") && !box("Stage"));
+    QVERIFY(box("Camera") && box("Stage")); // the operator's names stay
+    QVERIFY(!box("Matrix In1") && !box("Matrix Out16"));
     QStringList titles;
     for (QGroupBox *group : panel->findChildren<QGroupBox *>())
         titles << group->title();
@@ -441,8 +821,67 @@ void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
     for (const char *text : {"Switch", "Switch All", "One By One"})
         QVERIFY2(buttonWithText<QPushButton>(panel, text), text);
 
-    QCOMPARE(rename("Matrix In1", QString(), "Cancel").newText, QString("Camera"));
-    QCOMPARE(rename("Matrix Out16", QString(), "Cancel").newText, QString("Stage"));
+    // The default line follows what an unnamed box reads now.
+    const DialogSeen seen = rename("Matrix Out3", QString(), "Cancel");
+    QCOMPARE(seen.defaultText, QString("Matrix Out3"));
+    QCOMPARE(rename("Camera", QString(), "Cancel").newText, QString("Camera"));
+}
+
+void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges_data()
+{
+    QTest::addColumn<QString>("startLanguage"); // a translation file, or empty for English
+    QTest::addColumn<QString>("laterLanguage");
+    QTest::newRow("English, then Simplified") << "" << "Lang/zh_cn.qm";
+    QTest::newRow("Simplified, then Traditional") << "Lang/zh_cn.qm" << "Lang/zh_tw.qm";
+    QTest::newRow("Traditional, then English") << "Lang/zh_tw.qm" << "";
+}
+
+// Output 1 has a name of its own, output 2 the store's default, output 3 an empty name, output 4
+// the default of another output, output 5 no key; the input group names input 2 only.
+void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges()
+{
+    QFETCH(QString, startLanguage);
+    QFETCH(QString, laterLanguage);
+    delete panel;
+    panel = nullptr;
+    QVERIFY(caseDir->write("AliasConfig.ini", "[InputAlias]\n1=输入通道 1\n2=Camera\n"
+                                              "[OutputAlias]\n1=Lobby\n2=输出通道 2\n3=\n4=输出通道 5\n"));
+    for (const char *file : {"Lang/zh_cn.qm", "Lang/zh_tw.qm"})
+        QVERIFY(caseDir->copyRunFile(file));
+
+    QTranslator translator;
+    const auto useLanguage = [&](const QString &file) {
+        QCoreApplication::removeTranslator(&translator);
+        if (!file.isEmpty()) {
+            QVERIFY(translator.load(caseDir->filePath(file)));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    };
+    const auto tr = [](const char *text) { return QCoreApplication::translate("CSwitcherFrame", text); };
+    const auto check = [&](const QString &inputPrefix, const QString &outputPrefix) {
+        const QList<CheckBoxWithMenu *> boxes = panel->findChildren<CheckBoxWithMenu *>();
+        QStringList shown;
+        for (CheckBoxWithMenu *b : boxes)
+            shown << b->text();
+        QStringList expected{inputPrefix + "1", "Camera", inputPrefix + "3", inputPrefix + "4", tr("4 Channels"),
+                             "Lobby", outputPrefix + "2", outputPrefix + "3", "输出通道 5"};
+        for (int n = 5; n <= CSwitcherFrame::OutputCount; ++n)
+            expected << outputPrefix + QString::number(n);
+        QCOMPARE(shown, expected);
+    };
+
+    useLanguage(startLanguage);
+    if (!startLanguage.isEmpty())
+        QVERIFY(tr("Output") != QLatin1String("Output")); // the translation is in use
+    panel = new CSwitcherFrame(host.get());
+    check(tr("Input"), tr("Output"));
+
+    useLanguage(laterLanguage);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(panel, &change);
+    check(tr("Matrix In"), tr("Matrix Out"));
+    useLanguage(QString());
 }
 
 void tst_CSwitcherFrame::switchTypeIsWrittenBackAtDestruction_data()

@@ -6,6 +6,7 @@
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "WidgetFinder.h"
+#include "panels/OperatorNotice.h"
 #include "panels/spliceframe.h"
 #include "protocol/CommandBuilder.h"
 #include "protocol/protocoladapter.h"
@@ -56,6 +57,7 @@ private slots:
     void cleanupTestCase();
 
     void sendsNothingWithoutALink();
+    void wallSizesTheDeviceCanHold();
     void buttonsSendTheirFrames_data();
     void buttonsSendTheirFrames();
     void spliceModelKeepsTheGapLimit_data();
@@ -127,11 +129,35 @@ void tst_spliceframe::sendsNothingWithoutALink()
     QSignalSpy echoes(&adapter, SIGNAL(sendData(QString)));
     const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 5 + 1 + 4 + 4);
+    QSignalSpy refused(&OperatorNotice::instance(), SIGNAL(refused(QString)));
     for (QPushButton *b : buttons)
         clickButton(b);
     QCOMPARE(echoes.count(), 0);
+    // Every click says why it sent nothing.
+    QCOMPARE(refused.count(), buttons.size());
+    for (const QList<QVariant> &notice : refused)
+        QCOMPARE(notice.at(0).toString(), QString("No link is open: connect first. Nothing was sent."));
     QCOMPARE(adapter.currentTurnMask(), 0);
     QVERIFY(!peer.hasClient());
+}
+
+// Rows and columns share one byte, a nibble each: 15 is the most either can be. The display
+// addresses are not packed that way and go to 16.
+void tst_spliceframe::wallSizesTheDeviceCanHold()
+{
+    const auto items = [](QComboBox *box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    };
+    QStringList upTo15;
+    for (int n = 1; n <= 15; ++n)
+        upTo15 << QString::number(n);
+    QCOMPARE(items(combo("Row")), upTo15);
+    QCOMPARE(items(combo("Column")), upTo15);
+    QCOMPARE(items(combo("physical address")), upTo15 + QStringList{"16"});
+    QCOMPARE(items(combo("Software address")), upTo15 + QStringList{"16"});
 }
 
 void tst_spliceframe::buttonsSendTheirFrames_data()
@@ -180,16 +206,26 @@ void tst_spliceframe::spliceModelKeepsTheGapLimit_data()
     QTest::addColumn<QString>("rowGap");
     QTest::addColumn<QString>("columnGap");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("refusal"); // empty: sent without a word
 
     const QByteArray model = SpliceSelect + hex("C5 3A 05 10 02 32 14 0A 66");
-    QTest::newRow("2 x 3, gaps 10 and 20") << 2 << 3 << "10" << "20" << model;
-    QTest::newRow("column gap 255") << 2 << 3 << "10" << "255" << SpliceSelect + hex("C5 3A 05 10 02 32 FF 0A 51");
-    QTest::newRow("column gap 256") << 2 << 3 << "10" << "256" << QByteArray();
-    QTest::newRow("row gap 256") << 2 << 3 << "256" << "20" << QByteArray();
-    QTest::newRow("empty gap fields") << 1 << 1 << "" << "" << SpliceSelect + hex("C5 3A 05 10 02 11 00 00 27");
-    QTest::newRow("only digits can be typed") << 2 << 3 << "1x0" << "2-5" << SpliceSelect + hex("C5 3A 05 10 02 32 19 0A 6B");
-    QTest::newRow("beyond the int range reads 0") << 2 << 3 << "10" << "99999999999"
-                                                  << SpliceSelect + hex("C5 3A 05 10 02 32 00 0A 52");
+    const QString columnGapTooBig = "The Column Gap must lie between 0 and 255 (entered: %1); nothing was sent.";
+    const QString rowGapTooBig = "The Row Gap must lie between 0 and 255 (entered: %1); nothing was sent.";
+    QTest::newRow("2 x 3, gaps 10 and 20") << 2 << 3 << "10" << "20" << model << QString();
+    QTest::newRow("column gap 255") << 2 << 3 << "10" << "255" << SpliceSelect + hex("C5 3A 05 10 02 32 FF 0A 51")
+                                    << QString();
+    QTest::newRow("column gap 256") << 2 << 3 << "10" << "256" << QByteArray() << columnGapTooBig.arg(256);
+    QTest::newRow("row gap 256") << 2 << 3 << "256" << "20" << QByteArray() << rowGapTooBig.arg(256);
+    QTest::newRow("empty gap fields") << 1 << 1 << "" << "" << SpliceSelect + hex("C5 3A 05 10 02 11 00 00 27")
+                                      << QString();
+    QTest::newRow("only digits can be typed") << 2 << 3 << "1x0" << "2-5"
+                                              << SpliceSelect + hex("C5 3A 05 10 02 32 19 0A 6B") << QString();
+    QTest::newRow("column gap beyond the int range") << 2 << 3 << "10" << "99999999999" << QByteArray()
+                                                     << columnGapTooBig.arg("99999999999");
+    QTest::newRow("row gap beyond the int range") << 2 << 3 << "4294967296" << "10" << QByteArray()
+                                                  << rowGapTooBig.arg("4294967296");
+    QTest::newRow("15 x 15, the largest wall") << 15 << 15 << "0" << "0"
+                                               << SpliceSelect + CommandBuilder().spliceModelFrame(15, 15, 0, 0) << QString();
 }
 
 void tst_spliceframe::spliceModelKeepsTheGapLimit()
@@ -199,12 +235,17 @@ void tst_spliceframe::spliceModelKeepsTheGapLimit()
     QFETCH(QString, rowGap);
     QFETCH(QString, columnGap);
     QFETCH(QByteArray, expected);
+    QFETCH(QString, refusal);
     QVERIFY(protocoladapter::getInstance().isNetConnected());
     choose(combo("Row"), rows);
     choose(combo("Column"), columns);
     retype(field("Row Gap"), rowGap);
     retype(field("Column Gap"), columnGap);
+    QSignalSpy refused(&OperatorNotice::instance(), SIGNAL(refused(QString)));
     QCOMPARE(trafficOf(peer, [this] { clickButton(button("Ok")); }).toHex(' '), expected.toHex(' '));
+    QCOMPARE(refused.count(), refusal.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QCOMPARE(refused.at(0).at(0).toString(), refusal);
 }
 
 void tst_spliceframe::statusFromTheDeviceIsShown_data()

@@ -50,10 +50,12 @@ class tst_AliasStore : public QObject
 private slots:
     void createsTheFileWithDefaultNames();
     void loadsAnExistingFileAsItStands();
-    void renamesReachTheFileWhenTheStoreIsDestroyed();
+    void renamesReachTheFileAtOnce();
+    void renamedMeansNeitherEmptyNorTheDefault_data();
+    void renamedMeansNeitherEmptyNorTheDefault();
     void aliasesSurviveASaveAndALoad_data();
     void aliasesSurviveASaveAndALoad();
-    void unwritableFileLosesTheChangesSilently();
+    void unwritableFileIsReported();
 };
 
 void tst_AliasStore::createsTheFileWithDefaultNames()
@@ -108,21 +110,56 @@ void tst_AliasStore::loadsAnExistingFileAsItStands()
     QCOMPARE(file.value("Other/keep").toString(), QString("me"));
 }
 
-void tst_AliasStore::renamesReachTheFileWhenTheStoreIsDestroyed()
+void tst_AliasStore::renamesReachTheFileAtOnce()
 {
     ScratchDir dir;
     auto store = makeStore("create file");
-    store->setOutputAlias(1, "Stage");
-    store->setInputAlias(0, "Camera");
+    QVERIFY(store->setOutputAlias(1, "Stage"));
+    QVERIFY(store->setInputAlias(0, "Camera"));
     QCOMPARE(store->outputAlias(1), QString("Stage"));
     QCOMPARE(store->inputAlias(0), QString("Camera"));
-    QVERIFY(!dir.read("AliasConfig.ini").contains("Stage"));
+    {
+        AliasFile file; // read while the store lives
+        QCOMPARE(file.value("OutputAlias/2").toString(), QString("Stage"));
+        QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
+        QCOMPARE(file.value("OutputAlias/3").toString(), OutputWord + " 3");
+        QCOMPARE(file.keys("OutputAlias").size(), AliasStore::ChannelCount);
+    }
 
     store.reset();
     AliasFile file;
     QCOMPARE(file.value("OutputAlias/2").toString(), QString("Stage"));
     QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
     QCOMPARE(file.value("OutputAlias/3").toString(), OutputWord + " 3");
+}
+
+void tst_AliasStore::renamedMeansNeitherEmptyNorTheDefault_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("the default") << 2 << OutputWord + " 3" << false;
+    QTest::newRow("empty") << 2 << QString() << false;
+    QTest::newRow("a name of its own") << 2 << "Lobby" << true;
+    QTest::newRow("another channel's default") << 2 << OutputWord + " 4" << true;
+    QTest::newRow("the default without its blank") << 2 << OutputWord + "3" << true;
+    QTest::newRow("the input word") << 2 << InputWord + " 3" << true;
+    QTest::newRow("the last channel's default") << 63 << OutputWord + " 64" << false;
+}
+
+void tst_AliasStore::renamedMeansNeitherEmptyNorTheDefault()
+{
+    QFETCH(int, position);
+    QFETCH(QString, alias);
+    QFETCH(bool, renamed);
+    ScratchDir dir;
+    auto store = makeStore("create file");
+    QCOMPARE(AliasStore::defaultOutputAlias(position), OutputWord + " " + QString::number(position + 1));
+    QCOMPARE(AliasStore::defaultInputAlias(position), InputWord + " " + QString::number(position + 1));
+    QVERIFY(!store->isOutputRenamed(position));
+    QVERIFY(store->setOutputAlias(position, alias));
+    QCOMPARE(store->isOutputRenamed(position), renamed);
+    QVERIFY(!store->isInputRenamed(position)); // the other list is untouched
 }
 
 void tst_AliasStore::aliasesSurviveASaveAndALoad_data()
@@ -148,7 +185,7 @@ void tst_AliasStore::aliasesSurviveASaveAndALoad()
     QCOMPARE(makeStore("load file")->outputAlias(4), alias);
 }
 
-void tst_AliasStore::unwritableFileLosesTheChangesSilently()
+void tst_AliasStore::unwritableFileIsReported()
 {
     ScratchDir dir;
     makeStore("create file");
@@ -160,7 +197,7 @@ void tst_AliasStore::unwritableFileLosesTheChangesSilently()
     QFile probe(dir.filePath("AliasConfig.ini"));
     QVERIFY2(!probe.open(QIODevice::WriteOnly | QIODevice::Append), "the file must not be writable here");
     auto store = makeStore("load file");
-    store->setInputAlias(0, "Camera");
+    QVERIFY(!store->setInputAlias(0, "Camera")); // the caller learns that it is not on disk
     QCOMPARE(store->inputAlias(0), QString("Camera"));
     store.reset();
     QCOMPARE(dir.read("AliasConfig.ini"), before);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+// Beside an output box: the input that output shows. A route the device reported reads as the
+// input's name; a route this panel sent and nobody read back yet reads greyed with a "?", and an
+// output of which nothing is known shows a dash. A name longer than the room the label gets is cut
+// with an ellipsis; the tooltip has the whole name and says where the route comes from.
+class RouteSourceLabel : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString knowledge READ knowledgeName) // the style sheet keys on it
+
+public:
+    enum class Knowledge { Unknown, Assumed, Reported };
+
+    static constexpr int MaxTextWidth = 120; // longer names end in an ellipsis even with room to spare
+
+
+    explicit RouteSourceLabel(QWidget *parent = nullptr);
+
+    void setRoute(int input, Knowledge knowledge);
+    void setUnknown();
+    // The name of the input shown now; the panel gives it again after a rename or a language change.
+    void setSourceName(const QString &name);
+
+    int input() const { return shownInput; }
+    Knowledge knowledge() const { return state; }
+    QString sourceName() const { return name; }
+    QString knowledgeName() const;
+    // The whole text as it reads with room enough (the name and the mark of an assumed route).
+    QString fullText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+    void fit();
+    QSize textSize(int textWidth) const;
+
+    int shownInput = -1;
+    Knowledge state = Knowledge::Unknown;
+    QString name;
+};
