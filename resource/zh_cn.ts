@@ -421,10 +421,76 @@
     </message>
 </context>
 <context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Please confirm</source>
+        <translation>请确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleLine</name>
+    <message numerus="yes">
+        <source> … (%n more bytes)</source>
+        <translation>
+            <numerusform> …（另有 %n 字节）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not sent: %1</source>
+        <translation>未发送：%1</translation>
+    </message>
+    <message>
+        <source>not sent: %1 (%2)</source>
+        <translation>未发送：%1（%2）</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
         <translation>没有打开的连接：请先连接。未发送任何内容。</translation>
+    </message>
+</context>
+<context>
+    <name>LinkIndicator</name>
+    <message>
+        <source> (commands go here)</source>
+        <translation>（命令发往此处）</translation>
+    </message>
+</context>
+<context>
+    <name>LinkText</name>
+    <message>
+        <source>Serial</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>link failed to open</source>
+        <translation>连接打开失败</translation>
+    </message>
+    <message>
+        <source>link lost</source>
+        <translation>连接断开</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>正在重连</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>已关闭</translation>
     </message>
 </context>
 <context>
@@ -467,72 +533,6 @@
     <message>
         <source>Not known: not read from the device, and no route sent.</source>
         <translation>未知：未从设备读取，也未发送路由。</translation>
-    </message>
-</context>
-<context>
-    <name>ConfirmDialog</name>
-    <message>
-        <source>Please confirm</source>
-        <translation>请确认</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
-    <name>ConsoleLine</name>
-    <message numerus="yes">
-        <source> … (%n more bytes)</source>
-        <translation>
-            <numerusform> …（另有 %n 字节）</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>not sent: %1</source>
-        <translation>未发送：%1</translation>
-    </message>
-    <message>
-        <source>not sent: %1 (%2)</source>
-        <translation>未发送：%1（%2）</translation>
-    </message>
-</context>
-<context>
-    <name>LinkIndicator</name>
-    <message>
-        <source> (commands go here)</source>
-        <translation>（命令发往此处）</translation>
-    </message>
-</context>
-<context>
-    <name>LinkText</name>
-    <message>
-        <source>Serial</source>
-        <translation>串口</translation>
-    </message>
-    <message>
-        <source>Network</source>
-        <translation>网络</translation>
-    </message>
-    <message>
-        <source>up</source>
-        <translation>已连接</translation>
-    </message>
-    <message>
-        <source>link failed to open</source>
-        <translation>连接打开失败</translation>
-    </message>
-    <message>
-        <source>link lost</source>
-        <translation>连接断开</translation>
-    </message>
-    <message>
-        <source>reconnecting</source>
-        <translation>正在重连</translation>
-    </message>
-    <message>
-        <source>closed</source>
-        <translation>已关闭</translation>
     </message>
 </context>
 <context>

@@ -421,10 +421,76 @@
     </message>
 </context>
 <context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Please confirm</source>
+        <translation>請確認</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleLine</name>
+    <message numerus="yes">
+        <source> … (%n more bytes)</source>
+        <translation>
+            <numerusform> …（另有 %n 位元組）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not sent: %1</source>
+        <translation>未傳送：%1</translation>
+    </message>
+    <message>
+        <source>not sent: %1 (%2)</source>
+        <translation>未傳送：%1（%2）</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
         <translation>沒有開啟的連線：請先連線。未傳送任何內容。</translation>
+    </message>
+</context>
+<context>
+    <name>LinkIndicator</name>
+    <message>
+        <source> (commands go here)</source>
+        <translation>（命令送往此處）</translation>
+    </message>
+</context>
+<context>
+    <name>LinkText</name>
+    <message>
+        <source>Serial</source>
+        <translation>序列埠</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>網路</translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation>已連線</translation>
+    </message>
+    <message>
+        <source>link failed to open</source>
+        <translation>連線開啟失敗</translation>
+    </message>
+    <message>
+        <source>link lost</source>
+        <translation>連線中斷</translation>
+    </message>
+    <message>
+        <source>reconnecting</source>
+        <translation>正在重新連線</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>已關閉</translation>
     </message>
 </context>
 <context>
@@ -467,72 +533,6 @@
     <message>
         <source>Not known: not read from the device, and no route sent.</source>
         <translation>未知：未從裝置讀取，也未傳送路由。</translation>
-    </message>
-</context>
-<context>
-    <name>ConfirmDialog</name>
-    <message>
-        <source>Please confirm</source>
-        <translation>請確認</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
-    <name>ConsoleLine</name>
-    <message numerus="yes">
-        <source> … (%n more bytes)</source>
-        <translation>
-            <numerusform> …（另有 %n 位元組）</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>not sent: %1</source>
-        <translation>未傳送：%1</translation>
-    </message>
-    <message>
-        <source>not sent: %1 (%2)</source>
-        <translation>未傳送：%1（%2）</translation>
-    </message>
-</context>
-<context>
-    <name>LinkIndicator</name>
-    <message>
-        <source> (commands go here)</source>
-        <translation>（命令送往此處）</translation>
-    </message>
-</context>
-<context>
-    <name>LinkText</name>
-    <message>
-        <source>Serial</source>
-        <translation>序列埠</translation>
-    </message>
-    <message>
-        <source>Network</source>
-        <translation>網路</translation>
-    </message>
-    <message>
-        <source>up</source>
-        <translation>已連線</translation>
-    </message>
-    <message>
-        <source>link failed to open</source>
-        <translation>連線開啟失敗</translation>
-    </message>
-    <message>
-        <source>link lost</source>
-        <translation>連線中斷</translation>
-    </message>
-    <message>
-        <source>reconnecting</source>
-        <translation>正在重新連線</translation>
-    </message>
-    <message>
-        <source>closed</source>
-        <translation>已關閉</translation>
     </message>
 </context>
 <context>
