@@ -3,7 +3,10 @@
 #include <QMainWindow>
 #include <QTranslator>
 
+struct Preset;
+
 class CConnectFrame;
+class CPresetDialog;
 class CDebugerFrame;
 class CSwitcherFrame;
 class CTitleFrame;
@@ -24,6 +27,7 @@ public:
 
 public slots:
     void onChangeLang(int language);
+    void onPresets();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -32,6 +36,9 @@ private:
     void createPanels();
     void layOut();
     void nameWidgets();
+    // The current routes and wall settings, gathered from the adapter and the panels that show them.
+    bool currentPreset(Preset &preset, QString &why) const;
+    void showPreset(const Preset &preset);
 
     QWidget *central = nullptr;
     CTitleFrame *titleFrame = nullptr;
@@ -39,5 +46,6 @@ private:
     CConnectFrame *connectFrame = nullptr;
     CDebugerFrame *debuger = nullptr;
     spliceframe *splice = nullptr;
+    CPresetDialog *presetDialog = nullptr;
     QTranslator translator;
 };

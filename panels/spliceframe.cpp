@@ -164,11 +164,15 @@ void spliceframe::onSignalsClick()
     const int hdmi = senderNumber(HdmiPrefix);
     qDebug() << "signal changed: " << hdmi;
     protocoladapter::getInstance().setInputSignal(hdmi);
+    if (protocoladapter::getInstance().isConnected())
+        lastSignal = Preset::Signal(hdmi);
 }
 
 void spliceframe::onClickDP()
 {
     protocoladapter::getInstance().selectDpSignal();
+    if (protocoladapter::getInstance().isConnected())
+        lastSignal = Preset::Signal::Dp;
 }
 
 void spliceframe::onSpliceModelClick()
@@ -213,6 +217,8 @@ void spliceframe::onAudioSwitch()
     const int value = senderNumber(AudioPrefix);
     qDebug() << "Audio chang to : " << value;
     protocoladapter::getInstance().switchAudio(value);
+    if (protocoladapter::getInstance().isConnected())
+        lastAudio = value;
 }
 
 void spliceframe::onGetStatus(matrixStatus status)
@@ -221,6 +227,39 @@ void spliceframe::onGetStatus(matrixStatus status)
     selectItem(rowCombo, QString::number(status.row));
     columnGapEdit->setText(QString::number(status.columnGap));
     rowGapEdit->setText(QString::number(status.rowGap));
+}
+
+bool spliceframe::presetValues(Preset &preset, QString &why) const
+{
+    bool rowGapRead = false;
+    bool columnGapRead = false;
+    preset.rowGap = rowGapEdit->text().toInt(&rowGapRead);
+    preset.columnGap = columnGapEdit->text().toInt(&columnGapRead);
+    const auto fits = [](bool read, int gap) { return read && gap >= 0 && gap <= MaxGap; };
+    if (!fits(rowGapRead, preset.rowGap) || !fits(columnGapRead, preset.columnGap)) {
+        why = tr("the gaps must be numbers from 0 to %1").arg(MaxGap);
+        return false;
+    }
+    preset.hasWall = true;
+    preset.rows = rowCombo->currentText().toInt();
+    preset.columns = columnCombo->currentText().toInt();
+    preset.signal = lastSignal;
+    preset.audio = lastAudio;
+    return true;
+}
+
+void spliceframe::showPreset(const Preset &preset)
+{
+    if (preset.hasWall) {
+        selectItem(rowCombo, QString::number(preset.rows));
+        selectItem(columnCombo, QString::number(preset.columns));
+        rowGapEdit->setText(QString::number(preset.rowGap));
+        columnGapEdit->setText(QString::number(preset.columnGap));
+    }
+    if (preset.signal != Preset::Signal::None)
+        lastSignal = preset.signal;
+    if (preset.audio != 0)
+        lastAudio = preset.audio;
 }
 
 void spliceframe::changeEvent(QEvent *event)

@@ -25,6 +25,10 @@ struct CtlStep
         NetCardReset,
         Send,         // texts: the text
         SendHex,      // bytes
+        PresetList,
+        PresetSave,   // texts: name
+        PresetRecall, // texts: name
+        PresetDelete, // texts: name
     };
 
     Kind kind = Status;
