@@ -75,6 +75,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
 
     connect(actionCopyright, SIGNAL(triggered()), this, SLOT(slotActionCopyright()));
     connect(actionSetId, SIGNAL(triggered()), this, SLOT(slotActionSetID()));
+    connect(actionPresets, SIGNAL(triggered()), this, SIGNAL(presetsRequested()));
     connect(languageMenu, SIGNAL(triggered(QAction *)), this, SLOT(slotSwitchLang(QAction *)));
     connect(minimizeButton, SIGNAL(clicked()), this, SLOT(clickMinimum()));
     connect(closeButton, SIGNAL(clicked()), this, SLOT(clickClose()));
@@ -94,7 +95,9 @@ void CTitleFrame::buildMenu()
     languageMenu = menu->addMenu(QString());
     actionSetId = new QAction(nullptr);
     actionCopyright = new QAction(nullptr);
+    actionPresets = new QAction(this);
     menu->addAction(actionSetId);
+    menu->addAction(actionPresets);
     menu->addAction(actionCopyright);
     aboutButton->setMenu(menu);
     retranslate();
@@ -116,6 +119,7 @@ void CTitleFrame::retranslate()
 {
     languageMenu->setTitle(tr("Language"));
     actionSetId->setText(tr("Matrix ID"));
+    actionPresets->setText(tr("Presets…"));
     actionCopyright->setText(tr("Copyright"));
 }
 

@@ -23,6 +23,8 @@ public:
 signals:
     // A language number that differs from the stored one; it has been stored already.
     void changLang(int language);
+    // The "Presets…" entry was chosen.
+    void presetsRequested();
 
 private slots:
     void clickMinimum();
@@ -55,6 +57,7 @@ private:
     QMenu *menu = nullptr;
     QMenu *languageMenu = nullptr;
     QAction *actionSetId = nullptr;
+    QAction *actionPresets = nullptr;
     QAction *actionCopyright = nullptr;
     CAliasSetting *idDialog = nullptr;
 };

@@ -4,8 +4,10 @@
 #include "app/CTitleFrame.h"
 #include "panels/CConnectFrame.h"
 #include "panels/CDebugerFrame.h"
+#include "panels/CPresetDialog.h"
 #include "panels/CSwitcherFrame.h"
 #include "panels/spliceframe.h"
+#include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QApplication>
@@ -52,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
     busyGuard = new BusyGuard(this);
 
     connect(titleFrame, SIGNAL(changLang(int)), this, SLOT(onChangeLang(int)));
+    connect(titleFrame, SIGNAL(presetsRequested()), this, SLOT(onPresets()));
 }
 
 MainWindow::~MainWindow()
@@ -136,6 +139,32 @@ void MainWindow::onChangeLang(int language)
     default:
         break;
     }
+}
+
+void MainWindow::onPresets()
+{
+    if (!presetDialog) {
+        presetDialog = new CPresetDialog([this](Preset &p, QString &why) { return currentPreset(p, why); },
+                                         [this](const Preset &p) { showPreset(p); }, this);
+    }
+    presetDialog->exec();
+}
+
+bool MainWindow::currentPreset(Preset &preset, QString &why) const
+{
+    if (!splice->presetValues(preset, why))
+        return false;
+    preset.resolution = connectFrame->resolutionIndex();
+    // The table the next route frame carries: the device's as read back, with the routes sent since.
+    preset.routes = protocoladapter::getInstance().currentRouteTable();
+    return true;
+}
+
+void MainWindow::showPreset(const Preset &preset)
+{
+    splice->showPreset(preset);
+    if (preset.resolution != Preset::NoResolution)
+        connectFrame->showResolution(preset.resolution);
 }
 
 void MainWindow::changeEvent(QEvent *event)

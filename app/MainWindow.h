@@ -4,7 +4,10 @@
 #include <QTranslator>
 
 class BusyGuard;
+struct Preset;
+
 class CConnectFrame;
+class CPresetDialog;
 class CDebugerFrame;
 class CSwitcherFrame;
 class CTitleFrame;
@@ -25,6 +28,7 @@ public:
 
 public slots:
     void onChangeLang(int language);
+    void onPresets();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -33,6 +37,9 @@ private:
     void createPanels();
     void layOut();
     void nameWidgets();
+    // The current routes and wall settings, gathered from the adapter and the panels that show them.
+    bool currentPreset(Preset &preset, QString &why) const;
+    void showPreset(const Preset &preset);
 
     QWidget *central = nullptr;
     CTitleFrame *titleFrame = nullptr;
@@ -41,5 +48,6 @@ private:
     CDebugerFrame *debuger = nullptr;
     spliceframe *splice = nullptr;
     BusyGuard *busyGuard = nullptr; // owned by the window
+    CPresetDialog *presetDialog = nullptr;
     QTranslator translator;
 };

@@ -10,6 +10,7 @@
 #include "SerialPortList.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/protocoladapter.h"
+#include "settings/Preset.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CIPEdit.h"
@@ -58,11 +59,7 @@ constexpr int ColumnWidths[CardColumnCount] = {20, 90, 40, 90};
 // Device names are never translated.
 const QStringList &resolutionNames()
 {
-    static const QStringList names = {
-        QStringLiteral("1024*768@60HZ"), QStringLiteral("1280*800@60HZ"), QStringLiteral("1280*720@60HZ"),
-        QStringLiteral("1920*1080@60HZ"), QStringLiteral("1920*1200@60HZ"),
-    };
-    return names;
+    return Preset::resolutionNames();
 }
 
 const QStringList &baudRates()
@@ -450,6 +447,17 @@ void CConnectFrame::onConnectPort()
 void CConnectFrame::onResokClick()
 {
     adapter().setResolution(resolutionList->currentIndex());
+}
+
+int CConnectFrame::resolutionIndex() const
+{
+    return resolutionList->currentIndex();
+}
+
+void CConnectFrame::showResolution(int index)
+{
+    if (index >= 0 && index < resolutionList->count())
+        resolutionList->setCurrentIndex(index);
 }
 
 void CConnectFrame::onConnectNet()

@@ -46,6 +46,10 @@ public:
     // reply is not one or carries fewer than five fields.
     static bool cardFromReply(const QString &reply, IpCardInfo &card);
 
+    // For a preset: the output resolution the panel shows; and a recalled one shown.
+    int resolutionIndex() const;
+    void showResolution(int index);
+
 protected:
     void changeEvent(QEvent *event) override;
 

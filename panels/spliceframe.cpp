@@ -166,14 +166,20 @@ void spliceframe::onSignalsClick()
 {
     const int hdmi = senderNumber(HdmiPrefix);
     qCDebug(lcMatrix) << "signal changed: " << hdmi;
-    if (LinkGuard::require())
-        protocoladapter::getInstance().setInputSignal(hdmi);
+    if (!LinkGuard::require())
+        return;
+    protocoladapter::getInstance().setInputSignal(hdmi);
+    if (protocoladapter::getInstance().isConnected())
+        lastSignal = Preset::Signal(hdmi);
 }
 
 void spliceframe::onClickDP()
 {
-    if (LinkGuard::require())
-        protocoladapter::getInstance().selectDpSignal();
+    if (!LinkGuard::require())
+        return;
+    protocoladapter::getInstance().selectDpSignal();
+    if (protocoladapter::getInstance().isConnected())
+        lastSignal = Preset::Signal::Dp;
 }
 
 bool spliceframe::readGap(const QLineEdit *field, const QString &name, int &gap) const
@@ -233,8 +239,11 @@ void spliceframe::onAudioSwitch()
 {
     const int value = senderNumber(AudioPrefix);
     qCDebug(lcMatrix) << "Audio chang to : " << value;
-    if (LinkGuard::require())
-        protocoladapter::getInstance().switchAudio(value);
+    if (!LinkGuard::require())
+        return;
+    protocoladapter::getInstance().switchAudio(value);
+    if (protocoladapter::getInstance().isConnected())
+        lastAudio = value;
 }
 
 void spliceframe::onGetStatus(matrixStatus status)
@@ -243,6 +252,39 @@ void spliceframe::onGetStatus(matrixStatus status)
     selectItem(rowCombo, QString::number(status.row));
     columnGapEdit->setText(QString::number(status.columnGap));
     rowGapEdit->setText(QString::number(status.rowGap));
+}
+
+bool spliceframe::presetValues(Preset &preset, QString &why) const
+{
+    bool rowGapRead = false;
+    bool columnGapRead = false;
+    preset.rowGap = rowGapEdit->text().toInt(&rowGapRead);
+    preset.columnGap = columnGapEdit->text().toInt(&columnGapRead);
+    const auto fits = [](bool read, int gap) { return read && gap >= 0 && gap <= MaxGap; };
+    if (!fits(rowGapRead, preset.rowGap) || !fits(columnGapRead, preset.columnGap)) {
+        why = tr("the gaps must be numbers from 0 to %1").arg(MaxGap);
+        return false;
+    }
+    preset.hasWall = true;
+    preset.rows = rowCombo->currentText().toInt();
+    preset.columns = columnCombo->currentText().toInt();
+    preset.signal = lastSignal;
+    preset.audio = lastAudio;
+    return true;
+}
+
+void spliceframe::showPreset(const Preset &preset)
+{
+    if (preset.hasWall) {
+        selectItem(rowCombo, QString::number(preset.rows));
+        selectItem(columnCombo, QString::number(preset.columns));
+        rowGapEdit->setText(QString::number(preset.rowGap));
+        columnGapEdit->setText(QString::number(preset.columnGap));
+    }
+    if (preset.signal != Preset::Signal::None)
+        lastSignal = preset.signal;
+    if (preset.audio != 0)
+        lastAudio = preset.audio;
 }
 
 void spliceframe::changeEvent(QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/matrixStatus.h"
+#include "settings/Preset.h"
 
 #include <QFrame>
 
@@ -21,6 +22,12 @@ public:
     static constexpr int MaxGap = 255;
 
     explicit spliceframe(QWidget *parent = nullptr);
+
+    // For a preset: the wall as the panel shows it, and the input signal and audio it sent last
+    // (the buttons show neither). False, saying why, when a gap field holds no gap the device takes.
+    bool presetValues(Preset &preset, QString &why) const;
+    // Shows a recalled preset's wall, and takes its signal and audio as the last ones sent.
+    void showPreset(const Preset &preset);
 
 public slots:
     void onSignalsClick();
@@ -69,4 +76,6 @@ private:
     QLineEdit *rowGapEdit = nullptr;
     QComboBox *physicalCombo = nullptr;
     QComboBox *softwareCombo = nullptr;
+    Preset::Signal lastSignal = Preset::Signal::None;
+    int lastAudio = 0;
 };

@@ -351,6 +351,105 @@
     </message>
 </context>
 <context>
+    <name>CPresetDialog</name>
+    <message>
+        <source>Name of the preset:</source>
+        <translation>預設組名稱：</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未儲存：%1</translation>
+    </message>
+    <message>
+        <source>Save as preset</source>
+        <translation>另存為預設組</translation>
+    </message>
+    <message>
+        <source>Replace the preset &quot;%1&quot;?</source>
+        <translation>取代預設組「%1」？</translation>
+    </message>
+    <message>
+        <source>Saved &quot;%1&quot;.</source>
+        <translation>已儲存「%1」。</translation>
+    </message>
+    <message>
+        <source>The file as it was is kept as %1.</source>
+        <translation>原檔案已保留為 %1。</translation>
+    </message>
+    <message>
+        <source>Choose a preset to recall.</source>
+        <translation>請選擇要載入的預設組。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; not recalled: no link is open.</source>
+        <translation>未載入「%1」：沒有開啟的連線。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not recalled completely: the link did not take every command.</source>
+        <translation>「%1」未完整載入：連線未接收全部指令。</translation>
+    </message>
+    <message>
+        <source>Recalled &quot;%1&quot;.</source>
+        <translation>已載入「%1」。</translation>
+    </message>
+    <message>
+        <source>Rename preset</source>
+        <translation>重新命名預設組</translation>
+    </message>
+    <message>
+        <source>Renamed &quot;%1&quot; to &quot;%2&quot;.</source>
+        <translation>已將「%1」重新命名為「%2」。</translation>
+    </message>
+    <message>
+        <source>Delete the preset &quot;%1&quot;?</source>
+        <translation>刪除預設組「%1」？</translation>
+    </message>
+    <message>
+        <source>Deleted &quot;%1&quot;.</source>
+        <translation>已刪除「%1」。</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>預設組</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>另存為…</translation>
+    </message>
+    <message>
+        <source>Recall</source>
+        <translation>載入</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>重新命名…</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
     <name>CSwitcherFrame</name>
     <message>
         <source>Rename</source>
@@ -418,6 +517,10 @@
     <message>
         <source>The matrix ID must be a whole number from 0 to %1.</source>
         <translation></translation>
+    </message>
+    <message>
+        <source>Presets…</source>
+        <translation>預設組…</translation>
     </message>
 </context>
 <context>
@@ -491,6 +594,85 @@
     <message>
         <source>closed</source>
         <translation>已關閉</translation>
+    </message>
+</context>
+<context>
+    <name>PresetTexts</name>
+    <message>
+        <source>Input signal: %1</source>
+        <translation>輸入訊號：%1</translation>
+    </message>
+    <message>
+        <source>Wall: %1 rows × %2 columns, row gap %3, column gap %4</source>
+        <translation>拼接牆：%1 列 × %2 欄，列間距 %3，欄間距 %4</translation>
+    </message>
+    <message>
+        <source>Audio: %1</source>
+        <translation>音訊：%1</translation>
+    </message>
+    <message>
+        <source>Resolution: %1</source>
+        <translation>解析度：%1</translation>
+    </message>
+    <message>
+        <source>Inputs of outputs 1-16: %1</source>
+        <translation>輸出 1-16 的輸入：%1</translation>
+    </message>
+    <message>
+        <source>entry %1</source>
+        <translation>第 %1 項</translation>
+    </message>
+    <message>
+        <source>%1 (not a preset)</source>
+        <translation>%1（不是預設組）</translation>
+    </message>
+    <message>
+        <source>%1 (no usable name)</source>
+        <translation>%1（沒有可用的名稱）</translation>
+    </message>
+    <message>
+        <source>%1 (the name is used twice)</source>
+        <translation>%1（名稱重複）</translation>
+    </message>
+    <message>
+        <source>%1 (%2 is out of range)</source>
+        <translation>%1（%2 超出範圍）</translation>
+    </message>
+    <message>
+        <source>%1 (holds no setting)</source>
+        <translation>%1（不含任何設定）</translation>
+    </message>
+    <message>
+        <source>%1 could not be read; it is kept as %2 and a new list begins.</source>
+        <translation>無法讀取 %1；已保留為 %2，並開始新的清單。</translation>
+    </message>
+    <message>
+        <source>Left out of %1: %2.</source>
+        <translation>%1 中未讀取：%2。</translation>
+    </message>
+    <message>
+        <source>There is no preset &quot;%1&quot; any more.</source>
+        <translation>預設組「%1」已不存在。</translation>
+    </message>
+    <message>
+        <source>A preset named &quot;%1&quot; exists already.</source>
+        <translation>已有名為「%1」的預設組。</translation>
+    </message>
+    <message>
+        <source>There is nothing to save.</source>
+        <translation>沒有可儲存的內容。</translation>
+    </message>
+    <message>
+        <source>Presets not saved: %1 cannot be read and cannot be set aside.</source>
+        <translation>預設組未儲存：%1 無法讀取，也無法另存。</translation>
+    </message>
+    <message>
+        <source>Presets not saved: %1</source>
+        <translation>預設組未儲存：%1</translation>
+    </message>
+    <message>
+        <source>A preset needs a name of 1 to %1 characters.</source>
+        <translation>預設組名稱須為 1 到 %1 個字元。</translation>
     </message>
 </context>
 <context>
@@ -642,6 +824,10 @@
     <message>
         <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
         <translation></translation>
+    </message>
+    <message>
+        <source>the gaps must be numbers from 0 to %1</source>
+        <translation>間距必須是 0 到 %1 的數字</translation>
     </message>
 </context>
 </TS>

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 // Reaches into a title bar the way an operator does: through its buttons and the menu of its
-// about button (the "Language" submenu, then "Matrix ID" and "Copyright").
+// about button (the "Language" submenu, then "Matrix ID", "Presets…" and "Copyright").
 class TitleBarProbe
 {
 public:
@@ -17,10 +17,11 @@ public:
     QMenu *menu() const { return button("aboutButton")->menu(); }
     QMenu *languageMenu() const { return menu()->actions().value(0)->menu(); }
     QAction *matrixIdAction() const { return menu()->actions().value(1); }
-    QAction *copyrightAction() const { return menu()->actions().value(2); }
+    QAction *presetsAction() const { return menu()->actions().value(2); }
+    QAction *copyrightAction() const { return menu()->actions().value(3); }
     QList<QAction *> languageEntries() const { return languageMenu()->actions(); }
 
-    // The menu's own texts, top to bottom: the submenu title and the two entries after it.
+    // The menu's own texts, top to bottom: the submenu title and the entries after it.
     QStringList menuTexts() const
     {
         QStringList texts;

@@ -6,7 +6,7 @@
 // (0 Simplified Chinese, 1 Traditional Chinese, 2 English, the untranslated source).
 struct LanguageTexts
 {
-    QStringList menu;          // "Language", "Matrix ID", "Copyright"
+    QStringList menu;          // "Language", "Matrix ID", "Presets…", "Copyright"
     QStringList aliasButtons;  // "Ok", "Cancel"
     QString aliasDefaultLabel; // "Default", after a language change
     QString aliasNewLabel;     // "New"
@@ -15,9 +15,9 @@ struct LanguageTexts
 inline LanguageTexts languageTexts(int language)
 {
     switch (language) {
-    case 0: return {{"语言", "矩阵 ID", "版权信息"}, {"确定", "取消"}, "默认值", "新值"};
-    case 1: return {{"語言", "矩陣 ID", "版權資訊"}, {"確定", "取消"}, "預設值", "新值"};
-    default: return {{"Language", "Matrix ID", "Copyright"}, {"Ok", "Cancel"}, "Default", "New"};
+    case 0: return {{"语言", "矩阵 ID", "预设…", "版权信息"}, {"确定", "取消"}, "默认值", "新值"};
+    case 1: return {{"語言", "矩陣 ID", "預設組…", "版權資訊"}, {"確定", "取消"}, "預設值", "新值"};
+    default: return {{"Language", "Matrix ID", "Presets…", "Copyright"}, {"Ok", "Cancel"}, "Default", "New"};
     }
 }
 

@@ -4,7 +4,8 @@
 namespace CtlExit {
 
 constexpr int Done = 0;
-constexpr int Failed = 1;   // the link could not be opened or was lost, or the device did not answer
+constexpr int Failed = 1;   // the link could not be opened or was lost, the device did not answer, or
+                            // presets.json could not be written
 constexpr int BadInput = 2; // nothing was sent
 
 } // namespace CtlExit

@@ -102,6 +102,26 @@ const Entry entries[] = {
                        "   \"description\":\"...\",\"manufacturer\":\"...\"}"),
      "ports\n"
      "ports --json"},
+    {"preset", "preset list | preset save NAME | preset recall NAME | preset delete NAME",
+     QT_TRANSLATE_NOOP("CtlHelp", "the panel's presets: list, save, recall or delete"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Presets live in presets.json in the working directory, shared with the panel.\n"
+                       "list    prints each preset on one line (with --json as the file holds it);\n"
+                       "        needs no link.\n"
+                       "save    reads the device's status first and keeps its wall (rows, columns,\n"
+                       "        gaps) and route table under NAME, replacing a preset of that name.\n"
+                       "        The status replies do not carry the input signal, the audio and the\n"
+                       "        resolution: the preset holds those only when \"input\", \"audio\" or\n"
+                       "        \"resolution\" sent them earlier in the same run.\n"
+                       "recall  sends what the preset holds, as the panel does: input signal, wall,\n"
+                       "        audio, resolution, then the whole route table in one frame.\n"
+                       "delete  removes the preset; needs no link.\n"
+                       "A preset that does not exist is bad input (exit status 2, nothing sent); a\n"
+                       "file that cannot be written gives exit status 1."),
+     "--tcp 192.168.1.168 input hdmi2 -- audio 3 -- preset save lobby\n"
+     "preset list\n"
+     "--serial /dev/ttyUSB0 preset recall lobby\n"
+     "preset delete lobby"},
 };
 
 const Entry *find(const QString &command)
@@ -155,7 +175,7 @@ QString CtlHelp::general()
         "text, which has no end mark, is followed by the panel's 100 ms pause when more follows.\n"
         "Everything is checked before the link opens.\n"
         "\n"
-        "Link (exactly one):\n"
+        "Link (exactly one; \"preset list\" and \"preset delete\" need none):\n"
         "  --serial PORT          serial port, e.g. /dev/ttyUSB0 (8 data bits, no parity,\n"
         "                         1 stop bit); the device's status is read when it opens\n"
         "  --baud 9600|115200     baud rate of the serial port (default 9600)\n"
@@ -164,7 +184,7 @@ QString CtlHelp::general()
         "Options (anywhere on the line):\n"
         "  --id N                 matrix ID for this run; by default the \"id\" of UserData.ini\n"
         "                         in the working directory (1 without one). The file is not changed.\n"
-        "  --json                 print \"status\" and \"netcard get\" as JSON\n"
+        "  --json                 print \"status\", \"netcard get\" and \"preset list\" as JSON\n"
         "  -v, --verbose          print every command on standard error as it goes out: texts as\n"
         "                         sent, frames and send-hex bytes as spaced hexadecimal\n"
         "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
@@ -177,7 +197,8 @@ QString CtlHelp::general()
         "\n"
         "Exit status:\n"
         "  0  every command was sent (and answered, where an answer is read)\n"
-        "  1  the link could not be opened or was lost, or the device did not answer\n"
+        "  1  the link could not be opened or was lost, the device did not answer, or\n"
+        "     presets.json could not be written\n"
         "  2  bad input; nothing was sent\n"
         "\n"
         "The protocol's own diagnostics are silent; QT_LOGGING_RULES=\"*.debug=true\" shows them.\n"

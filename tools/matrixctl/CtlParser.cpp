@@ -3,9 +3,11 @@
 #include "BuildInfo.h"
 #include "CtlHelp.h"
 #include "protocol/HexText.h"
+#include "settings/PresetStore.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -323,6 +325,36 @@ void readSendHex(StepReader &r, CtlStep &step)
     step.bytes = HexText::hexStringToBytes(text);
 }
 
+void readPreset(StepReader &r, CtlStep &step)
+{
+    if (!r.argumentCount(1, 2))
+        return;
+    const QString action = r.args.first();
+    struct Action { const char *name; CtlStep::Kind kind; };
+    const Action actions[] = {{"list", CtlStep::PresetList},
+                              {"save", CtlStep::PresetSave},
+                              {"recall", CtlStep::PresetRecall},
+                              {"delete", CtlStep::PresetDelete}};
+    for (const Action &a : actions) {
+        if (action != QLatin1String(a.name))
+            continue;
+        step.kind = a.kind;
+        if (a.kind == CtlStep::PresetList) {
+            r.argumentCount(1, 1);
+            return;
+        }
+        if (!r.argumentCount(2, 2))
+            return;
+        if (!PresetStore::isValidName(r.args.at(1)))
+            r.fail(tr("\"%1\" is not a preset name (1 to %2 characters, no blank at either end)")
+                       .arg(r.args.at(1))
+                       .arg(Preset::NameMaxLength));
+        step.texts << r.args.at(1);
+        return;
+    }
+    r.fail(tr("unknown action \"%1\" (list, save, recall or delete)").arg(action));
+}
+
 QString readStep(const QStringList &words, CtlStep &step)
 {
     StepReader r(words);
@@ -351,6 +383,8 @@ QString readStep(const QStringList &words, CtlStep &step)
         readSend(r, step);
     else if (c == QLatin1String("send-hex"))
         readSendHex(r, step);
+    else if (c == QLatin1String("preset"))
+        readPreset(r, step);
     else
         return tr("unknown command \"%1\"").arg(c) + generalHint();
     return r.ok() ? QString() : r.error + commandHint(c);
@@ -431,6 +465,15 @@ QString checkOrder(const CtlPlan &plan)
     return QString();
 }
 
+// Presets are listed and deleted without a device, so such a line needs no link.
+bool isOffline(const QList<QStringList> &commands)
+{
+    return std::all_of(commands.cbegin(), commands.cend(), [](const QStringList &words) {
+        return words.size() > 1 && words.at(0) == QLatin1String("preset")
+               && (words.at(1) == QLatin1String("list") || words.at(1) == QLatin1String("delete"));
+    });
+}
+
 CtlParser::Result failure(const QString &message)
 {
     CtlParser::Result r;
@@ -505,7 +548,8 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
         return portsPlan(commands, o);
 
     Result r;
-    error = readLink(o, r.plan);
+    if (!isOffline(commands) || o.serialGiven || o.tcpGiven || o.baudGiven)
+        error = readLink(o, r.plan);
     if (error.isEmpty())
         error = readId(o, r.plan);
     if (!error.isEmpty())

@@ -31,7 +31,7 @@ QString printable(const QString &text)
 } // namespace
 
 CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
-    : QObject(parent), out(out), err(err)
+    : QObject(parent), out(out), err(err), presets(out, err)
 {
     connect(&adapter(), SIGNAL(sendData(QString)), this, SLOT(onDataSending(QString)));
     connect(&adapter(), SIGNAL(onreceive(matrixStatus)), this, SLOT(onGetStatus(matrixStatus)));
@@ -46,7 +46,12 @@ int CtlRunner::run(const CtlPlan &thePlan)
     }
     if (plan.idGiven)
         settingsSnapshot().id = plan.id; // for this run only: UserData.ini is not written
-    if (!openLink())
+    const QString missing = presets.missingPreset(plan.steps);
+    if (!missing.isEmpty()) {
+        fail(tr("preset: there is no preset \"%1\"").arg(missing));
+        return CtlExit::BadInput;
+    }
+    if (plan.link != CtlPlan::NoLink && !openLink())
         return CtlExit::Failed;
     for (int i = 0; i < plan.steps.size(); ++i) {
         // In the panel an operator's hand stands between two commands; here the panel's pause
@@ -99,6 +104,14 @@ bool CtlRunner::runStep(const CtlStep &step)
         return reportStatus();
     case CtlStep::NetCardGet:
         return reportNetCard();
+    case CtlStep::PresetList:
+        return presets.list(plan.json);
+    case CtlStep::PresetDelete:
+        return presets.remove(step.texts.at(0));
+    case CtlStep::PresetSave:
+        return savePreset(step.texts.at(0));
+    case CtlStep::PresetRecall:
+        return presets.recall(step.texts.at(0)) && linkStillUp();
     case CtlStep::NetCardSet:
     case CtlStep::NetCardReset:
         sendStep(step);
@@ -151,8 +164,13 @@ void CtlRunner::sendStep(const CtlStep &step)
     case CtlStep::Status:
     case CtlStep::NetCardGet:
     case CtlStep::Ports: // runs without a link, before any
+    case CtlStep::PresetList:
+    case CtlStep::PresetSave:
+    case CtlStep::PresetRecall:
+    case CtlStep::PresetDelete:
         break;
     }
+    presets.noteSent(step);
 }
 
 void CtlRunner::exchangeStatus()
@@ -187,6 +205,18 @@ bool CtlRunner::reportStatus()
     out << CtlReport::status(lastStatus, plan.json);
     out.flush();
     return true;
+}
+
+// A preset holds what the device reports: the status is read first, as "status" reads it.
+bool CtlRunner::savePreset(const QString &name)
+{
+    if (!openingStatusFresh)
+        exchangeStatus();
+    if (!lastWallRead || !lastRoutesRead) {
+        fail(tr("preset save: no usable status reply from the device; nothing saved"));
+        return false;
+    }
+    return presets.save(name, lastStatus);
 }
 
 bool CtlRunner::reportNetCard()

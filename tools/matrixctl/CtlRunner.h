@@ -2,6 +2,7 @@
 
 #include "CtlDeviceStatus.h"
 #include "CtlPlan.h"
+#include "CtlPresets.h"
 #include "protocol/matrixStatus.h"
 
 #include <QObject>
@@ -32,6 +33,7 @@ private:
     void exchangeStatus();
     bool reportStatus();
     bool reportNetCard();
+    bool savePreset(const QString &name);
     void noteUnreadState(const CtlStep &step);
     void failSerialOpen();
     void fail(const QString &message);
@@ -41,6 +43,7 @@ private:
     QTextStream &err;
     CtlPlan plan;
     bool echoAsBytes = false;
+    CtlPresets presets;
 
     // The last status exchange, and what any exchange of this run has read.
     CtlDeviceStatus lastStatus;

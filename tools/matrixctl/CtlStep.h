@@ -26,6 +26,10 @@ struct CtlStep
         Send,         // texts: the text
         SendHex,      // bytes
         Ports,        // needs no link
+        PresetList,
+        PresetSave,   // texts: name
+        PresetRecall, // texts: name
+        PresetDelete, // texts: name
     };
 
     Kind kind = Status;

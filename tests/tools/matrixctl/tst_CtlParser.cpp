@@ -2,6 +2,7 @@
 // What bad input prints and that it sends nothing is tested on the running program (tst_matrixctl_tcp).
 #include "CtlHelp.h"
 #include "CtlParser.h"
+#include "settings/Preset.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -36,6 +37,8 @@ private slots:
     void stepsHoldWhatTheAdapterTakes_data();
     void stepsHoldWhatTheAdapterTakes();
     void commandsKeepTheirOrder();
+    void presetsAreListedAndDeletedWithoutALink_data();
+    void presetsAreListedAndDeletedWithoutALink();
     void netcardChangesMayEndASerialRun();
     void sendTakesTextsThatLookLikeOptions();
     void generalHelpListsEveryCommand();
@@ -121,6 +124,10 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes_data()
         << QStringList{"10.0.0.02", "255.255.0.0", "10.0.0.1"};
     QTest::newRow("netcard reset") << "netcard reset" << CtlStep::NetCardReset << L{} << QStringList{};
     QTest::newRow("send") << "send 0D1V2." << CtlStep::Send << L{} << QStringList{"0D1V2."};
+    QTest::newRow("preset list") << "preset list" << CtlStep::PresetList << L{} << QStringList{};
+    QTest::newRow("preset save") << "preset save Lobby" << CtlStep::PresetSave << L{} << QStringList{"Lobby"};
+    QTest::newRow("preset recall") << "preset recall Lobby" << CtlStep::PresetRecall << L{} << QStringList{"Lobby"};
+    QTest::newRow("preset delete") << "preset delete Lobby" << CtlStep::PresetDelete << L{} << QStringList{"Lobby"};
 }
 
 void tst_CtlParser::stepsHoldWhatTheAdapterTakes()
@@ -133,6 +140,42 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes()
     QTEST(step.kind, "kind");
     QTEST(step.numbers, "numbers");
     QTEST(step.texts, "texts");
+}
+
+void tst_CtlParser::presetsAreListedAndDeletedWithoutALink_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("link"); // CtlPlan::Link, or -1 for an error
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("list") << "preset list" << int(CtlPlan::NoLink) << "";
+    QTest::newRow("delete") << "preset delete a" << int(CtlPlan::NoLink) << "";
+    QTest::newRow("list and delete") << "preset delete a -- preset list --json" << int(CtlPlan::NoLink) << "";
+    QTest::newRow("list with a link given") << "--tcp h preset list" << int(CtlPlan::TcpLink) << "";
+    QTest::newRow("save needs a link") << "preset save a" << -1 << "no link given";
+    QTest::newRow("recall needs a link") << "preset recall a" << -1 << "no link given";
+    QTest::newRow("list, then a device command") << "preset list -- status" << -1 << "no link given";
+    QTest::newRow("a baud without its port") << "--baud 9600 preset list" << -1 << "no link given";
+    QTest::newRow("list takes nothing more") << "preset list all" << -1 << "wrong number of arguments";
+    QTest::newRow("a name too long") << "preset delete " + QString(Preset::NameMaxLength + 1, 'n') << -1
+                                     << "is not a preset name";
+    QTest::newRow("unknown action") << "--tcp h preset load a" << -1 << "unknown action \"load\"";
+}
+
+void tst_CtlParser::presetsAreListedAndDeletedWithoutALink()
+{
+    QFETCH(QString, line);
+    QFETCH(int, link);
+    QFETCH(QString, error);
+    const CtlParser::Result r = parse(line);
+    if (link < 0) {
+        QCOMPARE(r.outcome, CtlParser::Result::Error);
+        QVERIFY2(r.text.contains(error), qPrintable(r.text));
+        return;
+    }
+    QCOMPARE(r.text, QString());
+    QCOMPARE(r.outcome, CtlParser::Result::Run);
+    QCOMPARE(int(r.plan.link), link);
 }
 
 void tst_CtlParser::commandsKeepTheirOrder()

@@ -1,0 +1,78 @@
+#include "PresetTexts.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+QString PresetTexts::describe(const Preset &preset)
+{
+    QStringList lines;
+    if (preset.signal != Preset::Signal::None)
+        lines << tr("Input signal: %1").arg(Preset::signalName(preset.signal));
+    if (preset.hasWall)
+        lines << tr("Wall: %1 rows × %2 columns, row gap %3, column gap %4")
+                     .arg(preset.rows)
+                     .arg(preset.columns)
+                     .arg(preset.rowGap)
+                     .arg(preset.columnGap);
+    if (preset.audio != 0)
+        lines << tr("Audio: %1").arg(QStringLiteral("UA%1").arg(preset.audio));
+    if (preset.resolution != Preset::NoResolution)
+        lines << tr("Resolution: %1").arg(Preset::resolutionNames().value(preset.resolution));
+    if (!preset.routes.isEmpty()) {
+        QStringList inputs;
+        for (int input : preset.routes)
+            inputs << QString::number(input + 1);
+        lines << tr("Inputs of outputs 1-16: %1").arg(inputs.join(QLatin1Char(' ')));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString PresetTexts::skippedEntry(const PresetJson::Skipped &skipped)
+{
+    const QString entry = skipped.name.isEmpty() ? tr("entry %1").arg(skipped.position)
+                                                 : QStringLiteral("\"%1\"").arg(skipped.name);
+    switch (skipped.reason) {
+    case PresetJson::Skipped::NotAnObject: return tr("%1 (not a preset)").arg(entry);
+    case PresetJson::Skipped::NoName: return tr("%1 (no usable name)").arg(entry);
+    case PresetJson::Skipped::DuplicateName: return tr("%1 (the name is used twice)").arg(entry);
+    case PresetJson::Skipped::BadValue: return tr("%1 (%2 is out of range)").arg(entry, skipped.key);
+    case PresetJson::Skipped::NothingHeld: return tr("%1 (holds no setting)").arg(entry);
+    }
+    return entry;
+}
+
+QString PresetTexts::loadProblems(const PresetStore &store)
+{
+    QStringList lines;
+    if (!store.keptAsideAs().isEmpty())
+        lines << tr("%1 could not be read; it is kept as %2 and a new list begins.")
+                     .arg(QString::fromLatin1(PresetStore::FileName), QFileInfo(store.keptAsideAs()).fileName());
+    if (!store.skipped().isEmpty()) {
+        QStringList entries;
+        for (const PresetJson::Skipped &skipped : store.skipped())
+            entries << skippedEntry(skipped);
+        lines << tr("Left out of %1: %2.").arg(QString::fromLatin1(PresetStore::FileName), entries.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString PresetTexts::changeFailed(const PresetStore &store, const QString &name)
+{
+    switch (store.error()) {
+    case PresetStore::Error::None: return QString();
+    case PresetStore::Error::NoSuchPreset: return tr("There is no preset \"%1\" any more.").arg(name);
+    case PresetStore::Error::NameTaken: return tr("A preset named \"%1\" exists already.").arg(name);
+    case PresetStore::Error::BadName: return nameRule();
+    case PresetStore::Error::NothingHeld: return tr("There is nothing to save.");
+    case PresetStore::Error::FileStuck:
+        return tr("Presets not saved: %1 cannot be read and cannot be set aside.")
+            .arg(QString::fromLatin1(PresetStore::FileName));
+    case PresetStore::Error::WriteFailed: return tr("Presets not saved: %1").arg(store.systemError());
+    }
+    return QString();
+}
+
+QString PresetTexts::nameRule()
+{
+    return tr("A preset needs a name of 1 to %1 characters.").arg(Preset::NameMaxLength);
+}

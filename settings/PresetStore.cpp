@@ -1,0 +1,169 @@
+#include "PresetStore.h"
+
+#include "LogCategory.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+const char *const PresetStore::FileName = "presets.json";
+
+PresetStore::PresetStore(const QString &fileName)
+    : path(fileName)
+{
+}
+
+bool PresetStore::isValidName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && name == name.trimmed() && name.size() <= Preset::NameMaxLength;
+}
+
+void PresetStore::load()
+{
+    list.clear();
+    skippedEntries.clear();
+    damagedCopy.clear();
+    lossy = false;
+    stuck = false;
+    if (!QFileInfo::exists(path))
+        return;
+    QByteArray bytes;
+    PresetJson::Decoded decoded;
+    if (readFile(bytes))
+        decoded = PresetJson::decode(bytes);
+    if (!decoded.readable) {
+        setAside();
+        return;
+    }
+    list = decoded.presets;
+    skippedEntries = decoded.skipped;
+    lossy = decoded.lossy;
+}
+
+bool PresetStore::readFile(QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString PresetStore::datedName(const QString &kind) const
+{
+    const QString stem = QStringLiteral("%1.%2-%3")
+                             .arg(path, kind, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QStringLiteral("%1-%2").arg(stem).arg(n);
+    return name;
+}
+
+void PresetStore::setAside()
+{
+    const QString aside = datedName(QStringLiteral("damaged"));
+    if (QFile::rename(path, aside)) {
+        damagedCopy = aside;
+        qCDebug(lcMatrix) << "presets file unreadable, kept as" << aside;
+    } else {
+        stuck = true;
+        qCDebug(lcMatrix) << "presets file unreadable and cannot be moved aside";
+    }
+}
+
+const Preset *PresetStore::find(const QString &name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &list.at(i);
+}
+
+int PresetStore::indexOf(const QString &name) const
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+bool PresetStore::fail(Error error)
+{
+    lastError = error;
+    return false;
+}
+
+bool PresetStore::put(const Preset &preset)
+{
+    load();
+    if (!isValidName(preset.name))
+        return fail(Error::BadName);
+    if (!preset.holdsAnything())
+        return fail(Error::NothingHeld);
+    QList<Preset> changed = list;
+    const int i = indexOf(preset.name);
+    if (i < 0)
+        changed << preset;
+    else
+        changed[i] = preset;
+    return write(changed);
+}
+
+bool PresetStore::rename(const QString &from, const QString &to)
+{
+    load();
+    const int i = indexOf(from);
+    if (i < 0)
+        return fail(Error::NoSuchPreset);
+    if (!isValidName(to))
+        return fail(Error::BadName);
+    if (to != from && indexOf(to) >= 0)
+        return fail(Error::NameTaken);
+    QList<Preset> changed = list;
+    changed[i].name = to;
+    return write(changed);
+}
+
+bool PresetStore::remove(const QString &name)
+{
+    load();
+    const int i = indexOf(name);
+    if (i < 0)
+        return fail(Error::NoSuchPreset);
+    QList<Preset> changed = list;
+    changed.removeAt(i);
+    return write(changed);
+}
+
+bool PresetStore::copyLossyFile()
+{
+    const QString copy = datedName(QStringLiteral("kept"));
+    if (!QFile::copy(path, copy))
+        return false;
+    lossyCopy = copy;
+    return true;
+}
+
+bool PresetStore::write(const QList<Preset> &presets)
+{
+    lastError = Error::None;
+    writeError.clear();
+    lossyCopy.clear();
+    if (stuck)
+        return fail(Error::FileStuck);
+    if (lossy && !copyLossyFile()) {
+        writeError = QStringLiteral("cannot copy %1 aside").arg(path);
+        return fail(Error::WriteFailed);
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(PresetJson::encode(presets));
+        if (file.commit()) {
+            list = presets;
+            lossy = false;
+            return true;
+        }
+    }
+    writeError = file.errorString();
+    return fail(Error::WriteFailed);
+}

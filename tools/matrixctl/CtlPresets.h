@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CtlDeviceStatus.h"
+#include "CtlStep.h"
+#include "settings/PresetStore.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QTextStream>
+
+// matrixctl's "preset" command on the panel's own presets.json: list, delete, save what the device
+// reports, recall through the same code as the panel.
+class CtlPresets
+{
+    Q_DECLARE_TR_FUNCTIONS(CtlPresets)
+
+public:
+    CtlPresets(QTextStream &out, QTextStream &err);
+
+    // The first preset a run would recall or delete that the file does not hold (and no earlier
+    // "preset save" of the run makes), or an empty text. Checked before the link opens.
+    QString missingPreset(const QList<CtlStep> &steps);
+    // Keeps what a command of this run sent that the status replies do not report.
+    void noteSent(const CtlStep &step);
+
+    bool list(bool json);
+    bool remove(const QString &name);
+    // The wall and routes of a status exchange, with the signal, audio and resolution this run sent.
+    bool save(const QString &name, const CtlDeviceStatus &status);
+    bool recall(const QString &name);
+
+private:
+    void load();
+    QString describe(const Preset &preset) const;
+    bool changeFailed(const QString &name);
+    void note(const QString &message);
+    void fail(const QString &message);
+
+    QTextStream &out;
+    QTextStream &err;
+    PresetStore store;
+    Preset sent; // the signal, audio and resolution sent so far in this run
+};
