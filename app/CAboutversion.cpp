@@ -21,7 +21,7 @@ CAboutversion::CAboutversion(QWidget *parent)
     setFixedSize(DialogWidth, DialogHeight);
     setWindowTitle(QStringLiteral("Version"));
 
-    auto *version = new QLabel(QStringLiteral("MATRIX swicher System V1.2"));
+    auto *version = new QLabel(QStringLiteral("MATRIX switcher System V1.2"));
     entry = new QLineEdit;
     entry->setMaximumWidth(EntryMaxWidth);
     entry->setAlignment(Qt::AlignHCenter);

@@ -5,15 +5,16 @@
 #include "IpCardStore.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/protocoladapter.h"
+#include "settings/LogCategory.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CIPEdit.h"
 #include "widgets/CheckBoxDelegate.h"
+#include "widgets/ElidingComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
-#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -85,9 +86,8 @@ protocoladapter &adapter()
     return protocoladapter::getInstance();
 }
 
-QComboBox *listWithListView(QWidget *parent)
+QComboBox *withListView(QComboBox *list)
 {
-    auto *list = new QComboBox(parent);
     list->setView(new QListView(list));
     return list;
 }
@@ -148,10 +148,10 @@ void CConnectFrame::buildSerialGroup()
 {
     serialGroup = new QGroupBox(this);
     portLabel = new QLabel(serialGroup);
-    portList = listWithListView(serialGroup);
+    portList = withListView(new ElidingComboBox(serialGroup)); // device paths can be long
     portList->setObjectName(QStringLiteral("portList"));
     baudLabel = new QLabel(serialGroup);
-    baudList = listWithListView(serialGroup);
+    baudList = withListView(new QComboBox(serialGroup));
     baudList->setObjectName(QStringLiteral("baudList"));
     serialConnectButton = new QPushButton(serialGroup);
     serialConnectButton->setObjectName(QStringLiteral("serialConnectButton"));
@@ -228,9 +228,7 @@ void CConnectFrame::buildResolutionGroup()
 
 void CConnectFrame::setUpCardTable()
 {
-    cardTable->setModel(cardModel);
-    cardModel->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("IP"), QStringLiteral("Port"), QStringLiteral("Alais")});
+    cardTable->setModel(cardModel); // the header texts come with the others in retranslateUi
     for (int column = 0; column < CardColumnCount; ++column)
         cardTable->setColumnWidth(column, ColumnWidths[column]);
     cardTable->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -340,9 +338,10 @@ void CConnectFrame::retranslateUi()
     aliasAction->setText(tr("Set Alias"));
     upAction->setText(tr("Up"));
     downAction->setText(tr("Down"));
+    cardModel->setHorizontalHeaderLabels({QString(), tr("IP"), tr("Port"), tr("Alias")});
     resolutionGroup->setTitle(tr("Resolution"));
     resolutionButton->setText(tr("Ok"));
-    connectText = tr("connect");
+    connectText = tr("Connect");
     disconnectText = tr("disconnect");
     // A button whose link is open keeps offering to close it.
     serialConnectButton->setText(adapter().isSerialConnected() ? disconnectText : tr("Connect"));
@@ -375,10 +374,10 @@ void CConnectFrame::onConnectPort()
     }
     const QString port = portList->currentText();
     if (!adapter().openSerial(port, baudList->currentText())) {
-        qDebug() << "can't open port";
+        qCDebug(lcMatrix) << "can't open port";
         return;
     }
-    qDebug() << "open port" << port;
+    qCDebug(lcMatrix) << "open port" << port;
     updateLinkUi(false, true);
     adapter().readStatus();
 }
@@ -402,10 +401,10 @@ void CConnectFrame::onConnectNet()
         return;
     const IpCardInfo &card = cards.at(row);
     if (!adapter().connectNet(card.ip, card.port)) {
-        qDebug() << "can't connect to service";
+        qCDebug(lcMatrix) << "can't connect to service";
         return;
     }
-    qDebug() << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
+    qCDebug(lcMatrix) << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
     updateLinkUi(true, true);
 }
 
@@ -491,7 +490,7 @@ void CConnectFrame::onReset()
 void CConnectFrame::onGet()
 {
     const QString reply = adapter().queryNetCard();
-    qDebug() << "XXXXXX" << reply;
+    qCDebug(lcMatrix) << "XXXXXX" << reply;
     IpCardInfo card;
     if (!cardFromReply(reply, card))
         return;
@@ -511,7 +510,7 @@ bool CConnectFrame::cardFromReply(const QString &reply, IpCardInfo &card)
 {
     NetCardReply fields;
     if (!NetCardReply::fromReply(reply, fields)) {
-        qDebug() << "network card reply with" << reply.split(QLatin1Char(',')).size() << "fields, expected"
+        qCDebug(lcMatrix) << "network card reply with" << reply.split(QLatin1Char(',')).size() << "fields, expected"
                  << NetCardReply::FieldCount;
         return false;
     }
@@ -606,7 +605,7 @@ void CConnectFrame::refreshTable()
 
 void CConnectFrame::updateRow(int row, const IpCardInfo &card)
 {
-    qDebug() << "vvvvv" << card.ip;
+    qCDebug(lcMatrix) << "vvvvv" << card.ip;
     showCard(row, card);
     cards[row] = card;
 }

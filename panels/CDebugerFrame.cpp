@@ -109,7 +109,7 @@ void CDebugerFrame::changeEvent(QEvent *event)
 
 void CDebugerFrame::retranslate()
 {
-    entryGroup->setTitle(tr("Tset code"));
+    entryGroup->setTitle(tr("Test code"));
     hexBox->setText(tr("Hex"));
     sendButton->setText(tr("send"));
 }

@@ -23,6 +23,7 @@ constexpr int OutputRows = 4;
 constexpr int InputGroupMinHeight = 142;
 constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
+const QKeySequence SwitchShortcut(Qt::CTRL | Qt::Key_Return);
 
 QStringList allOutputNumbers()
 {
@@ -110,6 +111,7 @@ void CSwitcherFrame::buildInputs()
     inputGroup = buildGroup(grid);
     inputGroup->setTitle(tr("Matrix In"));
     inputGroup->setMinimumHeight(InputGroupMinHeight);
+    grid->setVerticalSpacing(0); // the five boxes share the group's height evenly, all in sight
     inputClickMapper = new QSignalMapper(this);
     inputRenameMapper = new QSignalMapper(this);
     inputSelection.reset();
@@ -145,6 +147,8 @@ void CSwitcherFrame::buildOutputs()
 void CSwitcherFrame::buildButtons()
 {
     switchButton = new QPushButton(tr("Switch"));
+    switchButton->setShortcut(SwitchShortcut);
+    switchButton->setToolTip(switchToolTip());
     switchAllButton = new QPushButton(tr("Switch All"));
     oneByOneButton = new QPushButton(tr("One By One"));
     buttonRow = new QHBoxLayout;
@@ -153,6 +157,12 @@ void CSwitcherFrame::buildButtons()
     buttonRow->addWidget(switchAllButton);
     buttonRow->addWidget(oneByOneButton);
     buttonRow->addStretch();
+}
+
+QString CSwitcherFrame::switchToolTip() const
+{
+    return tr("Send the ticked input to the ticked outputs (%1)")
+        .arg(switchButton->shortcut().toString(QKeySequence::NativeText));
 }
 
 void CSwitcherFrame::untickOthers(const QList<CheckBoxWithMenu *> &boxes, int keep,
@@ -254,6 +264,7 @@ void CSwitcherFrame::rename(int kind, int index)
     else
         aliases->setOutputAlias(index, name);
     boxes.at(index)->setText(name);
+    boxes.at(index)->setToolTip(name); // the box shortens a long name; its tool tip shows it whole
 }
 
 void CSwitcherFrame::changeEvent(QEvent *event)
@@ -277,12 +288,15 @@ void CSwitcherFrame::retranslate()
         }
         inputBoxes.at(i)->setMenuText(tr("Rename"));
         inputBoxes.at(i)->setText(tr("Matrix In") + QString::number(i + 1));
+        inputBoxes.at(i)->setToolTip(QString());
     }
     for (int i = 0; i < OutputCount; ++i) {
         outputBoxes.at(i)->setMenuText(tr("Rename"));
         outputBoxes.at(i)->setText(tr("Matrix Out") + QString::number(i + 1));
+        outputBoxes.at(i)->setToolTip(QString());
     }
     switchButton->setText(tr("Switch"));
+    switchButton->setToolTip(switchToolTip());
     switchAllButton->setText(tr("Switch All"));
     oneByOneButton->setText(tr("One By One"));
 }

@@ -59,6 +59,7 @@ private:
     void buildOutputs();
     void buildButtons();
     void retranslate();
+    QString switchToolTip() const;
     // Unticks every box of the list but the one at keep, without the clicks reaching the panel.
     void untickOthers(const QList<CheckBoxWithMenu *> &boxes, int keep, QSignalMapper *clickMapper,
                       const char *panelSignal);

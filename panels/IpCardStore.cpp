@@ -1,6 +1,7 @@
 #include "IpCardStore.h"
 
-#include <QDebug>
+#include "settings/LogCategory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -48,7 +49,7 @@ QJsonObject cardToJson(const IpCardInfo &card)
 IpCardStore::IpCardStore()
 {
     const QString dir = QDir::currentPath();
-    qDebug() << "currentPath" << dir;
+    qCDebug(lcMatrix) << "currentPath" << dir;
     filePath = dir + QLatin1Char('/') + QLatin1String(FileName);
     load();
 }
@@ -98,5 +99,5 @@ void IpCardStore::save()
     // not notice it there: flush first and keep the old file on any shortfall.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(content) != content.size()
         || !file.flush() || !file.commit())
-        qDebug() << "can't save the card list" << filePath << file.errorString();
+        qCDebug(lcMatrix) << "can't save the card list" << filePath << file.errorString();
 }

@@ -1,9 +1,10 @@
 #include "spliceframe.h"
 
 #include "protocol/protocoladapter.h"
+#include "settings/LogCategory.h"
+#include "widgets/WordWrapLabel.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int ComboItems = 16;
-constexpr int AddressComboMinWidth = 36;
 const QString HdmiPrefix = QStringLiteral("HDMI");
 const QString AudioPrefix = QStringLiteral("UA");
 constexpr int HdmiCount = 4;
@@ -66,6 +66,7 @@ QPushButton *spliceframe::fixedButton(const QString &text, const char *slot)
 QGroupBox *spliceframe::buildSignalsGroup()
 {
     signalsGroup = new QGroupBox(this);
+    signalsGroup->setObjectName(QStringLiteral("signalsGroup"));
     auto *row = new QHBoxLayout(signalsGroup);
     for (int n = 1; n <= HdmiCount; ++n)
         row->addWidget(fixedButton(HdmiPrefix + QString::number(n), SLOT(onSignalsClick())));
@@ -109,17 +110,17 @@ QGroupBox *spliceframe::buildAddressGroup()
     openButton = new QPushButton;
     closeButton = new QPushButton;
     noTurnButton = new QPushButton;
+    noTurnButton->setObjectName(QStringLiteral("noTurnButton"));
     turnButton = new QPushButton;
-    physicalLabel = new QLabel;
-    softwareLabel = new QLabel;
-    // The address row is the widest of the panel: the two labels break into two lines rather than
-    // squeezing the combos until their numbers disappear.
-    physicalLabel->setWordWrap(true);
-    softwareLabel->setWordWrap(true);
+    turnButton->setObjectName(QStringLiteral("turnButton"));
+    // The address row is the widest of the panel: the two labels break into two lines at their
+    // spaces rather than squeezing the combos, which never get narrower than their numbers.
+    physicalLabel = new WordWrapLabel;
+    softwareLabel = new WordWrapLabel;
     physicalCombo = numberCombo();
-    physicalCombo->setMinimumWidth(AddressComboMinWidth);
+    physicalCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     softwareCombo = numberCombo();
-    softwareCombo->setMinimumWidth(AddressComboMinWidth);
+    softwareCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(openButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrOpen()));
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrClose()));
     connect(noTurnButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrDone()));
@@ -162,7 +163,7 @@ int spliceframe::senderNumber(const QString &prefix) const
 void spliceframe::onSignalsClick()
 {
     const int hdmi = senderNumber(HdmiPrefix);
-    qDebug() << "signal changed: " << hdmi;
+    qCDebug(lcMatrix) << "signal changed: " << hdmi;
     protocoladapter::getInstance().setInputSignal(hdmi);
 }
 
@@ -179,10 +180,10 @@ void spliceframe::onSpliceModelClick()
     const int rowGap = rowGapEdit->text().toInt();
     if (columnGap > MaxGap || rowGap > MaxGap)
         return;
-    qDebug() << "Column: " << columns;
-    qDebug() << "Row: " << rows;
-    qDebug() << "Column Gap: " << columnGap;
-    qDebug() << "Row Gap: " << rowGap;
+    qCDebug(lcMatrix) << "Column: " << columns;
+    qCDebug(lcMatrix) << "Row: " << rows;
+    qCDebug(lcMatrix) << "Column Gap: " << columnGap;
+    qCDebug(lcMatrix) << "Row Gap: " << rowGap;
     protocoladapter::getInstance().setSpliceModel(rows, columns, rowGap, columnGap);
 }
 
@@ -211,7 +212,7 @@ void spliceframe::onSpliceAddrTrun()
 void spliceframe::onAudioSwitch()
 {
     const int value = senderNumber(AudioPrefix);
-    qDebug() << "Audio chang to : " << value;
+    qCDebug(lcMatrix) << "Audio chang to : " << value;
     protocoladapter::getInstance().switchAudio(value);
 }
 
@@ -245,6 +246,6 @@ void spliceframe::retranslate()
     closeButton->setText(tr("Close"));
     physicalLabel->setText(tr("physical address"));
     softwareLabel->setText(tr("Software address"));
-    noTurnButton->setText(tr("No Trun"));
-    turnButton->setText(tr("Trun"));
+    noTurnButton->setText(tr("No Turn"));
+    turnButton->setText(tr("Turn"));
 }

@@ -4,7 +4,7 @@
 <context>
     <name>CAliasSetting</name>
     <message>
-        <source>Defualt</source>
+        <source>Default</source>
         <translation>默认值</translation>
     </message>
     <message>
@@ -58,10 +58,6 @@
     <message>
         <source>IP</source>
         <translation>IP</translation>
-    </message>
-    <message>
-        <source>Default</source>
-        <translation>默认值</translation>
     </message>
 </context>
 <context>
@@ -174,10 +170,6 @@
         <translation>确定</translation>
     </message>
     <message>
-        <source>connect</source>
-        <translation>连接</translation>
-    </message>
-    <message>
         <source>disconnect</source>
         <translation>断开</translation>
     </message>
@@ -185,11 +177,15 @@
         <source>Connect</source>
         <translation>连接</translation>
     </message>
+    <message>
+        <source>Alias</source>
+        <translation>别名</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
     <message>
-        <source>Tset code</source>
+        <source>Test code</source>
         <translation>测试指令</translation>
     </message>
     <message>
@@ -310,11 +306,11 @@
         <translation>软件地址</translation>
     </message>
     <message>
-        <source>No Trun</source>
+        <source>No Turn</source>
         <translation>不旋转</translation>
     </message>
     <message>
-        <source>Trun</source>
+        <source>Turn</source>
         <translation>旋转</translation>
     </message>
 </context>

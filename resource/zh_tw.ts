@@ -4,7 +4,7 @@
 <context>
     <name>CAliasSetting</name>
     <message>
-        <source>Defualt</source>
+        <source>Default</source>
         <translation>預設值</translation>
     </message>
     <message>
@@ -58,10 +58,6 @@
     <message>
         <source>IP</source>
         <translation>IP</translation>
-    </message>
-    <message>
-        <source>Default</source>
-        <translation>預設值</translation>
     </message>
 </context>
 <context>
@@ -123,7 +119,7 @@
     </message>
     <message>
         <source>Port</source>
-        <translation>連接埠</translation>
+        <translation>埠號</translation>
     </message>
     <message>
         <source>Get</source>
@@ -174,10 +170,6 @@
         <translation>確定</translation>
     </message>
     <message>
-        <source>connect</source>
-        <translation>連線</translation>
-    </message>
-    <message>
         <source>disconnect</source>
         <translation>中斷連線</translation>
     </message>
@@ -185,11 +177,15 @@
         <source>Connect</source>
         <translation>連線</translation>
     </message>
+    <message>
+        <source>Alias</source>
+        <translation>別名</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
     <message>
-        <source>Tset code</source>
+        <source>Test code</source>
         <translation>測試指令</translation>
     </message>
     <message>
@@ -310,11 +306,11 @@
         <translation>軟體位址</translation>
     </message>
     <message>
-        <source>No Trun</source>
+        <source>No Turn</source>
         <translation>不旋轉</translation>
     </message>
     <message>
-        <source>Trun</source>
+        <source>Turn</source>
         <translation>旋轉</translation>
     </message>
 </context>

@@ -1,4 +1,5 @@
 #include "ConnectFrameDriver.h"
+#include "DebugLines.h"
 #include "ScratchDir.h"
 #include "panels/IpCardStore.h"
 
@@ -48,6 +49,7 @@ class tst_IpCardStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void missingFileGivesAnEmptyListAndIsCreatedOnSave();
     void cardsSurviveASaveAndLoad();
     void savedFileIsCompactAndKeepsOtherMembers();
@@ -56,6 +58,11 @@ private slots:
     void unusableFilesLoadEmpty();
     void failedSaveKeepsThePreviousFile();
 };
+
+void tst_IpCardStore::initTestCase()
+{
+    showDebugLines(); // the suite checks the program's debug lines
+}
 
 void tst_IpCardStore::missingFileGivesAnEmptyListAndIsCreatedOnSave()
 {
