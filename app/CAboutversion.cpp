@@ -22,7 +22,7 @@ CAboutversion::CAboutversion(QWidget *parent)
     setFixedSize(DialogWidth, DialogHeight);
     setWindowTitle(QStringLiteral("Version"));
 
-    auto *version = new QLabel(QStringLiteral("MATRIX swicher System V%1").arg(QLatin1String(BuildInfo::Version)));
+    auto *version = new QLabel(QStringLiteral("MATRIX switcher System V%1").arg(QLatin1String(BuildInfo::Version)));
     entry = new QLineEdit;
     entry->setMaximumWidth(EntryMaxWidth);
     entry->setAlignment(Qt::AlignHCenter);

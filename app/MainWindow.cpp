@@ -8,10 +8,10 @@
 #include "panels/CSwitcherFrame.h"
 #include "panels/spliceframe.h"
 #include "protocol/protocoladapter.h"
+#include "settings/LogCategory.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -41,7 +41,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Before any panel exists, so their constructors already see translated texts.
     const QString file = translationPath(settingsSnapshot().langType);
     if (!file.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Lang File ") + file;
+        qCDebug(lcMatrix).noquote() << QStringLiteral("Lang File ") + file;
         if (translator.load(file))
             QApplication::installTranslator(&translator);
     }
@@ -126,7 +126,7 @@ void MainWindow::onChangeLang(int language)
     case 0:
         if (translator.load(translationPath(0))) {
             const bool installed = QApplication::installTranslator(&translator);
-            qDebug() << (installed ? "true" : "false");
+            qCDebug(lcMatrix) << (installed ? "true" : "false");
         }
         break;
     case 1:

@@ -1,6 +1,7 @@
 #include "CAliasSetting.h"
 
-#include <QDebug>
+#include "settings/LogCategory.h"
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ CAliasSetting::CAliasSetting(int kind, QWidget *parent)
     kindTexts(kind, title, label);
     setWindowTitle(title);
 
-    defaultLabel = new QLabel(tr("Defualt"), this);
+    defaultLabel = new QLabel(tr("Default"), this);
     newLabel = new QLabel(tr("New"), this);
     defaultEdit = new QLineEdit(this);
     defaultEdit->setEnabled(false);
@@ -74,8 +75,8 @@ void CAliasSetting::setIndex(int n)
     index = n;
     defaultText = QStringLiteral("%1 %2").arg(label).arg(n);
     defaultEdit->setText(defaultText);
-    qDebug() << "XXXXXXXXXX" << n;
-    qDebug() << "XXXXXXXXXX" << index;
+    qCDebug(lcMatrix) << "XXXXXXXXXX" << n;
+    qCDebug(lcMatrix) << "XXXXXXXXXX" << index;
 }
 
 void CAliasSetting::setDefaultText(const QString &text)
@@ -86,7 +87,7 @@ void CAliasSetting::setDefaultText(const QString &text)
 void CAliasSetting::setNewText(const QString &text)
 {
     newEdit->setText(text);
-    qDebug() << "XXXXXXXXXX" << text;
+    qCDebug(lcMatrix) << "XXXXXXXXXX" << text;
 }
 
 QString CAliasSetting::value() const

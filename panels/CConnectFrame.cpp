@@ -10,17 +10,18 @@
 #include "SerialPortList.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/protocoladapter.h"
+#include "settings/LogCategory.h"
 #include "settings/Preset.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CIPEdit.h"
 #include "widgets/CheckBoxDelegate.h"
+#include "widgets/ElidingComboBox.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -78,9 +79,8 @@ void refuse(const QString &text)
     OperatorNotice::instance().refuse(text);
 }
 
-QComboBox *listWithListView(QWidget *parent)
+QComboBox *withListView(QComboBox *list)
 {
-    auto *list = new QComboBox(parent);
     list->setView(new QListView(list));
     return list;
 }
@@ -144,11 +144,11 @@ void CConnectFrame::buildSerialGroup()
 {
     serialGroup = new QGroupBox(this);
     portLabel = new QLabel(serialGroup);
-    portList = listWithListView(serialGroup);
+    portList = withListView(new ElidingComboBox(serialGroup)); // device paths can be long
     portList->setObjectName(QStringLiteral("portList"));
     ports = new SerialPortList(portList, this);
     baudLabel = new QLabel(serialGroup);
-    baudList = listWithListView(serialGroup);
+    baudList = withListView(new QComboBox(serialGroup));
     baudList->setObjectName(QStringLiteral("baudList"));
     serialConnectButton = new QPushButton(serialGroup);
     serialConnectButton->setObjectName(QStringLiteral("serialConnectButton"));
@@ -246,9 +246,7 @@ void CConnectFrame::buildResolutionGroup()
 
 void CConnectFrame::setUpCardTable()
 {
-    cardTable->setModel(cardModel);
-    cardModel->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("IP"), QStringLiteral("Port"), QStringLiteral("Alais")});
+    cardTable->setModel(cardModel); // the header texts come with the others in retranslateUi
     for (int column = 0; column < CardColumnCount; ++column)
         cardTable->setColumnWidth(column, ColumnWidths[column]);
     cardTable->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -330,9 +328,10 @@ void CConnectFrame::retranslateUi()
     aliasAction->setText(tr("Set Alias"));
     upAction->setText(tr("Up"));
     downAction->setText(tr("Down"));
+    cardModel->setHorizontalHeaderLabels({QString(), tr("IP"), tr("Port"), tr("Alias")});
     resolutionGroup->setTitle(tr("Resolution"));
     resolutionButton->setText(tr("Ok"));
-    connectText = tr("connect");
+    connectText = tr("Connect");
     disconnectText = tr("disconnect");
     // A button whose link is held keeps offering to close it.
     serialConnectButton->setText(linkHeld(LinkKind::Serial) ? disconnectText : tr("Connect"));
@@ -434,12 +433,12 @@ void CConnectFrame::onConnectPort()
     const bool opened = adapter().openSerial(port, baudList->currentText()) && adapter().isSerialConnected();
     opening.reset();
     if (!opened) {
-        qDebug() << "can't open port";
+        qCDebug(lcMatrix) << "can't open port";
         showFailedOpen(LinkKind::Serial, port);
         ports->explainFailedOpen(port);
         return;
     }
-    qDebug() << "open port" << port;
+    qCDebug(lcMatrix) << "open port" << port;
     showLinkStatus(adapter().linkStatus(LinkKind::Serial));
     adapter().readStatus();
 }
@@ -482,11 +481,11 @@ void CConnectFrame::onConnectNet()
     const bool opened = adapter().connectNet(card.ip, card.port) && adapter().isNetConnected();
     opening.reset();
     if (!opened) {
-        qDebug() << "can't connect to service";
+        qCDebug(lcMatrix) << "can't connect to service";
         showFailedOpen(LinkKind::Net, QStringLiteral("%1:%2").arg(card.ip, card.port));
         return;
     }
-    qDebug() << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
+    qCDebug(lcMatrix) << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
     showLinkStatus(adapter().linkStatus(LinkKind::Net));
     adapter().readStatus();
 }
@@ -603,7 +602,7 @@ void CConnectFrame::onGet()
     if (!linkOrRefuse(action))
         return;
     const QString reply = adapter().queryNetCard();
-    qDebug() << "XXXXXX" << reply;
+    qCDebug(lcMatrix) << "XXXXXX" << reply;
     IpCardInfo card;
     if (!cardFromReply(reply, card)) {
         refuse(reply.isEmpty() ? tr("%1: the device did not answer.").arg(action)
@@ -630,7 +629,7 @@ bool CConnectFrame::cardFromReply(const QString &reply, IpCardInfo &card)
 {
     NetCardReply fields;
     if (!NetCardReply::fromReply(reply, fields)) {
-        qDebug() << "network card reply with" << reply.split(QLatin1Char(',')).size() << "fields, expected"
+        qCDebug(lcMatrix) << "network card reply with" << reply.split(QLatin1Char(',')).size() << "fields, expected"
                  << NetCardReply::FieldCount;
         return false;
     }
@@ -805,7 +804,7 @@ void CConnectFrame::refreshTable()
 
 void CConnectFrame::updateRow(int row, const IpCardInfo &card)
 {
-    qDebug() << "vvvvv" << card.ip;
+    qCDebug(lcMatrix) << "vvvvv" << card.ip;
     showCard(row, card);
     cards[row] = card;
 }

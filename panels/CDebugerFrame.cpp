@@ -214,7 +214,7 @@ void CDebugerFrame::changeEvent(QEvent *event)
 
 void CDebugerFrame::retranslate()
 {
-    entryGroup->setTitle(tr("Tset code"));
+    entryGroup->setTitle(tr("Test code"));
     hexBox->setText(tr("Hex"));
     sendButton->setText(tr("send"));
     saveButton->setText(tr("Save…"));

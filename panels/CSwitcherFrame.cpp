@@ -29,6 +29,7 @@ constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
 constexpr int OneByOneOutputs = 4; // "One By One" routes inputs 1 to 4 to outputs 1 to 4
 constexpr int SourceSpacing = 4;   // between an output box and the input it shows
+const QKeySequence SwitchShortcut(Qt::CTRL | Qt::Key_Return);
 
 QStringList allOutputNumbers()
 {
@@ -154,6 +155,7 @@ void CSwitcherFrame::buildInputs()
     inputGroup = buildGroup(grid);
     inputGroup->setTitle(tr("Matrix In"));
     inputGroup->setMinimumHeight(InputGroupMinHeight);
+    grid->setVerticalSpacing(0); // the five boxes share the group's height evenly, all in sight
     inputClickMapper = new QSignalMapper(this);
     inputRenameMapper = new QSignalMapper(this);
     inputSelection.reset();
@@ -189,6 +191,8 @@ void CSwitcherFrame::buildOutputs()
 void CSwitcherFrame::buildButtons()
 {
     switchButton = new QPushButton(tr("Switch"));
+    switchButton->setShortcut(SwitchShortcut);
+    switchButton->setToolTip(switchToolTip());
     switchAllButton = new QPushButton(tr("Switch All"));
     oneByOneButton = new QPushButton(tr("One By One"));
     buttonRow = new QHBoxLayout;
@@ -197,6 +201,12 @@ void CSwitcherFrame::buildButtons()
     buttonRow->addWidget(switchAllButton);
     buttonRow->addWidget(oneByOneButton);
     buttonRow->addStretch();
+}
+
+QString CSwitcherFrame::switchToolTip() const
+{
+    return tr("Send the ticked input to the ticked outputs (%1)")
+        .arg(switchButton->shortcut().toString(QKeySequence::NativeText));
 }
 
 void CSwitcherFrame::untickOthers(const QList<CheckBoxWithMenu *> &boxes, int keep,
@@ -370,7 +380,7 @@ void CSwitcherFrame::rename(int kind, int index)
         OperatorNotice::instance().refuse(
             tr("The name could not be written to %1; it is kept until the program ends.")
                 .arg(QLatin1String(AliasStore::FileName)));
-    boxes.at(index)->setText(boxText(input, index));
+    showBoxText(input, index);
     if (input)
         refreshSources();
 }
@@ -398,12 +408,21 @@ QString CSwitcherFrame::boxText(bool input, int index) const
     return renamed ? storedAlias(input, index) : defaultBoxText(input, index);
 }
 
+// The box shortens a long name; its tool tip shows it whole.
+void CSwitcherFrame::showBoxText(bool input, int index)
+{
+    CheckBoxWithMenu *box = (input ? inputBoxes : outputBoxes).at(index);
+    const bool renamed = input ? aliases->isInputRenamed(index) : aliases->isOutputRenamed(index);
+    box->setText(boxText(input, index));
+    box->setToolTip(renamed ? storedAlias(input, index) : QString());
+}
+
 void CSwitcherFrame::applyBoxTexts()
 {
     for (int i = 0; i < InputCount; ++i)
-        inputBoxes.at(i)->setText(boxText(true, i));
+        showBoxText(true, i);
     for (int i = 0; i < OutputCount; ++i)
-        outputBoxes.at(i)->setText(boxText(false, i));
+        showBoxText(false, i);
 }
 
 QString CSwitcherFrame::sourceName(int input) const
@@ -449,6 +468,7 @@ void CSwitcherFrame::retranslate()
     applyBoxTexts();
     refreshSources();
     switchButton->setText(tr("Switch"));
+    switchButton->setToolTip(switchToolTip());
     switchAllButton->setText(tr("Switch All"));
     oneByOneButton->setText(tr("One By One"));
 }

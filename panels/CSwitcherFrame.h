@@ -67,6 +67,7 @@ private:
     void buildOutputs();
     void buildButtons();
     void retranslate();
+    QString switchToolTip() const;
     // Unticks every box of the list but the one at keep, without the clicks reaching the panel.
     void untickOthers(const QList<CheckBoxWithMenu *> &boxes, int keep, QSignalMapper *clickMapper,
                       const char *panelSignal);
@@ -83,6 +84,7 @@ private:
     // What a box without a name of its own shows, and what it shows now.
     QString defaultBoxText(bool input, int index) const;
     QString boxText(bool input, int index) const;
+    void showBoxText(bool input, int index);
     void applyBoxTexts();
     // How the output labels name an input (from 0): its alias, or the translated default.
     QString sourceName(int input) const;

@@ -70,7 +70,7 @@ QString freeSetAsideName(const QString &filePath)
 IpCardStore::IpCardStore()
 {
     const QString dir = QDir::currentPath();
-    qDebug() << "currentPath" << dir;
+    qCDebug(lcMatrix) << "currentPath" << dir;
     filePath = dir + QLatin1Char('/') + QLatin1String(FileName);
     load();
 }
@@ -170,5 +170,5 @@ void IpCardStore::save()
     // not notice it there: flush first and keep the old file on any shortfall.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(content) != content.size()
         || !file.flush() || !file.commit())
-        qDebug() << "can't save the card list" << filePath << file.errorString();
+        qCDebug(lcMatrix) << "can't save the card list" << filePath << file.errorString();
 }

@@ -4,6 +4,7 @@
 #include "OperatorNotice.h"
 #include "protocol/protocoladapter.h"
 #include "settings/LogCategory.h"
+#include "widgets/WordWrapLabel.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int AddressCount = 16; // displays of the wall, addressed 1 to 16
 constexpr int MaxWallSize = 15;  // rows and columns share one byte, a nibble each
-constexpr int AddressComboMinWidth = 36;
 const QString HdmiPrefix = QStringLiteral("HDMI");
 const QString AudioPrefix = QStringLiteral("UA");
 constexpr int HdmiCount = 4;
@@ -69,6 +69,7 @@ QPushButton *spliceframe::fixedButton(const QString &text, const char *slot)
 QGroupBox *spliceframe::buildSignalsGroup()
 {
     signalsGroup = new QGroupBox(this);
+    signalsGroup->setObjectName(QStringLiteral("signalsGroup"));
     auto *row = new QHBoxLayout(signalsGroup);
     for (int n = 1; n <= HdmiCount; ++n)
         row->addWidget(fixedButton(HdmiPrefix + QString::number(n), SLOT(onSignalsClick())));
@@ -112,17 +113,17 @@ QGroupBox *spliceframe::buildAddressGroup()
     openButton = new QPushButton;
     closeButton = new QPushButton;
     noTurnButton = new QPushButton;
+    noTurnButton->setObjectName(QStringLiteral("noTurnButton"));
     turnButton = new QPushButton;
-    physicalLabel = new QLabel;
-    softwareLabel = new QLabel;
-    // The address row is the widest of the panel: the two labels break into two lines rather than
-    // squeezing the combos until their numbers disappear.
-    physicalLabel->setWordWrap(true);
-    softwareLabel->setWordWrap(true);
+    turnButton->setObjectName(QStringLiteral("turnButton"));
+    // The address row is the widest of the panel: the two labels break into two lines at their
+    // spaces rather than squeezing the combos, which never get narrower than their numbers.
+    physicalLabel = new WordWrapLabel;
+    softwareLabel = new WordWrapLabel;
     physicalCombo = numberCombo(AddressCount);
-    physicalCombo->setMinimumWidth(AddressComboMinWidth);
+    physicalCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     softwareCombo = numberCombo(AddressCount);
-    softwareCombo->setMinimumWidth(AddressComboMinWidth);
+    softwareCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(openButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrOpen()));
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrClose()));
     connect(noTurnButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrDone()));
@@ -309,6 +310,6 @@ void spliceframe::retranslate()
     closeButton->setText(tr("Close"));
     physicalLabel->setText(tr("physical address"));
     softwareLabel->setText(tr("Software address"));
-    noTurnButton->setText(tr("No Trun"));
-    turnButton->setText(tr("Trun"));
+    noTurnButton->setText(tr("No Turn"));
+    turnButton->setText(tr("Turn"));
 }

@@ -23,10 +23,6 @@
 <context>
     <name>CAliasSetting</name>
     <message>
-        <source>Defualt</source>
-        <translation>默认值</translation>
-    </message>
-    <message>
         <source>New</source>
         <translation>新值</translation>
     </message>
@@ -209,10 +205,6 @@
         <translation>确定</translation>
     </message>
     <message>
-        <source>connect</source>
-        <translation>连接</translation>
-    </message>
-    <message>
         <source>disconnect</source>
         <translation>断开</translation>
     </message>
@@ -288,13 +280,13 @@
         <source>Opens a lost link again by itself; &quot;disconnect&quot; stops it</source>
         <translation>连接断开后自动重新打开；按“断开”停止</translation>
     </message>
+    <message>
+        <source>Alias</source>
+        <translation>别名</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
-    <message>
-        <source>Tset code</source>
-        <translation>测试指令</translation>
-    </message>
     <message>
         <source>Hex</source>
         <translation>十六进制</translation>
@@ -348,6 +340,10 @@
     <message>
         <source>Writes the lines shown here to a file</source>
         <translation>将此处显示的记录写入文件</translation>
+    </message>
+    <message>
+        <source>Test code</source>
+        <translation>测试指令</translation>
     </message>
 </context>
 <context>
@@ -498,6 +494,10 @@
     <message>
         <source>The name could not be written to %1; it is kept until the program ends.</source>
         <translation>名称无法写入 %1；在程序结束前会一直保留。</translation>
+    </message>
+    <message>
+        <source>Send the ticked input to the ticked outputs (%1)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -814,20 +814,20 @@
         <translation>软件地址</translation>
     </message>
     <message>
-        <source>No Trun</source>
-        <translation>不旋转</translation>
-    </message>
-    <message>
-        <source>Trun</source>
-        <translation>旋转</translation>
-    </message>
-    <message>
         <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
         <translation></translation>
     </message>
     <message>
         <source>the gaps must be numbers from 0 to %1</source>
         <translation>间距必须是 0 到 %1 的数字</translation>
+    </message>
+    <message>
+        <source>No Turn</source>
+        <translation>不旋转</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>旋转</translation>
     </message>
 </context>
 </TS>

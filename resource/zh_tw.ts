@@ -23,10 +23,6 @@
 <context>
     <name>CAliasSetting</name>
     <message>
-        <source>Defualt</source>
-        <translation>預設值</translation>
-    </message>
-    <message>
         <source>New</source>
         <translation>新值</translation>
     </message>
@@ -209,10 +205,6 @@
         <translation>確定</translation>
     </message>
     <message>
-        <source>connect</source>
-        <translation>連線</translation>
-    </message>
-    <message>
         <source>disconnect</source>
         <translation>中斷連線</translation>
     </message>
@@ -288,13 +280,13 @@
         <source>Opens a lost link again by itself; &quot;disconnect&quot; stops it</source>
         <translation>連線中斷後自動重新開啟；按「中斷」停止</translation>
     </message>
+    <message>
+        <source>Alias</source>
+        <translation>別名</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>
-    <message>
-        <source>Tset code</source>
-        <translation>測試指令</translation>
-    </message>
     <message>
         <source>Hex</source>
         <translation>十六進位</translation>
@@ -348,6 +340,10 @@
     <message>
         <source>Writes the lines shown here to a file</source>
         <translation>將此處顯示的記錄寫入檔案</translation>
+    </message>
+    <message>
+        <source>Test code</source>
+        <translation>測試指令</translation>
     </message>
 </context>
 <context>
@@ -498,6 +494,10 @@
     <message>
         <source>The name could not be written to %1; it is kept until the program ends.</source>
         <translation>名稱無法寫入 %1；在程式結束前會一直保留。</translation>
+    </message>
+    <message>
+        <source>Send the ticked input to the ticked outputs (%1)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -814,20 +814,20 @@
         <translation>軟體位址</translation>
     </message>
     <message>
-        <source>No Trun</source>
-        <translation>不旋轉</translation>
-    </message>
-    <message>
-        <source>Trun</source>
-        <translation>旋轉</translation>
-    </message>
-    <message>
         <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
         <translation></translation>
     </message>
     <message>
         <source>the gaps must be numbers from 0 to %1</source>
         <translation>間距必須是 0 到 %1 的數字</translation>
+    </message>
+    <message>
+        <source>No Turn</source>
+        <translation>不旋轉</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>旋轉</translation>
     </message>
 </context>
 </TS>

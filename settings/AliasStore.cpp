@@ -41,11 +41,11 @@ AliasStore::AliasStore()
 {
     settings->setIniCodec("UTF-8");
     if (QFile::exists(QString::fromLatin1(FileName))) {
-        qDebug() << "load file";
+        qCDebug(lcMatrix) << "load file";
         inputs = load(InputGroup);
         outputs = load(OutputGroup);
     } else {
-        qDebug() << "create file";
+        qCDebug(lcMatrix) << "create file";
         inputs = createDefaults(InputGroup, InputWord);
         outputs = createDefaults(OutputGroup, OutputWord);
     }

@@ -1,3 +1,4 @@
 #include "LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcMatrix, "matrix.debug", QtInfoMsg)
+// The rule "matrix.debug=true" names this category's debug level: the category itself is "matrix".
+Q_LOGGING_CATEGORY(lcMatrix, "matrix", QtInfoMsg)

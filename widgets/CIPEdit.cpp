@@ -11,7 +11,7 @@ namespace {
 
 constexpr int PartWidth = 30;
 constexpr int PartHeight = 24;
-constexpr int DotWidth = 3;
+constexpr int DotWidth = 4;
 constexpr int DotTop = 1;
 constexpr int DotHeight = 18;
 constexpr int MinimumHeight = 26;
@@ -29,7 +29,7 @@ CIPEdit::CIPEdit(QWidget *parent)
     }
     // The dots lie over the right edge of the field before them.
     for (int i = 0; i < PartCount - 1; ++i) {
-        dots[i] = new QLabel(QStringLiteral(" ."), this);
+        dots[i] = new QLabel(QStringLiteral("."), this);
         dots[i]->setAlignment(Qt::AlignCenter);
         dots[i]->setGeometry((i + 1) * PartWidth - DotWidth, DotTop, DotWidth, DotHeight);
     }

@@ -5,7 +5,8 @@
 class QAction;
 
 // A check box whose right-click menu holds one entry; choosing it emits trigger() and leaves the
-// check state alone.
+// check state alone. A long text (an operator's name for a channel) is shortened on screen with
+// "…" rather than widening the grid the box sits in.
 class CheckBoxWithMenu : public QCheckBox
 {
     Q_OBJECT
@@ -17,6 +18,14 @@ public:
     void setMenuText(const QString &text);
     QAction *menuAction() const { return action; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The text as the box draws it.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 signals:
     void trigger();
 
@@ -24,5 +33,7 @@ private slots:
     void actionOnMenu();
 
 private:
+    QSize withShortText(QSize size) const;
+
     QAction *action;
 };

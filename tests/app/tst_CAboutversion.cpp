@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString VersionText = "MATRIX swicher System V1.2";
+const QString VersionText = "MATRIX switcher System V1.2";
 
 QLabel *versionLabel(CAboutversion &d)
 {

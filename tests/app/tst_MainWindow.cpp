@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "MessageLog.h"
 #include "ModalDialog.h"
 #include "ScratchDir.h"
@@ -81,6 +82,7 @@ private:
 
 void tst_MainWindow::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     QVERIFY(scratch.isValid());
     QVERIFY(scratch.copyRunFile("Lang/zh_cn.qm"));
     QVERIFY(scratch.copyRunFile("Lang/zh_tw.qm"));

@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "MessageLog.h"
 #include "ScratchDir.h"
 #include "TitleBarProbe.h"
@@ -39,8 +40,14 @@ class tst_MainWindow_start : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void startsInTheStoredLanguage();
 };
+
+void tst_MainWindow_start::initTestCase()
+{
+    showDebugLines(); // the suite checks the program's debug lines
+}
 
 void tst_MainWindow_start::startsInTheStoredLanguage()
 {

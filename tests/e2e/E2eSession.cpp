@@ -188,13 +188,13 @@ void E2eSession::spliceControlRows(int startTurnMask)
     QTest::newRow("Open") << "Open" << 1 << 1 << "display addresses shown" << QVariantMap();
     QTest::newRow("Close") << "Close" << 1 << 1 << "display addresses hidden" << QVariantMap();
     int mask = startTurnMask | 1 << 4;
-    QTest::newRow("Trun 5 as 2") << "Trun" << 5 << 2 << "display 5 takes address 2, turned; turn mask"
+    QTest::newRow("Turn 5 as 2") << "Turn" << 5 << 2 << "display 5 takes address 2, turned; turn mask"
                                  << QVariantMap{{"turnMask", mask}};
     mask &= ~(1 << 8);
-    QTest::newRow("No Trun 9 as 3") << "No Trun" << 9 << 3 << "display 9 takes address 3; turn mask"
+    QTest::newRow("No Turn 9 as 3") << "No Turn" << 9 << 3 << "display 9 takes address 3; turn mask"
                                     << QVariantMap{{"turnMask", mask}};
     mask |= 1 << 15;
-    QTest::newRow("Trun 16 as 16") << "Trun" << 16 << 16 << "display 16 takes address 16, turned"
+    QTest::newRow("Turn 16 as 16") << "Turn" << 16 << 16 << "display 16 takes address 16, turned"
                                    << QVariantMap{{"turnMask", mask}};
     for (int n = 1; n <= 4; ++n)
         QTest::newRow(qPrintable(QStringLiteral("UA%1").arg(n)))

@@ -7,6 +7,7 @@
 // The protocol adapter and the settings snapshot are one per process: the cases run in the order
 // declared on one window, while the simulator behind the card's address is replaced from case to
 // case on the same port.
+#include "DebugLines.h"
 #include "E2eSession.h"
 #include "MessageLog.h"
 #include "WidgetFinder.h"
@@ -56,6 +57,7 @@ private:
 
 void tst_e2e_faults_net::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     QVERIFY(s.prepare());
     QVERIFY(s.startSimulator());
     port = s.sim->port();

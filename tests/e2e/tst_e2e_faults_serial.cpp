@@ -5,6 +5,7 @@
 // the next actions work again; and the files hold what was set once the window is gone.
 // The protocol adapter and the settings snapshot are one per process: the cases run in the order
 // declared on one window, while the simulator behind the line is replaced from case to case.
+#include "DebugLines.h"
 #include "E2eSession.h"
 #include "MessageLog.h"
 #include "WidgetFinder.h"
@@ -83,6 +84,7 @@ private:
 
 void tst_e2e_faults_serial::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     QVERIFY(s.prepare());
     QVERIFY(s.startSimulator());
     QSettings user(s.dir.filePath("UserData.ini"), QSettings::IniFormat);

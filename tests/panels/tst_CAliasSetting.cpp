@@ -40,7 +40,7 @@ private slots:
     void valueFallsBackToTheDefaultField();
     void okAcceptsAndCancelRejects_data();
     void okAcceptsAndCancelRejects();
-    void languageChangeFixesTheDefaultLabel();
+    void languageChangeKeepsTheLabels();
 };
 
 void tst_CAliasSetting::kindsGiveTitleAndDefaultText_data()
@@ -134,15 +134,14 @@ void tst_CAliasSetting::okAcceptsAndCancelRejects()
     QCOMPARE(d.value(), QString("12")); // the dialog keeps its fields between uses
 }
 
-void tst_CAliasSetting::languageChangeFixesTheDefaultLabel()
+void tst_CAliasSetting::languageChangeKeepsTheLabels()
 {
     CAliasSetting d(MatrixIn);
-    QVERIFY(labelTexts(d).contains("Defualt"));
+    const QStringList labels = {"Default", "New"};
+    QCOMPARE(labelTexts(d), labels);
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(&d, &change);
-    QVERIFY(labelTexts(d).contains("Default"));
-    QVERIFY(labelTexts(d).contains("New"));
-    QVERIFY(!labelTexts(d).contains("Defualt"));
+    QCOMPARE(labelTexts(d), labels); // the same texts from construction and from a language change
 }
 
 QTEST_MAIN(tst_CAliasSetting)

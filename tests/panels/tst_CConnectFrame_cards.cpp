@@ -102,7 +102,7 @@ void tst_CConnectFrame_cards::showsTheCardFile()
     QStringList headers;
     for (int c = 0; c < 4; ++c)
         headers << ui->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"", "IP", "Port", "Alais"}));
+    QCOMPARE(headers, (QStringList{"", "IP", "Port", "Alias"}));
     QVERIFY(!ui->table()->verticalHeader()->isVisible());
     for (const char *name : {"Add", "Setting", "All", "Clear", "Get"})
         QVERIFY2(dialogButton(panel, name), name);

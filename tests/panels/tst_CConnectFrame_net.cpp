@@ -3,6 +3,7 @@
 // "Reset" turns into 192.168.1.168 is one that is not checked. The adapter is one per process: the
 // cases share one panel and run in the order declared (refused, connect, traffic, setting, reset).
 #include "ConnectFrameDriver.h"
+#include "DebugLines.h"
 #include "DeviceAnswers.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
@@ -46,6 +47,7 @@ private:
 // Rows: 0 never checked, 1 refused, 2 first peer, 3 second peer.
 void tst_CConnectFrame_net::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     QVERIFY(dir.isValid());
     QVERIFY(first.port() && second.port());
     refusedPort = TcpPeer::closedPort();

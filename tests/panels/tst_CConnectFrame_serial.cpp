@@ -3,6 +3,7 @@
 // and the settings snapshot are one per process: the cases share one panel and run in the order
 // declared (open, traffic, close, save), and the failed open comes last.
 #include "ConnectFrameDriver.h"
+#include "DebugLines.h"
 #include "PtyPair.h"
 #include "ScratchDir.h"
 #include "protocol/CommandBuilder.h"
@@ -72,6 +73,7 @@ private:
 
 void tst_CConnectFrame_serial::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     qRegisterMetaType<matrixStatus>();
     QVERIFY(dir.isValid());
     QVERIFY(pty.isValid());

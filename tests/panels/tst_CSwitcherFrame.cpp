@@ -143,6 +143,7 @@ private slots:
     void refusalsSayWhy();
     void nothingShownBeforeAnyRoute();
     void routesOneInputToSeveralOutputs();
+    void switchHasAShortcutShownInItsToolTip();
     void matrixSelectOnlyAfterASpliceSetting_data();
     void matrixSelectOnlyAfterASpliceSetting();
     void switchAllIgnoresTheOutputTicks_data();
@@ -554,6 +555,30 @@ void tst_CSwitcherFrame::routesOneInputToSeveralOutputs()
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), route.toHex(' '));
 }
 
+// The key sequence the tool tip names does what a click on "Switch" does.
+void tst_CSwitcherFrame::switchHasAShortcutShownInItsToolTip()
+{
+    QVERIFY(linkUp());
+    auto *button = buttonWithText<QPushButton>(panel, "Switch");
+    QVERIFY(button);
+    const QKeySequence keys = button->shortcut();
+    QCOMPARE(keys.count(), 1);
+    QVERIFY2(button->toolTip().contains(keys.toString(QKeySequence::NativeText)), qPrintable(button->toolTip()));
+
+    host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.get()));
+    clickAll({"Input3", "Output2", "Output7"});
+    const QByteArray route = routeAfter(2, {2, 7});
+    const int key = keys[0] & ~Qt::KeyboardModifierMask;
+    const auto modifiers = Qt::KeyboardModifiers(keys[0] & Qt::KeyboardModifierMask);
+    QSignalSpy clicked(button, SIGNAL(clicked(bool)));
+    const QByteArray sent = trafficOf(peer, [&] {
+        QTest::keyClick(host.get(), Qt::Key(key), modifiers);
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 10000); // a shortcut clicks the button a moment later
+    });
+    QCOMPARE(sent.toHex(' '), route.toHex(' '));
+}
+
 void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting_data()
 {
     QTest::addColumn<QString>("spliceButton");
@@ -562,7 +587,7 @@ void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting_data()
     QTest::newRow("DP signal") << "DP" << true;
     QTest::newRow("splice model") << "Ok" << true;
     QTest::newRow("address display") << "Open" << false;
-    QTest::newRow("splice address") << "Trun" << false;
+    QTest::newRow("splice address") << "Turn" << false;
     QTest::newRow("audio") << "UA1" << false;
 }
 

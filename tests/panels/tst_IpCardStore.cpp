@@ -1,4 +1,5 @@
 #include "ConnectFrameDriver.h"
+#include "DebugLines.h"
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 #include "panels/IpCardStore.h"
@@ -79,6 +80,7 @@ class tst_IpCardStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void missingFileGivesAnEmptyListAndIsCreatedOnSave();
     void cardsSurviveASaveAndLoad();
     void savedFileIsCompactAndKeepsOtherMembers();
@@ -91,6 +93,11 @@ private slots:
     void savesInAFolderWhereOnlyTheFileIsWritable();
     void failedSaveKeepsThePreviousFile();
 };
+
+void tst_IpCardStore::initTestCase()
+{
+    showDebugLines(); // the suite checks the program's debug lines
+}
 
 void tst_IpCardStore::missingFileGivesAnEmptyListAndIsCreatedOnSave()
 {

@@ -175,9 +175,9 @@ void tst_spliceframe::buttonsSendTheirFrames_data()
     QTest::newRow("Open") << "Open" << 1 << 1 << hex("C5 3A 03 10 05 01 18");
     QTest::newRow("Close") << "Close" << 1 << 1 << hex("C5 3A 03 10 05 00 17");
     // The turn mask carries over from row to row.
-    QTest::newRow("Trun 3 1") << "Trun" << 3 << 1 << hex("C5 3A 06 10 04 00 04 02 00 1F");
-    QTest::newRow("Trun 16 2") << "Trun" << 16 << 2 << hex("C5 3A 06 10 04 80 04 0F 01 AD");
-    QTest::newRow("No Trun 3 5") << "No Trun" << 3 << 5 << hex("C5 3A 06 10 04 80 00 02 04 9F");
+    QTest::newRow("Turn 3 1") << "Turn" << 3 << 1 << hex("C5 3A 06 10 04 00 04 02 00 1F");
+    QTest::newRow("Turn 16 2") << "Turn" << 16 << 2 << hex("C5 3A 06 10 04 80 04 0F 01 AD");
+    QTest::newRow("No Turn 3 5") << "No Turn" << 3 << 5 << hex("C5 3A 06 10 04 80 00 02 04 9F");
     QTest::newRow("UA1") << "UA1" << 1 << 1 << hex("C5 3A 03 12 80 01 95");
     QTest::newRow("UA2") << "UA2" << 1 << 1 << hex("C5 3A 03 12 80 02 96");
     QTest::newRow("UA3") << "UA3" << 1 << 1 << hex("C5 3A 03 12 80 03 97");

@@ -1,3 +1,4 @@
+#include "DebugLines.h"
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 #include "settings/AliasStore.h"
@@ -48,6 +49,7 @@ class tst_AliasStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void createsTheFileWithDefaultNames();
     void loadsAnExistingFileAsItStands();
     void renamesReachTheFileAtOnce();
@@ -57,6 +59,11 @@ private slots:
     void aliasesSurviveASaveAndALoad();
     void unwritableFileIsReported();
 };
+
+void tst_AliasStore::initTestCase()
+{
+    showDebugLines(); // the suite checks the program's debug lines
+}
 
 void tst_AliasStore::createsTheFileWithDefaultNames()
 {

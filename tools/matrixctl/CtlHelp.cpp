@@ -41,13 +41,13 @@ const Entry entries[] = {
     {"address", "address open|close", QT_TRANSLATE_NOOP("CtlHelp", "show or hide the display addresses on the wall"),
      QT_TRANSLATE_NOOP("CtlHelp", "\"open\" shows each display's address on the wall, \"close\" hides them."),
      "--tcp 192.168.1.168 address open"},
-    {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Trun\")"),
+    {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
                        "PHYSICAL and SOFTWARE are display addresses 1-16. The frame carries the turn of\n"
                        "every display: the others keep what this run knows, the device's own after a\n"
                        "status reply (see \"route\"), not turned otherwise."),
      "--tcp 192.168.1.168 status -- turn 3 1"},
-    {"no-turn", "no-turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "undo the turn of a display (\"No Trun\")"),
+    {"no-turn", "no-turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "undo the turn of a display (\"No Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp", "As \"turn\", clearing the turn of display PHYSICAL."),
      "--tcp 192.168.1.168 status -- no-turn 3 1"},
     {"audio", "audio 1..4", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA4"), "",
