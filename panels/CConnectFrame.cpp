@@ -85,6 +85,13 @@ protocoladapter &adapter()
     return protocoladapter::getInstance();
 }
 
+// The operator holds the link open (up, or lost and perhaps being reopened): its button closes it.
+bool linkHeld(LinkKind kind)
+{
+    const LinkState state = adapter().linkStatus(kind).state;
+    return state == LinkState::Up || state == LinkState::Lost || state == LinkState::Reconnecting;
+}
+
 QComboBox *listWithListView(QWidget *parent)
 {
     auto *list = new QComboBox(parent);
@@ -368,7 +375,7 @@ void CConnectFrame::updateLinkUi(bool network, bool connected)
 
 void CConnectFrame::onConnectPort()
 {
-    if (adapter().isSerialConnected()) {
+    if (linkHeld(LinkKind::Serial)) {
         adapter().closeSerial();
         updateLinkUi(false, false);
         return;
@@ -390,7 +397,7 @@ void CConnectFrame::onResokClick()
 
 void CConnectFrame::onConnectNet()
 {
-    if (adapter().isNetConnected()) {
+    if (linkHeld(LinkKind::Net)) {
         if (!adapter().disconnectNet())
             updateLinkUi(true, false);
         return;
