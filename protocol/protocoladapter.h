@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkEndpoint.h"
 #include "LinkStatus.h"
 #include "matrixStatus.h"
 
@@ -10,14 +11,10 @@
 #include <QStringList>
 
 class CommandBuilder;
-class QIODevice;
-class QSerialPort;
-class QTcpSocket;
+class DeviceLink;
+class LocalWait;
+class QTimer;
 
-// The one object that talks to the matrix switcher. It owns the serial port and the TCP socket,
-// writes every command on the transport of the most recent open attempt, paces frames with fixed
-// pauses, and echoes every command it sends through sendData. Everything blocks the calling
-// (GUI) thread; there are no timers or queues.
 class protocoladapter : public QObject
 {
     Q_OBJECT
@@ -33,7 +30,15 @@ public:
     static constexpr int NetReadWaitMs = 30000;
     static constexpr int FramePauseMs = 100;
     static constexpr int NetCardReplySize = 79;
+    // Each status query's wait over TCP (the serial wait is SerialReadWaitMs).
+    static constexpr int NetStatusWaitMs = 1000;
+    // A reply that stops short ends this long after its last byte.
+    static constexpr int ReplyQuietMs = 50;
+    // Background reconnect: first retry, and the longest interval the retries grow to.
+    static constexpr int ReconnectFirstMs = 1000;
+    static constexpr int ReconnectLongestMs = 10000;
 
+    // Whether a link is up right now (a lost or reconnecting link is not).
     bool isConnected() const;
     bool isNetConnected() const;
     bool isSerialConnected() const;
@@ -69,12 +74,12 @@ public:
     QMap<int, int> currentRouteTable() const { return routeTable; }
     int currentTurnMask() const { return turnMask; }
     bool isSpliceMode() const { return spliceMode; }
+    // The transport of the most recent open attempt (0 serial, 1 network), successful or not.
     int currentLinkType() const { return linkType; }
-    // Whether the last status exchange got a well-sized route reply, so the route table is the
-    // device's own rather than what this process last sent or started with.
-    bool lastRouteReplyRead() const { return routeReplyRead; }
-    // Whether the TCP socket is still connected. A peer that closed the link shows here once a write
-    // or a read has noticed it; the link flags above keep their value until disconnectNet.
+    // Whether the last status exchange on the command link got a valid route reply, so the route
+    // table is the device's own rather than what this process last sent or started with.
+    bool lastRouteReplyRead() const;
+    // Whether the TCP link is up.
     bool isNetLinkUp() const;
     // Why the transport of the most recent open attempt failed (the transport's own wording).
     QString linkErrorString() const;
@@ -109,30 +114,86 @@ signals:
     void waitEnded();
 
 private:
+    void onLinkOpened(DeviceLink *link);
+    void onLinkOpenFailed(DeviceLink *link, const QString &reason);
+    void onLinkLost(DeviceLink *link, const QString &reason);
+    void onLinkBytes(DeviceLink *link, const QByteArray &bytes);
+    void onReconnectTimer(LinkKind kind);
+    void doDeferredWork();
+
+private:
+    // One transport as the adapter holds it.
+    struct Slot
+    {
+        DeviceLink *link = nullptr;
+        QTimer *retry = nullptr;
+        LinkStatus status;
+        LinkEndpoint endpoint;
+        int retryDelayMs = ReconnectFirstMs;
+        bool routeRead = false;
+        bool statusDue = false; // reopened in the background: read the device's status
+        qint64 unasked = 0;     // bytes that arrived while no reply was awaited
+    };
+    // One command as it goes out: its bytes, its echo, and the pause that follows it.
+    struct Step
+    {
+        QByteArray bytes;
+        QString echo;
+        int pauseMs = 0;
+    };
+
     protocoladapter();
     ~protocoladapter() override;
     Q_DISABLE_COPY(protocoladapter)
 
-    void sendText(QString command);
-    void sendFrame(const QByteArray &frame);
-    void sendFramePaused(const QByteArray &frame);
-    void readReply(int maxBytes);
-    void selectMatrixIfNeeded();
-    void sendRouteTable();
-    QIODevice *writeTransport() const;
-    void writeBytes(const QByteArray &bytes);
+    Slot &slot(LinkKind kind) { return kind == LinkKind::Serial ? serial : net; }
+    const Slot &slot(LinkKind kind) const { return kind == LinkKind::Serial ? serial : net; }
+    Slot &slotOf(DeviceLink *link) { return link == serial.link ? serial : net; }
+    void setUpSlot(Slot &s, LinkKind kind);
+    bool isUp(LinkKind kind) const { return slot(kind).status.state == LinkState::Up; }
+    void setState(Slot &s, LinkState state, const QString &reason = QString());
+    bool openLink(LinkKind kind, const LinkEndpoint &endpoint, int timeoutMs);
+    void stopReconnect(Slot &s);
+    void scheduleReconnect(Slot &s);
 
-    QSerialPort *serialPort;
-    QTcpSocket *tcpSocket;
+    Step textStep(QString command) const;
+    Step frameStep(const QByteArray &frame, int pauseMs) const;
+    // Refuses every step (sendFailed) while another operation is under way.
+    bool enterOperation(const QList<Step> &steps);
+    void leaveOperation();
+    // Writes the steps in order on the link; the first that does not go out and every one after
+    // it are reported through sendFailed. True when all went out.
+    bool runSteps(LinkKind kind, const QList<Step> &steps);
+    bool sendSteps(const QList<Step> &steps);
+    bool writeStep(LinkKind kind, const Step &step, QString &reason);
+    QString whyNotUp(LinkKind kind) const;
+    void pause(int ms);
+    // Writes a query and reads its answer from the same link: at most size bytes, ended early by
+    // ReplyQuietMs of silence after the last byte; empty when nothing came.
+    QByteArray exchange(LinkKind kind, const Step &query, int size, int waitMs, const QString &what);
+    void dropUnasked(Slot &s, const QString &before);
+    int replyWaitMs(LinkKind kind, bool statusQuery) const;
+    void readStatusOn(LinkKind kind);
+    bool readModelReply(LinkKind kind);
+    bool readRouteReply(LinkKind kind);
+    QList<Step> matrixSelectSteps() const;
+    bool sendRoutes(const QMap<int, int> &table, int pauseAfterMs);
+    void sendTurn(bool turn, int physical, int software);
+
+    Slot serial;
+    Slot net;
     CommandBuilder *builder;
-    QByteArray replyBuffer;
-    bool connected = false;
-    bool netConnected = false;
-    bool serialConnected = false;
+    LinkKind lastOpened = LinkKind::Serial;
     int linkType = 0;
     int turnMask = 0;
     QMap<int, int> routeTable;
     bool spliceMode = true;
-    bool routeReplyRead = false;
     bool reconnectEnabled = true;
+    bool busy = false;
+    // The reply being awaited: on which link, how many bytes at most, what has come.
+    bool awaiting = false;
+    LinkKind awaitedLink = LinkKind::Serial;
+    int awaitedSize = 0;
+    QByteArray replyBuffer;
+    LocalWait *replyWait = nullptr; // the wait cancelWait ends
 };

@@ -1,9 +1,9 @@
 // The status exchange over a pseudo-terminal with a device that answers each of the three queries
 // with random bytes of random length. The adapter reads one block per query, at most 12, 14 and 24
-// bytes, and keeps what does not fit for the next read: whatever arrives, it must not crash and
+// bytes, and drops what does not fit before the next query: whatever arrives, it must not crash and
 // what it takes over must stay in range. Where every reply fits its read and came in time, the
-// outcome is exact: a 12-byte model reply and only that is reported, a 14-byte route reply and
-// only that replaces the route table. Any other round may leave bytes on the line; the port is
+// outcome is exact: a whole model frame (header, length, group, function, checksum; 12 bytes) and
+// only that is reported, a whole 14-byte route frame and only that replaces the route table. Any other round may leave bytes on the line; the port is
 // closed and reopened after it, so that every round starts from an empty line.
 // The adapter is one per process: the rounds follow each other on the one pseudo-terminal.
 #include "FuzzInput.h"
@@ -120,6 +120,20 @@ quint8 byteAt(const QByteArray &bytes, int i)
     return static_cast<quint8>(bytes.at(i));
 }
 
+// Whether reply is the device's whole answer to query code: C5 3A, length byte = size - 4, group
+// 10, the query's function and the 8-bit sum of the bytes before the last one.
+bool isAnswer(const QByteArray &reply, quint8 code, int size)
+{
+    if (reply.size() != size || byteAt(reply, 0) != 0xC5 || byteAt(reply, 1) != 0x3A)
+        return false;
+    if (byteAt(reply, 2) != size - 4 || byteAt(reply, 3) != 0x10 || byteAt(reply, 4) != code)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < size - 1; ++i)
+        sum += byteAt(reply, i);
+    return (sum & 0xFF) == byteAt(reply, size - 1);
+}
+
 } // namespace
 
 class tst_fuzz_statusReplies : public QObject
@@ -206,7 +220,7 @@ void tst_fuzz_statusReplies::checkExact(const Replies &replies, const QSignalSpy
                                         const QMap<int, int> &tableBefore)
 {
     const protocoladapter &a = protocoladapter::getInstance();
-    if (replies.model.size() == ModelReadSize) {
+    if (isAnswer(replies.model, CommandBuilder::ModelQuery, ModelReadSize)) {
         QCOMPARE(reports.size(), 1);
         const matrixStatus s = reports.first().first().value<matrixStatus>();
         const QByteArray &m = replies.model;
@@ -221,7 +235,7 @@ void tst_fuzz_statusReplies::checkExact(const Replies &replies, const QSignalSpy
     }
 
     QMap<int, int> table = tableBefore;
-    if (replies.route.size() == RouteReadSize) {
+    if (isAnswer(replies.route, CommandBuilder::RouteQuery, RouteReadSize)) {
         for (int i = 0; i < CommandBuilder::OutputCount / 2; ++i) {
             table[2 * i] = byteAt(replies.route, 5 + i) & 0x0F;
             table[2 * i + 1] = byteAt(replies.route, 5 + i) >> 4;

@@ -39,6 +39,8 @@ private:
 
 void tst_protocoladapter_net::initTestCase()
 {
+    // The adapter's debug lines, which some cases expect, are off unless asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("matrix.*=true"));
     QVERIFY(dir.isValid());
     QCOMPARE(settingsSnapshot().id, 1);
 }

@@ -64,6 +64,8 @@ private:
 void tst_protocoladapter_serial::initTestCase()
 {
     qRegisterMetaType<matrixStatus>();
+    // The adapter's debug lines, which some cases expect, are off unless asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("matrix.*=true"));
     QVERIFY(dir.isValid());
     QVERIFY(pty.isValid());
     QCOMPARE(settingsSnapshot().id, 1);
@@ -243,10 +245,12 @@ void tst_protocoladapter_serial::writesFollowTheMostRecentOpen()
     QCOMPARE(a.disconnectNet(), false);
     QVERIFY(a.isSerialConnected());
     QCOMPARE(a.currentLinkType(), 1);
-    // The link table clears the usable flag although the serial port stays open: nothing is sent.
+    // Closing the network link leaves the serial link working: commands go to it again.
     AdapterProbe probe;
     a.sendCommand("X");
-    QVERIFY(probe.echoes().isEmpty());
+    QCOMPARE(probe.echoes(), QStringList{"X"});
+    QVERIFY(pty.waitForBytes(1));
+    QCOMPARE(pty.received(), QByteArray("X"));
 
     a.closeSerial();
     QVERIFY(a.openSerial(pty.slaveName(), "9600"));

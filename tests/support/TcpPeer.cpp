@@ -53,6 +53,16 @@ quint16 TcpPeer::closedPort()
     return port;
 }
 
+void TcpPeer::resetClient()
+{
+    const int fd = client.exchange(-1);
+    if (fd < 0)
+        return;
+    linger abortive{1, 0}; // closing with a zero linger time sends a reset
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(fd);
+}
+
 void TcpPeer::dropClient()
 {
     const int fd = client.exchange(-1);

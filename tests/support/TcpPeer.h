@@ -18,6 +18,8 @@ public:
     int acceptedCount() const { return accepted; }
     // Closes the current client's connection from the peer's side.
     void dropClient();
+    // Resets the current client's connection (RST instead of an orderly close).
+    void resetClient();
 
     // A loopback port on which nothing listens.
     static quint16 closedPort();

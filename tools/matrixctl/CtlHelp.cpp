@@ -17,11 +17,10 @@ const Entry entries[] = {
      QT_TRANSLATE_NOOP("CtlHelp",
                        "IN is an input 1-5 (5 is \"4 Channels\"), each OUT an output 1-16.\n"
                        "The device takes the whole route table at once, so the outputs not named keep\n"
-                       "the input this run knows for them: the device's own after a status reply (read\n"
-                       "when a serial link opens, or by \"status\" earlier in the run), input 1 otherwise.\n"
-                       "A note on standard error says when the table was not read from the device."),
+                       "the input this run knows for them: the device's own, read when the link opens\n"
+                       "(input 1 when the device does not answer). A note on standard error says when\n"
+                       "the table was not read from the device."),
      "--tcp 192.168.1.168 route 2 1 5\n"
-     "--tcp 192.168.1.168 status -- route 2 1 5\n"
      "--serial /dev/ttyUSB0 route 1 16"},
     {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all 16 outputs (\"Switch All\")"),
      QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-5 (5 is \"4 Channels\")."),
@@ -44,12 +43,12 @@ const Entry entries[] = {
     {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
                        "PHYSICAL and SOFTWARE are display addresses 1-16. The frame carries the turn of\n"
-                       "every display: the others keep what this run knows, the device's own after a\n"
-                       "status reply (see \"route\"), not turned otherwise."),
-     "--tcp 192.168.1.168 status -- turn 3 1"},
+                       "every display: the others keep what this run knows, the device's own read when\n"
+                       "the link opens (see \"route\"), not turned otherwise."),
+     "--tcp 192.168.1.168 turn 3 1"},
     {"no-turn", "no-turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "undo the turn of a display (\"No Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp", "As \"turn\", clearing the turn of display PHYSICAL."),
-     "--tcp 192.168.1.168 status -- no-turn 3 1"},
+     "--tcp 192.168.1.168 no-turn 3 1"},
     {"audio", "audio 1..4", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA4"), "",
      "--tcp 192.168.1.168 audio 2"},
     {"resolution", "resolution 1024x768|1280x800|1280x720|1920x1080|1920x1200|INDEX",
@@ -60,7 +59,7 @@ const Entry entries[] = {
     {"status", "status", QT_TRANSLATE_NOOP("CtlHelp", "read the wall layout, the turn mask and the route table"),
      QT_TRANSLATE_NOOP("CtlHelp",
                        "Sends the three status queries, each after the previous reply (waits of up to\n"
-                       "200 ms on a serial link, up to 30 s over TCP), and prints rows, columns, gaps,\n"
+                       "200 ms on a serial link, up to 1 s over TCP), and prints rows, columns, gaps,\n"
                        "the turn mask, the turned addresses and each output's input (counted from 1).\n"
                        "With --json: one JSON object per line, e.g.\n"
                        "  {\"rows\":2,\"columns\":3,\"rowGap\":10,\"columnGap\":20,\"turnMask\":5,\n"
@@ -179,7 +178,9 @@ QString CtlHelp::general()
         "  --serial PORT          serial port, e.g. /dev/ttyUSB0 (8 data bits, no parity,\n"
         "                         1 stop bit); the device's status is read when it opens\n"
         "  --baud 9600|115200     baud rate of the serial port (default 9600)\n"
-        "  --tcp HOST[:PORT]      network card of the switcher (port 6800 by default)\n"
+        "  --tcp HOST[:PORT]      network card of the switcher (port 6800 by default); the\n"
+        "                         device's status is read when it opens if a route or turn\n"
+        "                         command follows\n"
         "\n"
         "Options (anywhere on the line):\n"
         "  --id N                 matrix ID for this run; by default the \"id\" of UserData.ini\n"
@@ -197,8 +198,9 @@ QString CtlHelp::general()
         "\n"
         "Exit status:\n"
         "  0  every command was sent (and answered, where an answer is read)\n"
-        "  1  the link could not be opened or was lost, the device did not answer, or\n"
-        "     presets.json could not be written\n"
+        "  1  the link could not be opened or was lost, a command did not reach the device\n"
+        "     (the message names it), the device did not answer, or presets.json could not\n"
+        "     be written\n"
         "  2  bad input; nothing was sent\n"
         "\n"
         "The protocol's own diagnostics are silent; QT_LOGGING_RULES=\"*.debug=true\" shows them.\n"

@@ -7,8 +7,8 @@
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "protocol/CommandBuilder.h"
+#include "protocol/LocalWait.h"
 
 namespace {
 
@@ -34,6 +34,7 @@ CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
     : QObject(parent), out(out), err(err), presets(out, err)
 {
     connect(&adapter(), SIGNAL(sendData(QString)), this, SLOT(onDataSending(QString)));
+    connect(&adapter(), SIGNAL(sendFailed(QString, QString)), this, SLOT(onSendFailed(QString, QString)));
     connect(&adapter(), SIGNAL(onreceive(matrixStatus)), this, SLOT(onGetStatus(matrixStatus)));
 }
 
@@ -57,7 +58,7 @@ int CtlRunner::run(const CtlPlan &thePlan)
         // In the panel an operator's hand stands between two commands; here the panel's pause
         // does, so a text is not read together with what follows it.
         if (i > 0 && plan.steps.at(i - 1).sendsText())
-            QThread::msleep(protocoladapter::FramePauseMs);
+            LocalWait(protocoladapter::FramePauseMs).exec();
         const bool ok = runStep(plan.steps.at(i));
         openingStatusFresh = false;
         if (!ok)
@@ -75,17 +76,28 @@ bool CtlRunner::openLink()
             failSerialOpen();
             return false;
         }
-        // As in the panel: the device's status is read as soon as the serial link opens, so route
-        // and turn frames start from what the device holds.
-        exchangeStatus();
-        openingStatusFresh = true;
-        return true;
-    }
-    if (!a.connectNet(plan.host, plan.tcpPort)) {
+    } else if (!a.connectNet(plan.host, plan.tcpPort)) {
         fail(tr("cannot connect to %1: %2").arg(plan.linkName(), a.linkErrorString()));
         return false;
     }
+    // As in the panel: the device's status is read when the link opens, so route and turn frames
+    // start from what the device holds. Over TCP only a run that sends such a frame pays for it.
+    if (plan.link == CtlPlan::SerialLink || needsDeviceState()) {
+        exchangeStatus();
+        openingStatusFresh = true;
+    }
     return true;
+}
+
+bool CtlRunner::needsDeviceState() const
+{
+    for (const CtlStep &step : plan.steps) {
+        // A route naming every output sets the whole table itself.
+        const bool wholeTable = step.kind == CtlStep::Route && step.texts.size() >= CommandBuilder::OutputCount;
+        if (step.sendsTurnMask() || (step.sendsRouteTable() && !wholeTable))
+            return true;
+    }
+    return false;
 }
 
 // The serial port is left to the end of the process: closing it flushes the line, which could
@@ -99,11 +111,12 @@ void CtlRunner::closeLink()
 bool CtlRunner::runStep(const CtlStep &step)
 {
     noteUnreadState(step);
+    unsentText.clear();
     switch (step.kind) {
     case CtlStep::Status:
-        return reportStatus();
+        return reportStatus(step);
     case CtlStep::NetCardGet:
-        return reportNetCard();
+        return reportNetCard(step);
     case CtlStep::PresetList:
         return presets.list(plan.json);
     case CtlStep::PresetDelete:
@@ -115,27 +128,47 @@ bool CtlRunner::runStep(const CtlStep &step)
     case CtlStep::NetCardSet:
     case CtlStep::NetCardReset:
         sendStep(step);
+        if (!stepReachedTheDevice(step))
+            return false;
         // The card takes its new settings, so a link through it is given up, as the panel does.
         closeLink();
         return true;
     default:
         sendStep(step);
-        return linkStillUp();
+        return stepReachedTheDevice(step);
     }
 }
 
-// The adapter does not report write errors; a TCP peer that closed the link is the one loss that
-// shows afterwards, and a command sent into it must not count as done. The socket notices a close
-// that has already arrived when its events are delivered.
-bool CtlRunner::linkStillUp()
+bool CtlRunner::stepReachedTheDevice(const CtlStep &step)
 {
-    if (plan.link != CtlPlan::TcpLink)
+    if (unsentText.isEmpty())
         return true;
-    QCoreApplication::processEvents();
-    if (adapter().isNetLinkUp())
-        return true;
-    fail(tr("the link to %1 was lost: %2").arg(plan.linkName(), adapter().linkErrorString()));
+    fail(tr("%1: %2 did not reach the device: %3")
+             .arg(nameOf(step), CtlReport::echo(unsentText, step.kind == CtlStep::SendHex).trimmed(), unsentReason));
     return false;
+}
+
+QString CtlRunner::nameOf(const CtlStep &step)
+{
+    switch (step.kind) {
+    case CtlStep::Route: return QStringLiteral("route");
+    case CtlStep::OneByOne: return QStringLiteral("one-by-one");
+    case CtlStep::InputHdmi:
+    case CtlStep::InputDp: return QStringLiteral("input");
+    case CtlStep::Wall: return QStringLiteral("wall");
+    case CtlStep::Address: return QStringLiteral("address");
+    case CtlStep::Turn: return QStringLiteral("turn");
+    case CtlStep::NoTurn: return QStringLiteral("no-turn");
+    case CtlStep::Audio: return QStringLiteral("audio");
+    case CtlStep::Resolution: return QStringLiteral("resolution");
+    case CtlStep::Status: return QStringLiteral("status");
+    case CtlStep::NetCardGet: return QStringLiteral("netcard get");
+    case CtlStep::NetCardSet: return QStringLiteral("netcard set");
+    case CtlStep::NetCardReset: return QStringLiteral("netcard reset");
+    case CtlStep::Send: return QStringLiteral("send");
+    case CtlStep::SendHex: return QStringLiteral("send-hex");
+    }
+    return QString();
 }
 
 void CtlRunner::sendStep(const CtlStep &step)
@@ -190,12 +223,13 @@ void CtlRunner::onGetStatus(matrixStatus status)
     lastWallRead = true;
 }
 
-bool CtlRunner::reportStatus()
+bool CtlRunner::reportStatus(const CtlStep &step)
 {
-    // Right after the serial link's own exchange a second one would only repeat it.
+    // Right after the link's own exchange a second one would only repeat it.
     if (!openingStatusFresh)
         exchangeStatus();
     if (!lastWallRead || !lastRoutesRead) {
+        stepReachedTheDevice(step);
         const QString missing = !lastWallRead && !lastRoutesRead ? tr("wall and route queries")
                                 : !lastWallRead                  ? tr("wall query")
                                                                  : tr("route query");
@@ -219,10 +253,12 @@ bool CtlRunner::savePreset(const QString &name)
     return presets.save(name, lastStatus);
 }
 
-bool CtlRunner::reportNetCard()
+bool CtlRunner::reportNetCard(const CtlStep &step)
 {
     const QString reply = adapter().queryNetCard();
     NetCardReply card;
+    if (!stepReachedTheDevice(step))
+        return false;
     if (reply.isEmpty()) {
         fail(tr("netcard get: no reply from the network card"));
         return false;
@@ -242,12 +278,11 @@ void CtlRunner::noteUnreadState(const CtlStep &step)
     if (step.sendsRouteTable() && !routesKnown && !routesNoted) {
         routesNoted = true;
         note(tr("the device's route table was not read, so outputs this run does not set are sent on "
-                "input 1 (put \"status --\" first to keep them)"));
+                "input 1"));
     }
     if (step.sendsTurnMask() && !maskKnown && !maskNoted) {
         maskNoted = true;
-        note(tr("the device's turn mask was not read, so the other displays are sent as not turned "
-                "(put \"status --\" first to keep them)"));
+        note(tr("the device's turn mask was not read, so the other displays are sent as not turned"));
     }
 }
 
@@ -270,6 +305,14 @@ void CtlRunner::failSerialOpen()
         fail(tr("permission denied on %1: your user may not read and write it").arg(access.device));
     else
         fail(tr("permission denied on %1: add your user to the %2 group and log in again").arg(access.device, access.group));
+}
+
+void CtlRunner::onSendFailed(QString text, QString reason)
+{
+    if (!unsentText.isEmpty())
+        return; // the first one says it: the rest of the step was never tried
+    unsentText = text;
+    unsentReason = reason;
 }
 
 void CtlRunner::fail(const QString &message)

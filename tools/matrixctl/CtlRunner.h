@@ -22,6 +22,7 @@ public:
 
 private slots:
     void onDataSending(QString text);
+    void onSendFailed(QString text, QString reason);
     void onGetStatus(matrixStatus status);
 
 private:
@@ -29,10 +30,13 @@ private:
     void closeLink();
     bool runStep(const CtlStep &step);
     void sendStep(const CtlStep &step);
-    bool linkStillUp();
+    // True when every command of the step reached the device; else says which did not, and why.
+    bool stepReachedTheDevice(const CtlStep &step);
+    bool needsDeviceState() const;
+    static QString nameOf(const CtlStep &step);
     void exchangeStatus();
-    bool reportStatus();
-    bool reportNetCard();
+    bool reportStatus(const CtlStep &step);
+    bool reportNetCard(const CtlStep &step);
     bool savePreset(const QString &name);
     void noteUnreadState(const CtlStep &step);
     void failSerialOpen();
@@ -51,7 +55,9 @@ private:
     bool lastRoutesRead = false;
     bool routesKnown = false;
     bool maskKnown = false;
-    bool openingStatusFresh = false; // no command has run since the serial link's own exchange
+    bool openingStatusFresh = false; // no command has run since the link's own exchange
+    QString unsentText;              // the first command of the current step that did not go out
+    QString unsentReason;
     bool routesNoted = false;
     bool maskNoted = false;
 };

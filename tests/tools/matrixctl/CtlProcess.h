@@ -68,21 +68,33 @@ inline QByteArray bytes(const char *spaced)
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
 }
 
-// A reply of exactly size bytes with data at offset; only the size and these bytes are read.
-inline QByteArray padded(int size, int offset, const QByteArray &data)
+// A status reply as the device frames it: C5 3A, the length byte, group 10, the query's function,
+// data bytes (zero but for data at offset) and the additive checksum, exactly size bytes in all.
+inline QByteArray statusFrame(quint8 query, int size, int offset, const QByteArray &data)
 {
     QByteArray r(size, '\0');
+    r[0] = '\xC5';
+    r[1] = '\x3A';
+    r[2] = static_cast<char>(size - 4);
+    r[3] = '\x10';
+    r[4] = static_cast<char>(query);
     r.replace(offset, data.size(), data);
+    quint8 sum = 0;
+    for (int i = 0; i < size - 1; ++i)
+        sum = static_cast<quint8>(sum + static_cast<quint8>(r.at(i)));
+    r[size - 1] = static_cast<char>(sum);
     return r;
 }
+inline QByteArray wallReply(const char *bytes6to10) { return statusFrame(0x81, 12, 6, bytes(bytes6to10)); }
+inline QByteArray routeReply(const char *bytes5to12) { return statusFrame(0x82, 14, 5, bytes(bytes5to12)); }
 
 // A switcher with scripted answers: every status query and "HWC" found in what arrives gets its
 // reply, in the order the queries came. An empty reply means the device keeps silent.
 struct ScriptedDevice
 {
-    QByteArray wall = padded(12, 6, bytes("32 14 0A 00 05"));
-    QByteArray routes = padded(14, 5, bytes("10 32 54 76 98 BA DC FE"));
-    QByteArray extra = QByteArray(24, '\x07');
+    QByteArray wall = wallReply("32 14 0A 00 05");
+    QByteArray routes = routeReply("10 32 54 76 98 BA DC FE");
+    QByteArray extra = statusFrame(0x83, 24, 5, QByteArray(18, '\x07'));
     QByteArray netCard;
 
     StreamPeer::Responder responder() const

@@ -73,8 +73,8 @@ void tst_matrixctl_serial::statusReportsTheOpeningExchange()
 {
     PtyPair pty;
     ScriptedDevice device;
-    device.wall = padded(12, 6, bytes("24 05 06 00 01"));
-    device.routes = padded(14, 5, bytes("21 00 00 00 00 00 00 00"));
+    device.wall = wallReply("24 05 06 00 01");
+    device.routes = routeReply("21 00 00 00 00 00 00 00");
     pty.setResponder(device.responder());
     const CtlResult r = run(pty, {"status", "--json"});
     QCOMPARE(r.exitCode, 0);

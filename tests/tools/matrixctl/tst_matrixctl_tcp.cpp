@@ -67,14 +67,18 @@ void tst_matrixctl_tcp::commandsSendThePanelsBytes_data()
 
     const QByteArray matrixSelect = bytes("C5 3A 03 12 00 00 14");
     const QByteArray spliceSelect = bytes("C5 3A 03 10 00 00 12");
+    // Frames that carry the whole route table or turn mask first read the device's status; this
+    // device does not answer, so they start from the start-up table and mask.
+    const QByteArray status = statusQueries();
     QTest::newRow("route") << QStringList{"route", "2", "1", "5"}
-                           << matrixSelect + bytes("C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E");
+                           << status + matrixSelect + bytes("C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E");
     QTest::newRow("route, outputs with leading zeros")
-        << QStringList{"route", "2", "01", "005"} << matrixSelect + bytes("C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E");
+        << QStringList{"route", "2", "01", "005"}
+        << status + matrixSelect + bytes("C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E");
     QTest::newRow("route-all") << QStringList{"route-all", "3"}
                                << matrixSelect + bytes("C5 3A 0A 12 01 22 22 22 22 22 22 22 22 2C");
     QTest::newRow("one-by-one") << QStringList{"one-by-one"}
-                                << matrixSelect + bytes("C5 3A 0A 12 01 10 32 00 00 00 00 00 00 5E");
+                                << status + matrixSelect + bytes("C5 3A 0A 12 01 10 32 00 00 00 00 00 00 5E");
     QTest::newRow("input hdmi2") << QStringList{"input", "hdmi2"} << spliceSelect + bytes("C5 3A 03 10 01 03 16");
     QTest::newRow("input HDMI4") << QStringList{"input", "HDMI4"} << spliceSelect + bytes("C5 3A 03 10 01 01 14");
     QTest::newRow("input dp") << QStringList{"input", "dp"} << spliceSelect + bytes("C5 3A 03 10 01 05 18");
@@ -83,9 +87,9 @@ void tst_matrixctl_tcp::commandsSendThePanelsBytes_data()
                                    << spliceSelect + bytes("C5 3A 05 10 02 FF 00 FF 14");
     QTest::newRow("address open") << QStringList{"address", "open"} << bytes("C5 3A 03 10 05 01 18");
     QTest::newRow("address close") << QStringList{"address", "close"} << bytes("C5 3A 03 10 05 00 17");
-    QTest::newRow("turn") << QStringList{"turn", "3", "1"} << bytes("C5 3A 06 10 04 00 04 02 00 1F");
-    QTest::newRow("turn 16 16") << QStringList{"turn", "16", "16"} << bytes("C5 3A 06 10 04 80 00 0F 0F B7");
-    QTest::newRow("no-turn") << QStringList{"no-turn", "3", "1"} << bytes("C5 3A 06 10 04 00 00 02 00 1B");
+    QTest::newRow("turn") << QStringList{"turn", "3", "1"} << status + bytes("C5 3A 06 10 04 00 04 02 00 1F");
+    QTest::newRow("turn 16 16") << QStringList{"turn", "16", "16"} << status + bytes("C5 3A 06 10 04 80 00 0F 0F B7");
+    QTest::newRow("no-turn") << QStringList{"no-turn", "3", "1"} << status + bytes("C5 3A 06 10 04 00 00 02 00 1B");
     QTest::newRow("audio") << QStringList{"audio", "2"} << bytes("C5 3A 03 12 80 02 96");
     QTest::newRow("resolution by name") << QStringList{"resolution", "1920x1080"} << bytes("C5 3A 03 13 00 03 18");
     QTest::newRow("resolution by index") << QStringList{"resolution", "0"} << bytes("C5 3A 03 13 00 00 15");
@@ -120,7 +124,9 @@ void tst_matrixctl_tcp::commandsRunInOrderOnOneLink()
     TcpPeer peer;
     const CtlResult r = run(peer, {"input", "hdmi1", "--", "route", "1", "2", "--", "route", "2", "3", "--", "audio", "1"});
     QCOMPARE(r.exitCode, 0);
-    const QByteArray expected = bytes("C5 3A 03 10 00 00 12"   // splice select
+    // The route commands have the device's status read first (this device does not answer).
+    const int q = statusQueries().size();
+    const QByteArray expected = statusQueries() + bytes("C5 3A 03 10 00 00 12"   // splice select
                                       " C5 3A 03 10 01 00 13"  // HDMI1
                                       " C5 3A 03 12 00 00 14"  // matrix select, after a splice setting only
                                       " C5 3A 0A 12 01 00 00 00 00 00 00 00 00 1C"
@@ -137,11 +143,11 @@ void tst_matrixctl_tcp::commandsRunInOrderOnOneLink()
     for (const StreamPeer::Chunk &c : chunks) {
         const int start = int(arrived);
         arrived += c.bytes.size();
-        if (start <= 7 && 7 < arrived && hdmiAt < 0)
+        if (start <= q + 7 && q + 7 < arrived && hdmiAt < 0)
             hdmiAt = c.atNs;
-        if (start <= 14 && 14 < arrived && selectAt < 0)
+        if (start <= q + 14 && q + 14 < arrived && selectAt < 0)
             selectAt = c.atNs;
-        if (start <= 21 && 21 < arrived && routeAt < 0)
+        if (start <= q + 21 && q + 21 < arrived && routeAt < 0)
             routeAt = c.atNs;
     }
     QVERIFY2(selectAt - hdmiAt >= 95'000'000, qPrintable(QString::number(selectAt - hdmiAt)));
@@ -167,8 +173,8 @@ void tst_matrixctl_tcp::statusPrintsWhatTheDeviceHolds()
 {
     TcpPeer peer;
     ScriptedDevice device;
-    device.wall = padded(12, 6, bytes("32 14 0A 80 05")); // mask 8005: addresses 1, 3 and 16
-    device.routes = padded(14, 5, bytes("10 32 54 76 98 BA DC FE"));
+    device.wall = wallReply("32 14 0A 80 05"); // mask 8005: addresses 1, 3 and 16
+    device.routes = routeReply("10 32 54 76 98 BA DC FE");
     peer.setResponder(device.responder());
 
     const CtlResult r = run(peer, {"status"});
@@ -186,8 +192,8 @@ void tst_matrixctl_tcp::statusPrintsJson()
 {
     TcpPeer peer;
     ScriptedDevice device;
-    device.wall = padded(12, 6, bytes("9F C8 00 00 00"));
-    device.routes = padded(14, 5, bytes("A7 00 00 00 00 00 00 40"));
+    device.wall = wallReply("9F C8 00 00 00");
+    device.routes = routeReply("A7 00 00 00 00 00 00 40");
     peer.setResponder(device.responder());
 
     const CtlResult r = run(peer, {"status", "--json"});
@@ -224,11 +230,11 @@ void tst_matrixctl_tcp::routesKeepTheDevicesTableAfterStatus_data()
     QTest::newRow("status first: the turn mask is the device's")
         << QStringList{"status", "--", "turn", "2", "1"}
         << statusQueries() + bytes("C5 3A 06 10 04 00 07 01 00 21") << QString();
-    QTest::newRow("no status: the table starts on input 1, and a note says so")
+    QTest::newRow("the link's own status read: output 16 changes, the rest is the device's")
         << QStringList{"route", "5", "16"}
-        << bytes("C5 3A 03 12 00 00 14 C5 3A 0A 12 01 00 00 00 00 00 00 00 40 5C") << "route table was not read";
-    QTest::newRow("no status: the turn mask starts clear")
-        << QStringList{"no-turn", "1", "1"} << bytes("C5 3A 06 10 04 00 00 00 00 19") << "turn mask was not read";
+        << statusQueries() + bytes("C5 3A 03 12 00 00 14 C5 3A 0A 12 01 10 32 54 76 98 BA DC 4E A4") << QString();
+    QTest::newRow("the link's own status read: the turn mask is the device's")
+        << QStringList{"no-turn", "1", "1"} << statusQueries() + bytes("C5 3A 06 10 04 00 04 00 00 1D") << QString();
 }
 
 void tst_matrixctl_tcp::routesKeepTheDevicesTableAfterStatus()
