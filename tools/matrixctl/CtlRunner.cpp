@@ -124,7 +124,7 @@ bool CtlRunner::runStep(const CtlStep &step)
     case CtlStep::PresetSave:
         return savePreset(step.texts.at(0));
     case CtlStep::PresetRecall:
-        return presets.recall(step.texts.at(0)) && linkStillUp();
+        return presets.recall(step.texts.at(0)) && stepReachedTheDevice(step);
     case CtlStep::NetCardSet:
     case CtlStep::NetCardReset:
         sendStep(step);
@@ -167,6 +167,11 @@ QString CtlRunner::nameOf(const CtlStep &step)
     case CtlStep::NetCardReset: return QStringLiteral("netcard reset");
     case CtlStep::Send: return QStringLiteral("send");
     case CtlStep::SendHex: return QStringLiteral("send-hex");
+    case CtlStep::Ports: return QStringLiteral("ports");
+    case CtlStep::PresetList: return QStringLiteral("preset list");
+    case CtlStep::PresetSave: return QStringLiteral("preset save");
+    case CtlStep::PresetRecall: return QStringLiteral("preset recall");
+    case CtlStep::PresetDelete: return QStringLiteral("preset delete");
     }
     return QString();
 }
