@@ -251,6 +251,14 @@
         <source>The name could not be written to %1; it is kept until the program ends.</source>
         <translation>名称无法写入 %1；在程序结束前会一直保留。</translation>
     </message>
+    <message>
+        <source>4 Ch</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>In%1</source>
+        <translation>输入%1</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>

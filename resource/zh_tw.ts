@@ -251,6 +251,14 @@
         <source>The name could not be written to %1; it is kept until the program ends.</source>
         <translation>名稱無法寫入 %1；在程式結束前會一直保留。</translation>
     </message>
+    <message>
+        <source>4 Ch</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>In%1</source>
+        <translation>輸入%1</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>
