@@ -28,7 +28,7 @@ constexpr int InputGroupMinHeight = 142;
 constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
 constexpr int OneByOneOutputs = 4; // "One By One" routes inputs 1 to 4 to outputs 1 to 4
-constexpr int SourceSpacing = 4;   // between an output box and the input it shows
+constexpr int SourceSpacing = 2;   // between an output box and the input it shows
 const QKeySequence SwitchShortcut(Qt::CTRL | Qt::Key_Return);
 
 QStringList allOutputNumbers()
@@ -434,11 +434,20 @@ QString CSwitcherFrame::sourceName(int input) const
     return inputPrefix + QString::number(input + 1);
 }
 
+QString CSwitcherFrame::shortSourceName(int input) const
+{
+    if (aliases->isInputRenamed(input))
+        return aliases->inputAlias(input);
+    if (input == FourChannelsIndex)
+        return tr("4 Ch");
+    return tr("In%1").arg(input + 1);
+}
+
 void CSwitcherFrame::refreshSources()
 {
     for (RouteSourceLabel *label : sourceLabels) {
         if (label->input() >= 0)
-            label->setSourceName(sourceName(label->input()));
+            label->setSourceName(shortSourceName(label->input()), sourceName(label->input()));
     }
 }
 

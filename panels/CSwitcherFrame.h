@@ -86,8 +86,10 @@ private:
     QString boxText(bool input, int index) const;
     void showBoxText(bool input, int index);
     void applyBoxTexts();
-    // How the output labels name an input (from 0): its alias, or the translated default.
+    // How an input (from 0) is named: its alias, or the translated default; beside an output,
+    // where room is short, a default reads shorter ("In2").
     QString sourceName(int input) const;
+    QString shortSourceName(int input) const;
     void refreshSources();
 
     QGroupBox *inputGroup = nullptr;

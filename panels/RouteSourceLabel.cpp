@@ -8,6 +8,8 @@ namespace {
 
 const QString UnknownMark = QStringLiteral("–");
 const QString AssumedMark = QStringLiteral("?");
+// Widths of a text measured whole and in parts differ by a pixel or so (kerning, italics).
+constexpr int RoundingSlack = 2;
 
 } // namespace
 
@@ -32,9 +34,10 @@ void RouteSourceLabel::setUnknown()
     setRoute(-1, Knowledge::Unknown);
 }
 
-void RouteSourceLabel::setSourceName(const QString &sourceName)
+void RouteSourceLabel::setSourceName(const QString &shown, const QString &whole)
 {
-    name = sourceName;
+    name = shown;
+    wholeName = whole;
     render();
 }
 
@@ -62,10 +65,10 @@ void RouteSourceLabel::render()
 {
     switch (state) {
     case Knowledge::Reported:
-        setToolTip(tr("Shows %1, as the device reported.").arg(name));
+        setToolTip(tr("Shows %1, as the device reported.").arg(wholeName));
         break;
     case Knowledge::Assumed:
-        setToolTip(tr("Set to %1 by this panel: assumed, not read back from the device.").arg(name));
+        setToolTip(tr("Set to %1 by this panel: assumed, not read back from the device.").arg(wholeName));
         break;
     case Knowledge::Unknown:
         setToolTip(tr("Not known: not read from the device, and no route sent."));
@@ -95,7 +98,7 @@ QSize RouteSourceLabel::textSize(int textWidth) const
 
 QSize RouteSourceLabel::sizeHint() const
 {
-    return textSize(qMin(fontMetrics().horizontalAdvance(fullText()), MaxTextWidth));
+    return textSize(qMin(fontMetrics().horizontalAdvance(fullText()) + RoundingSlack, MaxTextWidth));
 }
 
 QSize RouteSourceLabel::minimumSizeHint() const

@@ -22,8 +22,9 @@ public:
 
     void setRoute(int input, Knowledge knowledge);
     void setUnknown();
-    // The name of the input shown now; the panel gives it again after a rename or a language change.
-    void setSourceName(const QString &name);
+    // How the input shown now reads beside the output (short) and in the tooltip (whole); the
+    // panel gives them again after a rename or a language change.
+    void setSourceName(const QString &shown, const QString &whole);
 
     int input() const { return shownInput; }
     Knowledge knowledge() const { return state; }
@@ -46,4 +47,5 @@ private:
     int shownInput = -1;
     Knowledge state = Knowledge::Unknown;
     QString name;
+    QString wholeName;
 };

@@ -499,6 +499,14 @@
         <source>Send the ticked input to the ticked outputs (%1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>4 Ch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In%1</source>
+        <translation>输入%1</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>

@@ -160,7 +160,8 @@ void E2eSession::routesShown(const QList<int> &deviceRoutes, bool reported) cons
             QVERIFY(label->knowledge() != RouteSourceLabel::Knowledge::Unknown);
         const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
         QVERIFY2(label->isVisible() && inWindow.contains(at), qPrintable(label->text()));
-        QVERIFY2(label->text().size() > 1, qPrintable(label->text())); // more than an ellipsis
+        // The inputs have their default names here, and those fit whole in every language.
+        QTRY_VERIFY2(!label->text().contains(QStringLiteral("…")), qPrintable(label->text()));
         for (QAbstractButton *box : ui->switcher()->findChildren<CheckBoxWithMenu *>()) {
             const QRect boxAt(box->mapTo(window, QPoint(0, 0)), box->size());
             QVERIFY2(!boxAt.intersects(at), qPrintable(box->text() + " / " + label->text()));

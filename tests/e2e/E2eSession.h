@@ -66,7 +66,7 @@ public:
     void route(const QStringList &clicks, const QList<int> &expectedRoutes);
     // Beside every output the switcher shows the input the device routes to it (as the device
     // reported it when reported, else as the panel sent it), whole within the window and clear of
-    // the other boxes.
+    // the other boxes; the inputs' default names are never cut.
     void routesShown(const QList<int> &deviceRoutes, bool reported) const;
     static void spliceControlRows(int startTurnMask);
     void spliceControl();

@@ -309,8 +309,14 @@ const QString NoLink = QStringLiteral("No link is open: connect first. Nothing w
 const QString NoInput = QStringLiteral("Tick one input first: nothing was sent.");
 const QString NoOutput = QStringLiteral("Tick at least one output first: nothing was sent.");
 
-// How the output labels name input i (from 0) while no input has a name of its own.
+// How the output labels name input i (from 0) while no input has a name of its own: short beside
+// the output, whole in the tooltip.
 QString defaultSource(int input)
+{
+    return input == 4 ? QStringLiteral("4 Ch") : QStringLiteral("In%1").arg(input + 1);
+}
+
+QString wholeSource(int input)
 {
     return input == 4 ? QStringLiteral("4 Channels") : QStringLiteral("Input%1").arg(input + 1);
 }
@@ -484,6 +490,7 @@ void tst_CSwitcherFrame::routesShownAfterEachKindOfRoute()
         QCOMPARE(labels.at(k)->input(), mixedRoutes().at(k));
         QTRY_COMPARE(labels.at(k)->text(), defaultSource(mixedRoutes().at(k)));
         reportedTip = labels.at(k)->toolTip();
+        QVERIFY(reportedTip.contains(wholeSource(mixedRoutes().at(k))));
     }
 
     const QMap<int, int> after = routedAs(toTable(mixedRoutes()), routed);
@@ -497,7 +504,7 @@ void tst_CSwitcherFrame::routesShownAfterEachKindOfRoute()
                                                     : RouteSourceLabel::Knowledge::Reported);
         QTRY_COMPARE(labels.at(k)->text(), changed ? name + "?" : name);
         QCOMPARE(labels.at(k)->toolTip().contains("assumed, not read back"), changed);
-        QVERIFY(labels.at(k)->toolTip().contains(name));
+        QVERIFY(labels.at(k)->toolTip().contains(wholeSource(after.value(k))));
     }
     QVERIFY(!reportedTip.contains("assumed"));
 
