@@ -436,6 +436,10 @@
         <source>A preset needs a name of 1 to %1 characters.</source>
         <translation>预设名称须为 1 到 %1 个字符。</translation>
     </message>
+    <message>
+        <source>Not saved: %1 is out of range.</source>
+        <translation>未保存：%1 超出范围。</translation>
+    </message>
 </context>
 <context>
     <name>spliceframe</name>
@@ -502,6 +506,10 @@
     <message>
         <source>the gaps must be numbers from 0 to %1</source>
         <translation>间距必须是 0 到 %1 的数字</translation>
+    </message>
+    <message>
+        <source>rows and columns must be 1 to %1</source>
+        <translation>行数和列数必须为 1 到 %1</translation>
     </message>
 </context>
 </TS>
