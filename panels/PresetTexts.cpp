@@ -64,6 +64,7 @@ QString PresetTexts::changeFailed(const PresetStore &store, const QString &name)
     case PresetStore::Error::NameTaken: return tr("A preset named \"%1\" exists already.").arg(name);
     case PresetStore::Error::BadName: return nameRule();
     case PresetStore::Error::NothingHeld: return tr("There is nothing to save.");
+    case PresetStore::Error::OutOfRange: return tr("Not saved: %1 is out of range.").arg(store.badKey());
     case PresetStore::Error::FileStuck:
         return tr("Presets not saved: %1 cannot be read and cannot be set aside.")
             .arg(QString::fromLatin1(PresetStore::FileName));

@@ -266,9 +266,14 @@ bool spliceframe::presetValues(Preset &preset, QString &why) const
         why = tr("the gaps must be numbers from 0 to %1").arg(MaxGap);
         return false;
     }
-    preset.hasWall = true;
     preset.rows = rowCombo->currentText().toInt();
     preset.columns = columnCombo->currentText().toInt();
+    const auto holds = [](int side) { return side >= 1 && side <= Preset::WallSideMax; };
+    if (!holds(preset.rows) || !holds(preset.columns)) {
+        why = tr("rows and columns must be 1 to %1").arg(Preset::WallSideMax);
+        return false;
+    }
+    preset.hasWall = true;
     preset.signal = lastSignal;
     preset.audio = lastAudio;
     return true;

@@ -682,6 +682,10 @@
         <source>A preset needs a name of 1 to %1 characters.</source>
         <translation>预设名称须为 1 到 %1 个字符。</translation>
     </message>
+    <message>
+        <source>Not saved: %1 is out of range.</source>
+        <translation>未保存：%1 超出范围。</translation>
+    </message>
 </context>
 <context>
     <name>RouteConfirmation</name>
@@ -836,6 +840,10 @@
     <message>
         <source>Turn</source>
         <translation>旋转</translation>
+    </message>
+    <message>
+        <source>rows and columns must be 1 to %1</source>
+        <translation>行数和列数必须为 1 到 %1</translation>
     </message>
 </context>
 </TS>

@@ -682,6 +682,10 @@
         <source>A preset needs a name of 1 to %1 characters.</source>
         <translation>預設組名稱須為 1 到 %1 個字元。</translation>
     </message>
+    <message>
+        <source>Not saved: %1 is out of range.</source>
+        <translation>未儲存：%1 超出範圍。</translation>
+    </message>
 </context>
 <context>
     <name>RouteConfirmation</name>
@@ -836,6 +840,10 @@
     <message>
         <source>Turn</source>
         <translation>旋轉</translation>
+    </message>
+    <message>
+        <source>rows and columns must be 1 to %1</source>
+        <translation>列數和欄數必須為 1 到 %1</translation>
     </message>
 </context>
 </TS>

@@ -100,6 +100,12 @@ bool PresetStore::put(const Preset &preset)
         return fail(Error::BadName);
     if (!preset.holdsAnything())
         return fail(Error::NothingHeld);
+    // What could not be read back must not be written: the same checks as for the file.
+    Preset readBack;
+    bool unknownKeys = false;
+    outOfRange.clear();
+    if (!PresetJson::fromObject(PresetJson::toObject(preset), readBack, outOfRange, unknownKeys))
+        return fail(Error::OutOfRange);
     QList<Preset> changed = list;
     const int i = indexOf(preset.name);
     if (i < 0)

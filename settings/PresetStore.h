@@ -19,7 +19,7 @@ public:
     // A presets file is a few kilobytes; anything far larger is not one and is not read.
     static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
-    enum class Error { None, NoSuchPreset, NameTaken, BadName, NothingHeld, FileStuck, WriteFailed };
+    enum class Error { None, NoSuchPreset, NameTaken, BadName, NothingHeld, OutOfRange, FileStuck, WriteFailed };
 
     explicit PresetStore(const QString &fileName = QString::fromLatin1(FileName));
 
@@ -42,6 +42,8 @@ public:
     // Why the last change was refused or not written; the system's wording of a failed write.
     Error error() const { return lastError; }
     QString systemError() const { return writeError; }
+    // The key of the value the device cannot hold (OutOfRange).
+    QString badKey() const { return outOfRange; }
 
     static bool isValidName(const QString &name);
 
@@ -63,4 +65,5 @@ private:
     bool stuck = false;   // the file could not be read nor set aside: it must not be overwritten
     Error lastError = Error::None;
     QString writeError;
+    QString outOfRange;
 };

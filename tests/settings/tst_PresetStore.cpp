@@ -90,6 +90,8 @@ private slots:
     void aFileWithUnreadEntriesIsCopiedBeforeItIsRewritten();
     void renameAndRemove_data();
     void renameAndRemove();
+    void whatTheDeviceCannotHoldIsNotWritten_data();
+    void whatTheDeviceCannotHoldIsNotWritten();
     void changesMadeMeanwhileByAnotherStoreAreKept();
     void aReadOnlyFolderReportsTheFailureAndKeepsEverything();
     void aDamagedFileThatCannotBeSetAsideIsNeverOverwritten();
@@ -342,6 +344,38 @@ void tst_PresetStore::renameAndRemove()
     QCOMPARE(namesOf(store.presets()), namesAfter);
     if (action == "rename" && done)
         QCOMPARE(reader.find(to)->routes, fullPreset("a").routes);
+}
+
+void tst_PresetStore::whatTheDeviceCannotHoldIsNotWritten_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("16 rows") << "rows" << 16 << "wall.rows";
+    QTest::newRow("0 columns") << "columns" << 0 << "wall.columns";
+    QTest::newRow("gap 256") << "rowGap" << 256 << "wall.rowGap";
+    QTest::newRow("input 17") << "route" << 16 << "routes";
+    QTest::newRow("audio 5") << "audio" << 5 << "audio";
+    QTest::newRow("resolution 5") << "resolution" << 5 << "resolution";
+}
+
+void tst_PresetStore::whatTheDeviceCannotHoldIsNotWritten()
+{
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    QFETCH(QString, key);
+    Preset p = fullPreset("bad");
+    int *targets[] = {&p.rows, &p.columns, &p.rowGap, &p.audio, &p.resolution};
+    const QStringList names{"rows", "columns", "rowGap", "audio", "resolution"};
+    if (field == "route")
+        p.routes[7] = value;
+    else
+        *targets[names.indexOf(field)] = value;
+    PresetStore store;
+    QVERIFY(!store.put(p));
+    QCOMPARE(store.error(), PresetStore::Error::OutOfRange);
+    QCOMPARE(store.badKey(), key);
+    QVERIFY(!QFile::exists(File));
 }
 
 void tst_PresetStore::changesMadeMeanwhileByAnotherStoreAreKept()

@@ -106,6 +106,9 @@ bool CtlPresets::changeFailed(const QString &name)
 {
     switch (store.error()) {
     case PresetStore::Error::NoSuchPreset: fail(tr("preset: there is no preset \"%1\"").arg(name)); break;
+    case PresetStore::Error::OutOfRange:
+        fail(tr("preset: the device reports %1 out of range; nothing saved").arg(store.badKey()));
+        break;
     case PresetStore::Error::FileStuck:
         fail(tr("preset: %1 cannot be read and cannot be set aside; it is left as it is")
                  .arg(QString::fromLatin1(PresetStore::FileName)));
