@@ -41,6 +41,8 @@ for png in "$prefix"/share/icons/hicolor/*/apps/matrix-controller.png; do
 done
 
 export QT_QPA_PLATFORM=offscreen
+# In a sanitizer build, leaks are the other suites' matter; here the programs only have to run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for program in matrix-controller matrixctl matrix-sim; do
   got=$("$prefix/bin/$program" --version) || fail "$program --version failed"
   [ "$got" = "$program $version" ] || fail "$program --version says \"$got\", not \"$program $version\""

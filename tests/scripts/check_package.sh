@@ -51,6 +51,8 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 bin="$root/usr/bin"
 export QT_QPA_PLATFORM=offscreen
+# In a sanitizer build, leaks are the other suites' matter; here the programs only have to run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for program in matrixctl matrix-sim; do
   out=$("$bin/$program" --help) || fail "$program --help failed"
   grep -q "^Usage: " <<< "$out" || fail "$program --help shows no usage"
