@@ -5,14 +5,17 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
+#include <iterator>
+
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <iterator>
 #include <vector>
+#endif
 
 const char *const SerialPortNames::StableFolderVariable = "MATRIX_SERIAL_BY_ID_DIR";
 
@@ -21,6 +24,7 @@ namespace {
 const char *const SystemStableFolder = "/dev/serial/by-id";
 const char *const DeviceFolder = "/dev/";
 
+#ifdef Q_OS_UNIX
 bool isCharacterDevice(const QString &path)
 {
     struct stat info;
@@ -52,6 +56,13 @@ QString helpfulGroup(const struct stat &info)
     const struct group *entry = ::getgrgid(info.st_gid);
     return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
 }
+#else
+// Elsewhere there are no device files to name ports by.
+bool isCharacterDevice(const QString &)
+{
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -97,7 +108,11 @@ QList<SerialPortName> SerialPortNames::available()
 {
     QList<SerialPortName> system;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+#ifdef Q_OS_WIN
+        const QString device = info.portName(); // COM3, as the operator knows it
+#else
         const QString device = info.systemLocation();
+#endif
         system << SerialPortName{device, device, info.description(), info.manufacturer()};
     }
     QMap<QString, QString> links = stableLinks();
@@ -130,6 +145,7 @@ SerialPortAccess SerialPortNames::access(const QString &port)
 {
     SerialPortAccess result;
     result.device = devicePath(port);
+#ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(result.device);
     struct stat info;
     // The effective identity decides, as for the open itself. A folder on the way that may not
@@ -142,5 +158,6 @@ SerialPortAccess SerialPortNames::access(const QString &port)
         return result;
     result.denied = true;
     result.group = helpfulGroup(info);
+#endif
     return result;
 }

@@ -1,27 +1,12 @@
 #pragma once
 
+#include "SerialPortAccess.h"
+#include "SerialPortName.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-// One serial port as the operator picks it: by its stable name under /dev/serial/by-id/ when the
-// system gives it one (it survives a reboot and a change of USB socket), else by its device file.
-struct SerialPortName
-{
-    QString name;        // what is shown, opened and saved
-    QString device;      // the device file behind it, e.g. /dev/ttyUSB0
-    QString description; // from the system, may be empty
-    QString manufacturer;
-};
-
-// Why a serial port may not be opened by this user, in the terms the advice needs.
-struct SerialPortAccess
-{
-    bool denied = false;
-    QString device; // the device file the permission is missing on
-    QString group;  // the group that may use it and that this user is not in; empty if none
-};
 
 // The serial ports of the system under the names Linux users know, and what keeps a user from one.
 class SerialPortNames

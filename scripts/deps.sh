@@ -7,9 +7,9 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   fonts-noto-cjk            # draws the Chinese interfaces
   xvfb xauth xdotool x11-utils imagemagick  # a real X server for screenshots and end-to-end runs
-  help2man                  # the manual pages, from each program's --help
+  help2man man-db           # the manual pages, from each program's --help, and reading them
   desktop-file-utils appstream  # the install test validates the menu entry and the AppStream file
-  dpkg-dev fakeroot file    # the Debian package (dpkg-shlibdeps computes its Depends)
+  dpkg-dev file             # the Debian package (dpkg-shlibdeps computes its Depends)
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "ModalDialog.h"
 #include "ScratchDir.h"
 #include "app/CAboutversion.h"
@@ -46,6 +47,8 @@ void tst_CAboutversion::looksAsBuilt()
     QCOMPARE(d.size(), QSize(340, 120));
     QCOMPARE(d.minimumSize(), d.maximumSize());
     QVERIFY(versionLabel(d));
+    // The dialog shows the build's one version, the one the programs' --version print.
+    QCOMPARE(versionLabel(d)->text().section(" V", -1), QString(BuildInfo::Version));
     QVERIFY(noticeLabel(d));
     QVERIFY(!noticeLabel(d)->text().isEmpty());
     QVERIFY(noticeLabel(d)->isHidden());

@@ -41,6 +41,8 @@ for png in "$prefix"/share/icons/hicolor/*/apps/matrix-controller.png; do
 done
 
 export QT_QPA_PLATFORM=offscreen
+# In a sanitizer build, leaks are the other suites' matter; here the programs only have to run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for program in matrix-controller matrixctl matrix-sim; do
   got=$("$prefix/bin/$program" --version) || fail "$program --version failed"
   [ "$got" = "$program $version" ] || fail "$program --version says \"$got\", not \"$program $version\""
@@ -54,20 +56,28 @@ man_options() { MANWIDTH=200 man -l "$prefix/share/man/man1/$1.1" 2> /dev/null; 
 grep -qF -- '--workdir DIR' <<< "$(man_options matrix-controller)" || fail "matrix-controller.1 lacks --workdir"
 grep -qF -- 'matrixctl ports' <<< "$(man_options matrixctl)" || fail "matrixctl.1 lacks ports"
 
-# completes LINE EXPECTED: the words bash completion offers for the last word of LINE.
+# completes LINE EXPECTED: exactly the words bash completion offers for the last word of LINE.
 by_id="$work/by-id"
 mkdir "$by_id"
 ln -s /dev/null "$by_id/usb-Maker_Adapter_A1-if00-port0"
-completes() {
-  local line=$1 expected=$2 got
-  got=$(PATH="$prefix/bin:$PATH" MATRIX_SERIAL_BY_ID_DIR="$by_id" bash -c '
+completion() {
+  PATH="$prefix/bin:$PATH" MATRIX_SERIAL_BY_ID_DIR="$by_id" bash -c '
     source "$1"
     read -r -a COMP_WORDS <<< "$2"
     [[ $2 == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _matrixctl
-    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' _ "$prefix/share/bash-completion/completions/matrixctl" "$line")
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' _ "$prefix/share/bash-completion/completions/matrixctl" "$1"
+}
+completes() {
+  local line=$1 expected=$2 got
+  got=$(completion "$line")
   [ "$got" = "$expected" ] || fail "completion of \"$line\": got [$got], expected [$expected]"
+}
+# offers LINE WORD: WORD is among what the completion of LINE offers (the machine's own serial
+# ports come as well).
+offers() {
+  grep -qxF -- "$2" <<< "$(completion "$1")" || fail "completion of \"$1\" lacks $2: $(completion "$1")"
 }
 completes "matrixctl ro" $'route\nroute-all'
 completes "matrixctl --tcp 10.0.0.2 input " $'dp\nhdmi1\nhdmi2\nhdmi3\nhdmi4'
@@ -75,7 +85,8 @@ completes "matrixctl --tcp 10.0.0.2 netcard " $'get\nreset\nset'
 completes "matrixctl --tcp 10.0.0.2 route 1 2 -- addr" "address"
 completes "matrixctl --baud " $'115200\n9600'
 completes "matrixctl --ver" $'--verbose\n--version'
-completes "matrixctl --serial " "$by_id/usb-Maker_Adapter_A1-if00-port0"
+offers "matrixctl --serial " "$by_id/usb-Maker_Adapter_A1-if00-port0"
+offers "matrixctl --serial $by_id/usb-M" "$by_id/usb-Maker_Adapter_A1-if00-port0"
 completes "matrixctl --serial /dev/ttyUSB0 wall " ""
 
 if [ "$failures" -ne 0 ]; then

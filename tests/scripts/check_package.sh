@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built once from the build tree (CPack), its control fields (the version,
-# Depends computed from the shared libraries), its file list, and the programs unpacked into a
-# scratch root (dpkg -x) and run from there: matrixctl and matrix-sim answer --help, and the panel
+# Depends computed from the shared libraries), its file list, an install and a removal by dpkg into
+# a scratch root, and the programs unpacked into another (dpkg -x) and run from there: matrixctl and matrix-sim answer --help, and the panel
 # runs offscreen for a second in its default working directory, which it prepares itself.
 #
 #   check_package.sh BUILD_DIR VERSION
@@ -24,17 +24,35 @@ deb=$(build_package "$build_dir")
 [ "$(dpkg-deb -f "$deb" Package)" = matrix-controller ] || fail "the package is not named matrix-controller"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
+depended=$(tr ',|' '\n\n' <<< "$depends" | awk '{ print $1 }')
 for library in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5 libqt5serialport5; do
-  grep -qE "(^|, )$library( |,|$)" <<< "$depends" || fail "Depends lacks $library: $depends"
+  grep -qxF "$library" <<< "$depended" || fail "Depends lacks $library: $depends"
 done
 
 listed=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)
 same_list "packaged files" "$listed" "$(installed_files)" || failures=$((failures + 1))
 
+# Installed and removed by dpkg itself, into a scratch root with a database of its own (its
+# dependencies are not there, so they are not checked): nothing may be left behind.
+target="$work/dpkg-root"
+mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
+touch "$target/var/lib/dpkg/status"
+dpkg_in_target() { dpkg --root="$target" --force-depends --force-not-root --force-script-chrootless "$@"; }
+if dpkg_in_target -i "$deb" > "$work/dpkg.log" 2>&1; then
+  [ -x "$target/usr/bin/matrix-controller" ] || fail "dpkg -i left no program in the scratch root"
+  dpkg_in_target -r matrix-controller >> "$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
+  left=$(cd "$target" && find . -path ./var -prune -o ! -type d -print)
+  [ -z "$left" ] || fail "dpkg -r left files behind: $left"
+else
+  fail "dpkg -i failed: $(cat "$work/dpkg.log")"
+fi
+
 root="$work/root"
 dpkg -x "$deb" "$root"
 bin="$root/usr/bin"
 export QT_QPA_PLATFORM=offscreen
+# In a sanitizer build, leaks are the other suites' matter; here the programs only have to run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for program in matrixctl matrix-sim; do
   out=$("$bin/$program" --help) || fail "$program --help failed"
   grep -q "^Usage: " <<< "$out" || fail "$program --help shows no usage"
