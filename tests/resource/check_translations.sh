@@ -2,7 +2,7 @@
 # Fails when a translatable text of the code has no finished translation in resource/zh_cn.ts or
 # resource/zh_tw.ts. It gathers the code's texts into copies of the two files, as
 # scripts/update-translations.sh does, and lists every entry left unfinished or empty.
-set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/errors.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
