@@ -235,6 +235,10 @@
         <source>One By One</source>
         <translation>一一对应</translation>
     </message>
+    <message>
+        <source>Send the ticked input to the ticked outputs (%1)</source>
+        <translation>将勾选的输入切换到勾选的输出（%1）</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>

@@ -235,6 +235,10 @@
         <source>One By One</source>
         <translation>一對一</translation>
     </message>
+    <message>
+        <source>Send the ticked input to the ticked outputs (%1)</source>
+        <translation>將勾選的輸入切換到勾選的輸出（%1）</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>
