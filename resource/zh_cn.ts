@@ -497,7 +497,7 @@
     </message>
     <message>
         <source>Send the ticked input to the ticked outputs (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>将勾选的输入切换到勾选的输出（%1）</translation>
     </message>
     <message>
         <source>4 Ch</source>

@@ -497,7 +497,7 @@
     </message>
     <message>
         <source>Send the ticked input to the ticked outputs (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>將勾選的輸入切換到勾選的輸出（%1）</translation>
     </message>
     <message>
         <source>4 Ch</source>

@@ -7,7 +7,7 @@
 namespace {
 
 // The box needs no more room than a name of this many digits; a longer one is shortened.
-constexpr int ShortestShownName = 8;
+constexpr int ShortestShownName = 10;
 
 } // namespace
 
@@ -36,24 +36,22 @@ void CheckBoxWithMenu::actionOnMenu()
     emit trigger();
 }
 
+// QCheckBox's own size hint, for the text cut to a short name's width.
 QSize CheckBoxWithMenu::sizeHint() const
 {
-    return withShortText(QCheckBox::sizeHint());
+    const QFontMetrics fm = fontMetrics();
+    const QString counted = fm.elidedText(text(), Qt::ElideRight,
+                                          fm.horizontalAdvance(QString(ShortestShownName, QLatin1Char('0'))));
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = counted;
+    const QSize textSize = style()->itemTextRect(fm, QRect(), Qt::TextShowMnemonic, false, counted).size();
+    return style()->sizeFromContents(QStyle::CT_CheckBox, &option, textSize, this);
 }
 
 QSize CheckBoxWithMenu::minimumSizeHint() const
 {
-    return withShortText(QCheckBox::minimumSizeHint());
-}
-
-// A size asked for the box's text, with a long text counted only up to a short name's width.
-QSize CheckBoxWithMenu::withShortText(QSize size) const
-{
-    const int excess = fontMetrics().horizontalAdvance(text())
-        - fontMetrics().horizontalAdvance(QString(ShortestShownName, QLatin1Char('0')));
-    if (excess > 0)
-        size.rwidth() -= excess;
-    return size;
+    return sizeHint();
 }
 
 QString CheckBoxWithMenu::shownText() const

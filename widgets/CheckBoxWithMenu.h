@@ -33,7 +33,5 @@ private slots:
     void actionOnMenu();
 
 private:
-    QSize withShortText(QSize size) const;
-
     QAction *action;
 };

@@ -100,7 +100,7 @@ void tst_main::showsTheStyledWindowCentred()
     QCOMPARE(window->pos(), QPoint((desktop.width() - 780) / 2, (desktop.height() - 730) / 2));
 
     // The sheet draws the title bar and the window's 1-pixel border in the title bar's blue.
-    const QColor titleBlue(43, 129, 225);
+    const QColor titleBlue(27, 114, 214); // the accent, dark enough for white text on it
     QCOMPARE(pixel(window, QPoint(0, 400)), titleBlue);
     QCOMPARE(pixel(window, QPoint(779, 729)), titleBlue);
     QCOMPARE(pixel(window->findChild<CTitleFrame *>(), QPoint(300, 20)), titleBlue);

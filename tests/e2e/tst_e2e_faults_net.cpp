@@ -86,7 +86,7 @@ void tst_e2e_faults_net::closeLink()
 {
     const qint64 ms = E2eSession::timed([this] { clickButton(connection().netConnect()); });
     QVERIFY(ms < Adapter::DisconnectWaitMs + SlackMs);
-    QCOMPARE(connection().netConnect()->text(), QString("connect"));
+    QCOMPARE(connection().netConnect()->text(), QString("Connect"));
     QVERIFY(connection().ipEdit()->isEnabled());
     QVERIFY(!protocoladapter::getInstance().isNetConnected());
 }
@@ -148,7 +148,7 @@ void tst_e2e_faults_net::killedInMidSession()
         QVERIFY(ms < Adapter::ConnectWaitMs + SlackMs);
         QVERIFY(log.messages().contains("can't connect to service"));
     }
-    QCOMPARE(connection().netConnect()->text(), QString("connect"));
+    QCOMPARE(connection().netConnect()->text(), QString("Connect"));
 
     replaceSimulator({});
     connectNet();

@@ -129,7 +129,7 @@ qint64 tst_e2e_faults_serial::get()
 void tst_e2e_faults_serial::closeLink()
 {
     clickButton(connection().serialConnect());
-    QCOMPARE(connection().serialConnect()->text(), QString("connect"));
+    QCOMPARE(connection().serialConnect()->text(), QString("Connect"));
     QVERIFY(connection().portList()->isEnabled());
 }
 
@@ -290,7 +290,7 @@ void tst_e2e_faults_serial::killedInMidSession()
         clickButton(connection().serialConnect()); // the path leads nowhere now
         QVERIFY(log.messages().contains("can't open port"));
     }
-    QCOMPARE(connection().serialConnect()->text(), QString("connect"));
+    QCOMPARE(connection().serialConnect()->text(), QString("Connect"));
     QVERIFY(connection().portList()->isEnabled());
     recoversOnASoundSimulator();
 

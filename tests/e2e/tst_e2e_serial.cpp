@@ -273,7 +273,7 @@ void tst_e2e_serial::renameAnOutput()
 void tst_e2e_serial::closingAndReopeningTheLink()
 {
     clickButton(connection().serialConnect());
-    QCOMPARE(connection().serialConnect()->text(), QString("connect"));
+    QCOMPARE(connection().serialConnect()->text(), QString("Connect"));
     QVERIFY(connection().portList()->isEnabled());
     QVERIFY(!connection().get()->isEnabled());
     const int logged = s.ui->textLog().size();

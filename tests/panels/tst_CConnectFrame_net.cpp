@@ -157,7 +157,7 @@ void tst_CConnectFrame_net::getUpdatesTheFirstMatchingCard()
 void tst_CConnectFrame_net::disconnectRestoresTheControls()
 {
     QTest::mouseClick(ui->netConnect(), Qt::LeftButton);
-    QCOMPARE(ui->netConnect()->text(), QString("connect"));
+    QCOMPARE(ui->netConnect()->text(), QString("Connect"));
     expectNetLinkClosed();
     QTRY_VERIFY(!first.hasClient());
 }
@@ -178,7 +178,7 @@ void tst_CConnectFrame_net::settingWritesTheCardAndGivesUpTheLink()
     QCOMPARE(first.received(), command);
     // The card keeps its address, so it keeps its name.
     QCOMPARE(ui->row(2), (QStringList{"127.0.0.1", QString::number(first.port()), "first"}));
-    QCOMPARE(ui->netConnect()->text(), QString("connect"));
+    QCOMPARE(ui->netConnect()->text(), QString("Connect"));
     expectNetLinkClosed();
 }
 
@@ -194,7 +194,7 @@ void tst_CConnectFrame_net::resetResetsTheCurrentCardAndGivesUpTheLink()
     QCOMPARE(first.received(), QByteArray("HWR"));
     QCOMPARE(ui->row(1), (QStringList{"192.168.1.168", "6800", ""}));
     QCOMPARE(ui->checks(), (QList<bool>{false, false, true, true}));
-    QCOMPARE(ui->netConnect()->text(), QString("connect"));
+    QCOMPARE(ui->netConnect()->text(), QString("Connect"));
     expectNetLinkClosed();
 }
 

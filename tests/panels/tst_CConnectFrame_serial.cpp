@@ -302,7 +302,7 @@ void tst_CConnectFrame_serial::closingRestoresTheControls()
 {
     QTest::mouseClick(ui->serialConnect(), Qt::LeftButton);
     QVERIFY(!protocoladapter::getInstance().isConnected());
-    QCOMPARE(ui->serialConnect()->text(), QString("connect"));
+    QCOMPARE(ui->serialConnect()->text(), QString("Connect"));
     QVERIFY(ui->portList()->isEnabled());
     QVERIFY(ui->baudList()->isEnabled());
     QVERIFY(!ui->setting()->isEnabled());
