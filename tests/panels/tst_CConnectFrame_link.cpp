@@ -147,27 +147,27 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
     QTest::newRow("serial up") << serial << int(LinkState::Up) << tty << ""
                                << QStringList{"disconnect", "locked", "Serial ttyUSB0: up"};
     QTest::newRow("serial lost") << serial << int(LinkState::Lost) << tty << "the device is gone"
-                                 << QStringList{"connect", "unlocked", "Serial ttyUSB0: link lost: the device is gone"};
+                                 << QStringList{"Connect", "unlocked", "Serial ttyUSB0: link lost: the device is gone"};
     QTest::newRow("serial reconnecting") << serial << int(LinkState::Reconnecting) << tty << ""
                                          << QStringList{"disconnect", "locked", "Serial ttyUSB0: reconnecting"};
     QTest::newRow("serial failed") << serial << int(LinkState::Failed) << tty << "Permission denied"
-                                   << QStringList{"connect", "unlocked",
+                                   << QStringList{"Connect", "unlocked",
                                                   "Serial ttyUSB0: link failed to open: Permission denied"};
     QTest::newRow("serial closed") << serial << int(LinkState::Closed) << tty << ""
-                                   << QStringList{"connect", "unlocked", "Serial: closed"};
+                                   << QStringList{"Connect", "unlocked", "Serial: closed"};
     QTest::newRow("serial failed while closed") << serial << int(LinkState::Failed) << tty << "Device busy"
-                                                << QStringList{"connect", "unlocked",
+                                                << QStringList{"Connect", "unlocked",
                                                                "Serial ttyUSB0: link failed to open: Device busy"};
     QTest::newRow("network up") << net << int(LinkState::Up) << card << ""
                                 << QStringList{"disconnect", "locked", "Network 127.0.0.1:6800: up"};
     QTest::newRow("network lost") << net << int(LinkState::Lost) << card << "connection reset by peer"
-                                  << QStringList{"connect", "unlocked",
+                                  << QStringList{"Connect", "unlocked",
                                                  "Network 127.0.0.1:6800: link lost: connection reset by peer"};
     QTest::newRow("network reconnecting") << net << int(LinkState::Reconnecting) << card << "attempt 3"
                                           << QStringList{"disconnect", "locked",
                                                          "Network 127.0.0.1:6800: reconnecting: attempt 3"};
     QTest::newRow("network closed, no target") << net << int(LinkState::Closed) << "" << ""
-                                               << QStringList{"connect", "unlocked", "Network: closed"};
+                                               << QStringList{"Connect", "unlocked", "Network: closed"};
 }
 
 // Each row starts from the reported state of the row before: the controls follow every report,
@@ -258,7 +258,7 @@ void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
 {
     clickButton(ui->netConnect());
     QVERIFY(!protocoladapter::getInstance().isNetConnected());
-    QCOMPARE(controls(LinkKind::Net).mid(0, 2), (QStringList{"connect", "unlocked"}));
+    QCOMPARE(controls(LinkKind::Net).mid(0, 2), (QStringList{"Connect", "unlocked"}));
     QVERIFY(protocoladapter::getInstance().isSerialConnected());
 
     const QStringList serialBefore = controls(LinkKind::Serial);
@@ -269,7 +269,7 @@ void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
     clickButton(ui->netConnect());
 
     const QStringList net = controls(LinkKind::Net);
-    QCOMPARE(net.mid(0, 2), (QStringList{"connect", "unlocked"}));
+    QCOMPARE(net.mid(0, 2), (QStringList{"Connect", "unlocked"}));
     QVERIFY2(net.at(2).startsWith(QStringLiteral("Network 127.0.0.1:%1: link failed to open").arg(refusedPort)),
              qPrintable(net.at(2)));
     QCOMPARE(refusals.size(), 1);
@@ -283,7 +283,7 @@ void tst_CConnectFrame_link::closingBothReturnsTheControls()
     clickButton(ui->serialConnect());
     QVERIFY(!protocoladapter::getInstance().isSerialConnected());
     QCOMPARE(controls(LinkKind::Serial),
-             (QStringList{"connect", "unlocked", "Serial: closed"}));
+             (QStringList{"Connect", "unlocked", "Serial: closed"}));
     QVERIFY(!ui->get()->isEnabled());
     QVERIFY(!ui->setting()->isEnabled());
 }
