@@ -137,7 +137,9 @@ void tst_StyleSheetContrast::everyTextReachesTheContrast()
                                  "QGroupBox::title", "QCheckBox", "QComboBox", "QLineEdit",
                                  "QHeaderView::section", "QMenu::item:selected", "QToolTip"})
         QVERIFY2(checked.contains(selector), selector);
-    QVERIFY2(low.isEmpty(), qPrintable("below " + QString::number(TextContrast) + ":1:\n  " + low.join("\n  ")));
+    for (const QString &pair : low)
+        qWarning("below %.1f:1: %s", TextContrast, qPrintable(pair)); // every one, beyond what a failure message holds
+    QVERIFY2(low.isEmpty(), qPrintable(QString("%1 pairs below %2:1, the first: %3").arg(low.size()).arg(TextContrast).arg(low.value(0))));
 }
 
 void tst_StyleSheetContrast::keyboardFocusIsVisible_data()
