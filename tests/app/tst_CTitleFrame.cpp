@@ -178,20 +178,24 @@ void tst_CTitleFrame::storedLanguageIsCheckedAtStart()
 void tst_CTitleFrame::choosingALanguage_data()
 {
     QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown"); // the language of this start (--lang), else the stored one
     QTest::addColumn<int>("chosen");
     QTest::addColumn<bool>("changes");
 
-    QTest::newRow("english over simplified") << 0 << 2 << true;
-    QTest::newRow("traditional over english") << 2 << 1 << true;
-    QTest::newRow("simplified over traditional") << 1 << 0 << true;
-    QTest::newRow("simplified over an unknown number") << 5 << 0 << true;
-    QTest::newRow("the stored one again") << 1 << 1 << false;
-    QTest::newRow("the stored simplified again") << 0 << 0 << false;
+    QTest::newRow("english over simplified") << 0 << 0 << 2 << true;
+    QTest::newRow("traditional over english") << 2 << 2 << 1 << true;
+    QTest::newRow("simplified over traditional") << 1 << 1 << 0 << true;
+    QTest::newRow("simplified over an unknown number") << 5 << 5 << 0 << true;
+    QTest::newRow("the stored one again") << 1 << 1 << 1 << false;
+    QTest::newRow("the stored simplified again") << 0 << 0 << 0 << false;
+    QTest::newRow("the stored one while english is shown") << 0 << 2 << 0 << true;
+    QTest::newRow("the shown one, not stored") << 0 << 2 << 2 << true;
 }
 
 void tst_CTitleFrame::choosingALanguage()
 {
     QFETCH(int, stored);
+    QFETCH(int, shown);
     QFETCH(int, chosen);
     QFETCH(bool, changes);
 
@@ -199,7 +203,7 @@ void tst_CTitleFrame::choosingALanguage()
     // Spaces around "=" tell whether the file was written again: the settings layer would drop them.
     const QByteArray before = QString("[General]\nlangType = %1\n").arg(stored).toUtf8();
     QVERIFY(scratch.write("AppConfig.ini", before));
-    settingsSnapshot().langType = stored;
+    settingsSnapshot().langType = shown;
     Window w;
     TitleBarProbe probe(w.bar);
     QSignalSpy changed(w.bar, SIGNAL(changLang(int)));
