@@ -3,6 +3,7 @@
 // and notices are emitted as the adapter's signals. The adapter is one per process: the cases run
 // in the order declared, the first before the link is up.
 #include "ModalDialog.h"
+#include "ModalQuestion.h"
 #include "PeerTraffic.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
@@ -343,8 +344,11 @@ void tst_CDebugerFrame::framesOfOtherPanelsAppearInBothLogs()
     QCOMPARE(trafficOf(peer, [splice] { clickButton(buttonWithText(splice, "HDMI2")); }).toHex(' ').toUpper(),
              spliceFrames.join(' ').toLatin1());
     const QStringList switchFrames{"C5 3A 03 12 00 00 14", "C5 3A 0A 12 01 10 32 00 00 00 00 00 00 5E"};
-    QCOMPARE(trafficOf(peer, [switcher] { clickButton(buttonWithText(switcher, "One By One")); }).toHex(' ').toUpper(),
-             switchFrames.join(' ').toLatin1());
+    // The link's routes were never read: the switcher asks before its first route, and is told to send.
+    const auto oneByOne = [switcher] {
+        ModalQuestion::during("Send", [switcher] { clickButton(buttonWithText(switcher, "One By One")); });
+    };
+    QCOMPARE(trafficOf(peer, oneByOne).toHex(' ').toUpper(), switchFrames.join(' ').toLatin1());
 
     // Each frame, then the marker: the text log shows the frames as spaced hex, the hex log the
     // hex of those characters.
