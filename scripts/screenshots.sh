@@ -7,7 +7,7 @@
 #   connect              the serial link open: the device's state read, the console's frames
 #   route                input 2 switched to outputs 1 and 5
 #   wall                 a wall of 2 x 2 displays with gaps, fed by HDMI1
-#   presets              the preset dialog after two presets were saved from the panel
+#   presets              the preset dialog after the wall was saved as a preset
 #   console              a text command and a hex frame typed into the console and sent
 #   cards                the card table after "Get" over the network link, with its menu open
 #   card-setting         the card as the device reported it, in the net setting dialog
@@ -106,23 +106,18 @@ click_control button Ok "" # the first "Ok" on the map is the wall model's
 simulator_said "video wall: 2 rows x 2 columns"
 save wall
 
-# The preset dialog takes the keyboard: Tab from its list reaches "Save as…", whose name
+# The preset dialog takes the keyboard: Tab from its list reaches "Save as…", and the name
 # question takes the typed name and Return.
-save_preset() {
-  xdotool key Tab space
-  new_window
-  xdotool key ctrl+a
-  type_text "$1"
-  xdotool key Return
-  sleep 0.3
-}
 click_control button "" aboutButton
 new_window
 choose_menu_entry "Presets…" ""
 new_window
-save_preset "Lobby"
-xdotool key shift+Tab
-save_preset "Stage 2 x 2"
+xdotool key Tab space
+new_window
+xdotool key ctrl+a
+type_text "Lobby"
+xdotool key Return
+sleep 0.3
 save presets
 xdotool key Escape
 sleep 0.3
