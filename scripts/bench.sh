@@ -27,4 +27,6 @@ echo
 echo
 "$run_dir/bench-console" "${3:-9}"
 echo
+"$run_dir/bench-links"
+echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
