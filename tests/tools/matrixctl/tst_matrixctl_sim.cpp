@@ -49,6 +49,8 @@ private slots:
     void muteDeviceFailsStatus();
     void droppedLinkFailsTheRun_data();
     void droppedLinkFailsTheRun();
+    void lostLinkFailsTheRunNamingTheCommand_data();
+    void lostLinkFailsTheRunNamingTheCommand();
 
 private:
     QStringList tcp() const { return {"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim->port())}; }
@@ -272,6 +274,53 @@ void tst_matrixctl_sim::droppedLinkFailsTheRun()
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.endsWith(message), qPrintable(r.err));
     QVERIFY(dropping.waitForOutput(QRegularExpression("dropping the client after 1 commands")));
+}
+
+void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand_data()
+{
+    QTest::addColumn<bool>("serialLine"); // else TCP with the device dropping after three commands
+    QTest::newRow("tcp, dropped after 3 commands") << false;
+    QTest::newRow("serial, simulator killed") << true;
+}
+
+// Only what a link took is echoed (-v), and the run ends with exit status 1 naming the command
+// that did not go out: a frame the device never saw is not reported as sent.
+void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand()
+{
+    QFETCH(bool, serialLine);
+    const QString path = dir.filePath("ttyLost");
+    const QStringList faults = serialLine ? QStringList{"--pty", path} : QStringList{"--drop-after", "3"};
+    SimProcess device(QStringList{"--port", "0"} + faults);
+    QVERIFY(device.waitForListening());
+    QStringList commands{"-v"};
+    const int count = 40;
+    for (int i = 0; i < count; ++i)
+        commands << (i ? QStringList{"--", "audio", QString::number(i % 4 + 1)} : QStringList{"audio", "1"});
+    const QStringList link = serialLine ? QStringList{"--serial", path}
+                                        : QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(device.port())};
+    CtlProcess ctl;
+    ctl.start(link + commands, dir.path());
+    if (serialLine) {
+        QVERIFY(device.waitForOutput(QRegularExpression("audio: UA3"), 20000));
+        device.kill();
+    }
+    const CtlResult r = ctl.finish();
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    const QString message = lines.last();
+    QVERIFY2(message.startsWith("matrixctl: audio: C5 3A 03 12 80 0") && message.contains("did not reach the device"),
+             qPrintable(message));
+    const int echoed = lines.count() - 1;
+    QVERIFY2(echoed < count, qPrintable(r.err));
+    if (serialLine)
+        return; // a killed simulator's last lines may never be printed: only the TCP device counts
+    QVERIFY(device.waitForOutput(QRegularExpression("dropping the client after 3 commands")));
+    const int seen = device.output().count(QRegularExpression("audio: UA"));
+    QCOMPARE(seen, 3);
+    // A frame written just before the close reached this end may still have left: at most one more.
+    QVERIFY2(echoed <= seen + 1, qPrintable(QStringLiteral("%1 echoed, %2 seen").arg(echoed).arg(seen)));
 }
 
 QTEST_GUILESS_MAIN(tst_matrixctl_sim)
