@@ -28,10 +28,8 @@ echo
 echo
 "$run_dir/bench-console" "${3:-9}"
 echo
-<<<<<<< HEAD
 "$run_dir/bench-wait" "${4:-1}" "${5:-21}"
-=======
+echo
 "$run_dir/bench-links"
->>>>>>> links
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
