@@ -485,7 +485,7 @@
     </message>
     <message>
         <source>Tick one input first: nothing was sent.</source>
-        <translation></translation>
+        <translation>请先勾选一个输入：未发送任何内容。</translation>
     </message>
     <message>
         <source>Tick at least one output first: nothing was sent.</source>
@@ -501,7 +501,7 @@
     </message>
     <message>
         <source>4 Ch</source>
-        <translation type="unfinished"></translation>
+        <translation>4通道</translation>
     </message>
     <message>
         <source>In%1</source>
@@ -524,7 +524,7 @@
     </message>
     <message>
         <source>The matrix ID must be a whole number from 0 to %1.</source>
-        <translation></translation>
+        <translation>矩阵 ID 必须是 0 到 %1 之间的整数。</translation>
     </message>
     <message>
         <source>Presets…</source>
@@ -827,7 +827,7 @@
     </message>
     <message>
         <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
-        <translation></translation>
+        <translation>%1 必须在 0 到 %2 之间（输入：%3）；未发送任何内容。</translation>
     </message>
     <message>
         <source>the gaps must be numbers from 0 to %1</source>

@@ -485,7 +485,7 @@
     </message>
     <message>
         <source>Tick one input first: nothing was sent.</source>
-        <translation></translation>
+        <translation>請先勾選一個輸入：未傳送任何內容。</translation>
     </message>
     <message>
         <source>Tick at least one output first: nothing was sent.</source>
@@ -501,7 +501,7 @@
     </message>
     <message>
         <source>4 Ch</source>
-        <translation type="unfinished"></translation>
+        <translation>4通道</translation>
     </message>
     <message>
         <source>In%1</source>
@@ -524,7 +524,7 @@
     </message>
     <message>
         <source>The matrix ID must be a whole number from 0 to %1.</source>
-        <translation></translation>
+        <translation>矩陣 ID 必須是 0 到 %1 之間的整數。</translation>
     </message>
     <message>
         <source>Presets…</source>
@@ -827,7 +827,7 @@
     </message>
     <message>
         <source>The %1 must lie between 0 and %2 (entered: %3); nothing was sent.</source>
-        <translation></translation>
+        <translation>%1 必須在 0 到 %2 之間（輸入：%3）；未傳送任何內容。</translation>
     </message>
     <message>
         <source>the gaps must be numbers from 0 to %1</source>
