@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/DeviceFacts.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -12,7 +14,7 @@ class CommandBuilder
 public:
     enum Group : quint8 { SpliceGroup = 0x10, MatrixGroup = 0x12, ResolutionGroup = 0x13 };
     enum StatusQuery : quint8 { ModelQuery = 0x81, RouteQuery = 0x82, ExtraQuery = 0x83 };
-    static constexpr int OutputCount = 16;
+    static constexpr int OutputCount = DeviceFacts::OutputCount;
 
     QString netCardSetCommand(const QString &setting) const;
     QString netCardQueryCommand() const;

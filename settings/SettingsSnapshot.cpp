@@ -1,5 +1,6 @@
 #include "SettingsSnapshot.h"
 
+#include "DeviceFacts.h"
 #include "SettingsStore.h"
 
 namespace {
@@ -15,12 +16,12 @@ SettingsSnapshot SettingsSnapshot::fromStore()
 {
     SettingsSnapshot s;
     s.port = orDefault(SettingsStore::getPort(), "COM1");
-    s.baud = orDefault(SettingsStore::getBaud(), "9600");
+    s.baud = orDefault(SettingsStore::getBaud(), DeviceFacts::DefaultBaud);
     s.langType = SettingsStore::getLangType();
     const int storedId = SettingsStore::getMatrixId();
     s.id = storedId == -1 ? 1 : storedId;
     s.ipAdd = orDefault(SettingsStore::getIPAdd(), "192.168.1.168");
-    s.netPort = orDefault(SettingsStore::getNetPort(), "6800");
+    s.netPort = orDefault(SettingsStore::getNetPort(), DeviceFacts::DefaultNetPort);
     s.connectType = SettingsStore::getConnectType();
     s.audio = SettingsStore::getAudio();
     s.type = SettingsStore::getType();

@@ -28,14 +28,14 @@ QByteArray hex(const char *spaced)
     return QByteArray::fromHex(spaced);
 }
 
-// A status reply as the device gives it: only the length and the bytes at offsets 6 to 10 count.
+// A status reply as the device gives it, a whole frame: model and gaps at offsets 6 to 8.
 QByteArray modelReply(quint8 model, quint8 columnGap, quint8 rowGap)
 {
-    QByteArray reply = hex("C5 3A 09 10 81 00 00 00 00 00 00 00");
-    reply[6] = char(model);
-    reply[7] = char(columnGap);
-    reply[8] = char(rowGap);
-    return reply;
+    QByteArray data(6, '\0');
+    data[1] = char(model);
+    data[2] = char(columnGap);
+    data[3] = char(rowGap);
+    return CommandBuilder::frame(CommandBuilder::SpliceGroup, CommandBuilder::ModelQuery, data);
 }
 
 QByteArray statusQueries()

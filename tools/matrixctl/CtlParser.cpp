@@ -14,6 +14,15 @@ namespace {
 
 const QString Separator = QStringLiteral("--");
 
+bool isBaudRate(const QString &text)
+{
+    for (const int rate : DeviceFacts::BaudRates) {
+        if (text == QString::number(rate))
+            return true;
+    }
+    return false;
+}
+
 // What the options of the line said, before they are checked against each other.
 struct Options
 {
@@ -430,7 +439,7 @@ QString readLink(const Options &o, CtlPlan &plan)
     plan.link = CtlPlan::SerialLink;
     plan.serialPort = o.serial;
     if (o.baudGiven) {
-        if (o.baud != QLatin1String("9600") && o.baud != QLatin1String("115200"))
+        if (!isBaudRate(o.baud))
             return tr("--baud: %1 is neither 9600 nor 115200").arg(o.baud);
         plan.baud = o.baud;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CtlPlan.h"
+#include "settings/DeviceFacts.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -25,10 +26,10 @@ public:
     static Result parse(const QStringList &arguments);
 
     static const QStringList &resolutions();
-    static constexpr int InputCount = 5;
-    static constexpr int OutputCount = 16;
-    static constexpr int WallSideMax = 15;
-    static constexpr int GapMax = 255;
-    static constexpr int AddressCount = 16;
-    static constexpr int AudioCount = 4;
+    static constexpr int InputCount = DeviceFacts::InputCount;
+    static constexpr int OutputCount = DeviceFacts::OutputCount;
+    static constexpr int WallSideMax = DeviceFacts::WallSideMax;
+    static constexpr int GapMax = DeviceFacts::GapMax;
+    static constexpr int AddressCount = DeviceFacts::AddressCount;
+    static constexpr int AudioCount = DeviceFacts::AudioCount;
 };

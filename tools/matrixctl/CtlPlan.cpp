@@ -1,7 +1,9 @@
 #include "CtlPlan.h"
 
-const char *const CtlPlan::DefaultBaud = "9600";
-const char *const CtlPlan::DefaultTcpPort = "6800";
+#include "settings/DeviceFacts.h"
+
+const char *const CtlPlan::DefaultBaud = DeviceFacts::DefaultBaud;
+const char *const CtlPlan::DefaultTcpPort = DeviceFacts::DefaultNetPort;
 
 QString CtlPlan::linkName() const
 {

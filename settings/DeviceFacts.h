@@ -1,0 +1,16 @@
+#pragma once
+
+// What the matrix switcher is, named once for the panel, matrixctl and the tests.
+namespace DeviceFacts {
+
+constexpr int InputCount = 5;    // four inputs and the "4 Channels" box (input 5)
+constexpr int OutputCount = 16;
+constexpr int WallSideMax = 15;  // rows and columns share one byte, four bits each
+constexpr int GapMax = 255;
+constexpr int AddressCount = 16; // display addresses of the wall, one bit each in the turn mask
+constexpr int AudioCount = 4;
+constexpr int BaudRates[] = {9600, 115200};
+constexpr const char *DefaultBaud = "9600";
+constexpr const char *DefaultNetPort = "6800";
+
+} // namespace DeviceFacts
