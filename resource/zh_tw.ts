@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>Port</source>
-        <translation>連接埠</translation>
+        <translation>埠號</translation>
     </message>
     <message>
         <source>Get</source>

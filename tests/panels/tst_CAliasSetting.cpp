@@ -22,8 +22,10 @@ QPushButton *button(QWidget *dialog, const QString &text)
 QStringList labelTexts(CAliasSetting &d)
 {
     QStringList texts;
-    for (QLabel *l : d.findChildren<QLabel *>())
-        texts << l->text();
+    for (QLabel *l : d.findChildren<QLabel *>()) {
+        if (!l->text().isEmpty()) // the reason line stays empty until an entry is refused
+            texts << l->text();
+    }
     return texts;
 }
 

@@ -2,6 +2,7 @@
 // emitted as its linkStateChanged signal; opens and failed opens go to real peers (a
 // pseudo-terminal, a loopback TCP server, a port where nothing listens, a path that is no device).
 // The adapter is one per process: the cases run in the order declared.
+#include "DebugLines.h"
 #include "ConnectFrameDriver.h"
 #include "DeviceAnswers.h"
 #include "PtyPair.h"
@@ -10,6 +11,7 @@
 #include "WidgetFinder.h"
 #include "panels/LinkIndicator.h"
 #include "panels/OperatorNotice.h"
+#include "panels/LinkText.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsStore.h"
 
@@ -72,6 +74,7 @@ private:
 
 void tst_CConnectFrame_link::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     QVERIFY(pty.isValid() && peer.port());
     refusedPort = TcpPeer::closedPort();
     {
@@ -223,7 +226,7 @@ void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
     const QStringList netBefore = controls(LinkKind::Net);
     ui->portList()->addItem(BadPort);
     ui->portList()->setCurrentText(BadPort);
-    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    QSignalSpy reports(&protocoladapter::getInstance(), &protocoladapter::linkStateChanged);
     QTest::ignoreMessage(QtDebugMsg, "can't open port");
     clickButton(ui->serialConnect());
 
@@ -233,9 +236,10 @@ void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
     QVERIFY2(serial.at(2).startsWith(QStringLiteral("Serial %1: link failed to open").arg(QString(BadPort).remove("/dev/"))), qPrintable(serial.at(2)));
     QCOMPARE(controls(LinkKind::Net), netBefore);
     QVERIFY(ui->get()->isEnabled());
-    // Said where the operator looks (the console and the status text), not only in debug output.
-    QCOMPARE(refusals.size(), 1);
-    QCOMPARE(refusals.at(0).at(0).toString(), indicator()->text(LinkKind::Serial));
+    // Said where the operator looks (the indicator, and the console, which logs every link report),
+    // not only in debug output.
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(LinkText::describe(reports.at(0).at(0).value<LinkStatus>()), indicator()->text(LinkKind::Serial));
 }
 
 void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
@@ -264,7 +268,7 @@ void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
     const QStringList serialBefore = controls(LinkKind::Serial);
     ui->clickCheck(0); // untick the peer: the refused card is the first ticked now
     ui->clickCheck(1);
-    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    QSignalSpy reports(&protocoladapter::getInstance(), &protocoladapter::linkStateChanged);
     QTest::ignoreMessage(QtDebugMsg, "can't connect to service");
     clickButton(ui->netConnect());
 
@@ -272,7 +276,8 @@ void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
     QCOMPARE(net.mid(0, 2), (QStringList{"Connect", "unlocked"}));
     QVERIFY2(net.at(2).startsWith(QStringLiteral("Network 127.0.0.1:%1: link failed to open").arg(refusedPort)),
              qPrintable(net.at(2)));
-    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(LinkText::describe(reports.at(0).at(0).value<LinkStatus>()), indicator()->text(LinkKind::Net));
     QCOMPARE(controls(LinkKind::Serial).mid(0, 2), serialBefore.mid(0, 2));
     QVERIFY(controls(LinkKind::Serial).at(2).startsWith(QStringLiteral("Serial %1: up").arg(ttyName())));
     QVERIFY(protocoladapter::getInstance().isSerialConnected());

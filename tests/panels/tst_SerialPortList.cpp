@@ -2,6 +2,7 @@
 // tooltips, and the real panel against pseudo-terminals linked from a scratch by-id folder: the
 // stable name shown and saved, the refresh entry, a typed path, and a port this user may not open.
 // The adapter is one per process: the cases run in the order declared.
+#include "DebugLines.h"
 #include "ConnectFrameDriver.h"
 #include "FileMode.h"
 #include "PtyPair.h"
@@ -77,6 +78,7 @@ private:
 
 void tst_SerialPortList::initTestCase()
 {
+    showDebugLines(); // the suite checks the program's debug lines
     QVERIFY(dir.isValid());
     QVERIFY(first.isValid());
     QVERIFY(second.isValid());

@@ -1,5 +1,6 @@
 // The adapter over a TCP link to a loopback peer: what each operation puts on the wire, what it
 // echoes, how it is paced, and the link-state table. Cases run in the order declared.
+#include "DebugLines.h"
 #include "AdapterProbe.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
@@ -40,7 +41,7 @@ private:
 void tst_protocoladapter_net::initTestCase()
 {
     // The adapter's debug lines, which some cases expect, are off unless asked for.
-    QLoggingCategory::setFilterRules(QStringLiteral("matrix.*=true"));
+    showDebugLines();
     QVERIFY(dir.isValid());
     QCOMPARE(settingsSnapshot().id, 1);
 }

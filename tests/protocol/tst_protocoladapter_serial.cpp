@@ -1,5 +1,6 @@
 // The adapter over a serial link to a pseudo-terminal: opening and closing, and the status
 // exchange with a device that answers well, badly or not at all. Cases run in the order declared.
+#include "DebugLines.h"
 #include "AdapterProbe.h"
 #include "PtyPair.h"
 #include "ScratchDir.h"
@@ -65,7 +66,7 @@ void tst_protocoladapter_serial::initTestCase()
 {
     qRegisterMetaType<matrixStatus>();
     // The adapter's debug lines, which some cases expect, are off unless asked for.
-    QLoggingCategory::setFilterRules(QStringLiteral("matrix.*=true"));
+    showDebugLines();
     QVERIFY(dir.isValid());
     QVERIFY(pty.isValid());
     QCOMPARE(settingsSnapshot().id, 1);

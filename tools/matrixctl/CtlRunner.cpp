@@ -41,7 +41,7 @@ CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
 int CtlRunner::run(const CtlPlan &thePlan)
 {
     plan = thePlan;
-    if (plan.link == CtlPlan::NoLink) {
+    if (plan.steps.size() == 1 && plan.steps.first().kind == CtlStep::Ports) { // stands alone
         out << CtlReport::ports(SerialPortNames::available(), plan.json);
         return CtlExit::Done;
     }
