@@ -560,6 +560,37 @@
     </message>
 </context>
 <context>
+    <name>DeviceReply</name>
+    <message>
+        <source>no answer</source>
+        <translation>无应答</translation>
+    </message>
+    <message>
+        <source>%1 bytes instead of %2</source>
+        <translation>%1 字节，应为 %2 字节</translation>
+    </message>
+    <message>
+        <source>no frame header</source>
+        <translation>没有帧头</translation>
+    </message>
+    <message>
+        <source>length byte %1 does not fit %2 bytes</source>
+        <translation>长度字节 %1 与 %2 字节不符</translation>
+    </message>
+    <message>
+        <source>answers %1 %2, not the query %3</source>
+        <translation>应答的是 %1 %2，不是查询 %3</translation>
+    </message>
+    <message>
+        <source>wrong checksum</source>
+        <translation>校验和错误</translation>
+    </message>
+    <message>
+        <source>not &quot;HNW&quot; and %1 fields</source>
+        <translation>不是 &quot;HNW&quot; 加 %1 个字段</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
@@ -602,6 +633,17 @@
     <message>
         <source>closed</source>
         <translation>已关闭</translation>
+    </message>
+</context>
+<context>
+    <name>NetLink</name>
+    <message>
+        <source>the device closed the connection</source>
+        <translation>设备关闭了连接</translation>
+    </message>
+    <message>
+        <source>no answer from the device within %1 ms</source>
+        <translation>设备在 %1 毫秒内无应答</translation>
     </message>
 </context>
 <context>
@@ -769,6 +811,69 @@
     <message>
         <source>The traffic log %1 cannot be written: %2</source>
         <translation>通信日志 %1 无法写入：%2</translation>
+    </message>
+</context>
+<context>
+    <name>protocoladapter</name>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>正在连接 %1</translation>
+    </message>
+    <message>
+        <source>no answer within %1 ms</source>
+        <translation>%1 毫秒内无应答</translation>
+    </message>
+    <message>
+        <source>Closing the link to %1</source>
+        <translation>正在关闭到 %1 的连接</translation>
+    </message>
+    <message>
+        <source>link back: %1</source>
+        <translation>连接已恢复：%1</translation>
+    </message>
+    <message>
+        <source>link lost: %1</source>
+        <translation>连接中断：%1</translation>
+    </message>
+    <message>
+        <source>%1 bytes the device sent unasked dropped before %2</source>
+        <translation>发送 %2 之前丢弃了设备主动发来的 %1 字节</translation>
+    </message>
+    <message>
+        <source>busy: another command is still under way</source>
+        <translation>忙：另一条命令仍在执行</translation>
+    </message>
+    <message>
+        <source>the link to %1 was lost: %2</source>
+        <translation>到 %1 的连接已中断：%2</translation>
+    </message>
+    <message>
+        <source>the link to %1 could not be opened: %2</source>
+        <translation>无法打开到 %1 的连接：%2</translation>
+    </message>
+    <message>
+        <source>no link is open</source>
+        <translation>没有打开的连接</translation>
+    </message>
+    <message>
+        <source>Pause between commands</source>
+        <translation>命令之间的间隔</translation>
+    </message>
+    <message>
+        <source>Waiting for the device&apos;s status</source>
+        <translation>正在等待设备状态</translation>
+    </message>
+    <message>
+        <source>status reply %1 not used: %2</source>
+        <translation>未采用状态应答 %1：%2</translation>
+    </message>
+    <message>
+        <source>Waiting for the network card&apos;s answer</source>
+        <translation>正在等待网卡应答</translation>
+    </message>
+    <message>
+        <source>network card reply not used: %1</source>
+        <translation>未采用网卡应答：%1</translation>
     </message>
 </context>
 <context>

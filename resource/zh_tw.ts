@@ -560,6 +560,37 @@
     </message>
 </context>
 <context>
+    <name>DeviceReply</name>
+    <message>
+        <source>no answer</source>
+        <translation>無回應</translation>
+    </message>
+    <message>
+        <source>%1 bytes instead of %2</source>
+        <translation>%1 位元組，應為 %2 位元組</translation>
+    </message>
+    <message>
+        <source>no frame header</source>
+        <translation>沒有訊框標頭</translation>
+    </message>
+    <message>
+        <source>length byte %1 does not fit %2 bytes</source>
+        <translation>長度位元組 %1 與 %2 位元組不符</translation>
+    </message>
+    <message>
+        <source>answers %1 %2, not the query %3</source>
+        <translation>回應的是 %1 %2，不是查詢 %3</translation>
+    </message>
+    <message>
+        <source>wrong checksum</source>
+        <translation>檢查碼錯誤</translation>
+    </message>
+    <message>
+        <source>not &quot;HNW&quot; and %1 fields</source>
+        <translation>不是 &quot;HNW&quot; 加 %1 個欄位</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
@@ -602,6 +633,17 @@
     <message>
         <source>closed</source>
         <translation>已關閉</translation>
+    </message>
+</context>
+<context>
+    <name>NetLink</name>
+    <message>
+        <source>the device closed the connection</source>
+        <translation>裝置關閉了連線</translation>
+    </message>
+    <message>
+        <source>no answer from the device within %1 ms</source>
+        <translation>裝置在 %1 毫秒內無回應</translation>
     </message>
 </context>
 <context>
@@ -769,6 +811,69 @@
     <message>
         <source>The traffic log %1 cannot be written: %2</source>
         <translation>通訊日誌 %1 無法寫入：%2</translation>
+    </message>
+</context>
+<context>
+    <name>protocoladapter</name>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>正在連線到 %1</translation>
+    </message>
+    <message>
+        <source>no answer within %1 ms</source>
+        <translation>%1 毫秒內無回應</translation>
+    </message>
+    <message>
+        <source>Closing the link to %1</source>
+        <translation>正在關閉到 %1 的連線</translation>
+    </message>
+    <message>
+        <source>link back: %1</source>
+        <translation>連線已恢復：%1</translation>
+    </message>
+    <message>
+        <source>link lost: %1</source>
+        <translation>連線中斷：%1</translation>
+    </message>
+    <message>
+        <source>%1 bytes the device sent unasked dropped before %2</source>
+        <translation>傳送 %2 之前捨棄了裝置主動送來的 %1 位元組</translation>
+    </message>
+    <message>
+        <source>busy: another command is still under way</source>
+        <translation>忙碌：另一道命令仍在執行</translation>
+    </message>
+    <message>
+        <source>the link to %1 was lost: %2</source>
+        <translation>到 %1 的連線已中斷：%2</translation>
+    </message>
+    <message>
+        <source>the link to %1 could not be opened: %2</source>
+        <translation>無法開啟到 %1 的連線：%2</translation>
+    </message>
+    <message>
+        <source>no link is open</source>
+        <translation>沒有開啟的連線</translation>
+    </message>
+    <message>
+        <source>Pause between commands</source>
+        <translation>命令之間的間隔</translation>
+    </message>
+    <message>
+        <source>Waiting for the device&apos;s status</source>
+        <translation>正在等待裝置狀態</translation>
+    </message>
+    <message>
+        <source>status reply %1 not used: %2</source>
+        <translation>未採用狀態回應 %1：%2</translation>
+    </message>
+    <message>
+        <source>Waiting for the network card&apos;s answer</source>
+        <translation>正在等待網路卡回應</translation>
+    </message>
+    <message>
+        <source>network card reply not used: %1</source>
+        <translation>未採用網路卡回應：%1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Gathers every translatable text of app/, panels/ and widgets/ into the translation sources
+# Gathers every translatable text of app/, panels/, widgets/ and protocol/ into the translation sources
 # resource/zh_cn.ts and resource/zh_tw.ts. Translations already there are kept; texts the code no
 # longer has are dropped. New texts come in marked unfinished: translate them (Qt Linguist, or the
 # <translation> element by hand, removing type="unfinished"); the build compiles the sources into
@@ -10,5 +10,5 @@ source "$(dirname "$0")/lib/errors.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 ts_dir=${1:-$root/resource}
 "${LUPDATE:-lupdate}" -silent -no-obsolete -locations none -extensions h,cpp \
-  "$root/app" "$root/panels" "$root/widgets" \
+  "$root/app" "$root/panels" "$root/widgets" "$root/protocol" \
   -ts "$ts_dir/zh_cn.ts" "$ts_dir/zh_tw.ts"
