@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceFacts.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -13,11 +15,11 @@ struct Preset
     // What the device's frames can carry: sixteen outputs, inputs in four bits, rows and columns in
     // four bits each (0 is no wall), gaps in one byte; the audio buttons UA1-UA4 and the five
     // output resolutions.
-    static constexpr int OutputCount = 16;
-    static constexpr int InputCount = 16;
-    static constexpr int WallSideMax = 15;
-    static constexpr int GapMax = 255;
-    static constexpr int AudioCount = 4;
+    static constexpr int OutputCount = DeviceFacts::OutputCount;
+    static constexpr int InputCount = 16; // a route's input travels in four bits
+    static constexpr int WallSideMax = DeviceFacts::WallSideMax;
+    static constexpr int GapMax = DeviceFacts::GapMax;
+    static constexpr int AudioCount = DeviceFacts::AudioCount;
     static constexpr int NameMaxLength = 100;
     static constexpr int NoResolution = -1;
 
