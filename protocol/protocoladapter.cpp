@@ -242,8 +242,7 @@ void protocoladapter::onLinkOpened(DeviceLink *link)
     s.retryDelayMs = ReconnectFirstMs;
     s.statusDue = true;
     s.unasked = 0;
-    setState(s, LinkState::Up);
-    emit linkNotice(tr("link back: %1").arg(s.status.target));
+    setState(s, LinkState::Up); // the state change is the console's line: no notice besides
     QTimer::singleShot(0, this, [this] { doDeferredWork(); });
 }
 
@@ -262,8 +261,7 @@ void protocoladapter::onLinkLost(DeviceLink *link, const QString &reason)
     if (s.status.state != LinkState::Up)
         return;
     s.routeRead = false;
-    setState(s, LinkState::Lost, reason);
-    emit linkNotice(tr("link lost: %1").arg(reason));
+    setState(s, LinkState::Lost, reason); // the state change carries the reason to the console
     if (awaiting && awaitedLink == s.status.kind && replyWait)
         replyWait->finish(); // nothing more can come: no answer
     if (!reconnectEnabled)

@@ -828,14 +828,6 @@
         <translation>正在关闭到 %1 的连接</translation>
     </message>
     <message>
-        <source>link back: %1</source>
-        <translation>连接已恢复：%1</translation>
-    </message>
-    <message>
-        <source>link lost: %1</source>
-        <translation>连接中断：%1</translation>
-    </message>
-    <message>
         <source>%1 bytes the device sent unasked dropped before %2</source>
         <translation>发送 %2 之前丢弃了设备主动发来的 %1 字节</translation>
     </message>

@@ -828,14 +828,6 @@
         <translation>正在關閉到 %1 的連線</translation>
     </message>
     <message>
-        <source>link back: %1</source>
-        <translation>連線已恢復：%1</translation>
-    </message>
-    <message>
-        <source>link lost: %1</source>
-        <translation>連線中斷：%1</translation>
-    </message>
-    <message>
         <source>%1 bytes the device sent unasked dropped before %2</source>
         <translation>傳送 %2 之前捨棄了裝置主動送來的 %1 位元組</translation>
     </message>

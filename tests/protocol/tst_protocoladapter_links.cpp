@@ -181,7 +181,8 @@ void tst_protocoladapter_links::lostTcpLinkIsNoticedAndNotWrittenTo()
     QCOMPARE(statesOf(states, LinkKind::Net), QList<LinkState>{LinkState::Lost});
     QVERIFY(!a.linkStatus(LinkKind::Net).reason.isEmpty());
     QVERIFY(!a.isNetConnected());
-    QVERIFY2(textsOf(notices).join('\n').startsWith("link lost: "), qPrintable(textsOf(notices).join('\n')));
+    // The state change is the one report of the loss: no notice repeats it on the console.
+    QVERIFY2(textsOf(notices).isEmpty(), qPrintable(textsOf(notices).join('\n')));
 
     AdapterProbe probe;
     QSignalSpy failed(&a, &protocoladapter::sendFailed);
@@ -205,7 +206,8 @@ void tst_protocoladapter_links::vanishedSerialDeviceIsNoticedAndLeftIdle()
     sim.kill();
 
     QTRY_COMPARE_WITH_TIMEOUT(a.linkStatus(LinkKind::Serial).state, LinkState::Lost, 10000);
-    QVERIFY(textsOf(notices).join('\n').contains("link lost: "));
+    QVERIFY(!a.linkStatus(LinkKind::Serial).reason.isEmpty());
+    QVERIFY2(textsOf(notices).isEmpty(), qPrintable(textsOf(notices).join('\n')));
     // Idle afterwards: the dead line delivers nothing more.
     const int seen = received.size();
     QTest::qWait(500);
