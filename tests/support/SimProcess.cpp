@@ -83,6 +83,11 @@ bool SimProcess::waitForListening(int timeoutMs)
     if (!waitForOutput(listening, timeoutMs))
         return false;
     listenPort = static_cast<quint16>(listening.match(seen).captured(1).toUInt());
+    // The simulator listens before it makes its serial line: a test that opens the line right
+    // away must not find the path missing.
+    if (process.arguments().contains(QStringLiteral("--pty"))
+        && !waitForOutput(QRegularExpression(QStringLiteral("serial line at ")), timeoutMs))
+        return false;
     return listenPort != 0;
 }
 

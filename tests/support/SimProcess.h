@@ -15,7 +15,8 @@ public:
 
     static QString programPath();
 
-    // Waits for the line that tells where it listens and remembers the port.
+    // Waits for the line that tells where it listens and remembers the port; with --pty, also for
+    // the serial line to be made.
     bool waitForListening(int timeoutMs = 5000);
     quint16 port() const { return listenPort; }
     // Waits until the standard output read so far matches the pattern.
