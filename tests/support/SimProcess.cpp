@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -52,7 +54,7 @@ bool SimProcess::waitForOutput(const QRegularExpression &pattern, int timeoutMs)
     while (!pattern.match(output()).hasMatch()) {
         if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
             return false;
-        process.waitForReadyRead(PollMs);
+        waitForMoreOutput();
     }
     return true;
 }
@@ -68,8 +70,22 @@ QString SimProcess::expectNext(const QRegularExpression &pattern, int timeoutMs)
         }
         if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
             return QString();
-        process.waitForReadyRead(PollMs);
+        waitForMoreOutput();
     }
+}
+
+// The caller's objects go on working meanwhile: a link that is to send what the simulator is
+// awaited for sends it from the event loop, so a blocking wait here would wait for nothing.
+void SimProcess::waitForMoreOutput()
+{
+    QEventLoop loop;
+    QTimer::singleShot(PollMs, &loop, &QEventLoop::quit);
+    const auto more = QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+    const auto ended = QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
+                                        &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(more);
+    QObject::disconnect(ended);
 }
 
 QString SimProcess::unread()

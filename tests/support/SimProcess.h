@@ -19,7 +19,8 @@ public:
     // the serial line to be made.
     bool waitForListening(int timeoutMs = 5000);
     quint16 port() const { return listenPort; }
-    // Waits until the standard output read so far matches the pattern.
+    // Waits until the standard output read so far matches the pattern. Every wait here keeps the
+    // event loop turning.
     bool waitForOutput(const QRegularExpression &pattern, int timeoutMs = 5000);
     // Waits for the pattern in the output after the previous match of this call, so successive
     // calls follow the simulator's lines in order. Returns the matched text, empty on timeout.
@@ -33,6 +34,8 @@ public:
     void kill();
 
 private:
+    void waitForMoreOutput();
+
     QProcess process;
     QString seen;
     quint16 listenPort = 0;

@@ -197,9 +197,9 @@ void tst_matrixsim_options::faultsFromTheCommandLine()
     socket.write(builder.statusQueryFrame(0x82));
     QVERIFY(socket.waitForBytesWritten(WaitMs));
     QVERIFY(sim.waitForOutput(QRegularExpression("status query 82 answered")));
-    QByteArray reply;
     // The program reports a command before it answers it; a silent one has had its chance once
-    // the report is out and the line stays quiet a while.
+    // the report is out and the line stays quiet a while. Part of the answer may already be in.
+    QByteArray reply = socket.readAll();
     while (reply.size() < qMax(replySize, 1) && socket.waitForReadyRead(replySize > 0 ? WaitMs : 200))
         reply += socket.readAll();
     QCOMPARE(reply.size(), replySize);
