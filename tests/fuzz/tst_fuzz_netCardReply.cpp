@@ -199,7 +199,9 @@ void tst_fuzz_netCardReply::query(const QByteArray &reply)
 
 void tst_fuzz_netCardReply::randomRepliesOverTheLink()
 {
-    const int rounds = FuzzInput::rounds(5000);
+    // Each round opens a link and waits out the reply (about 30 ms); the decoding itself gets its
+    // many rounds offline, above. MATRIX_FUZZ_ROUNDS=20000 makes a longer hunt.
+    const int rounds = FuzzInput::rounds(1000);
     for (int r = 0; r < rounds; ++r) {
         FuzzInput in(FuzzInput::baseSeed() + r);
         query(randomReply(in));

@@ -246,7 +246,9 @@ void tst_fuzz_statusReplies::checkExact(const Replies &replies, const QSignalSpy
 
 void tst_fuzz_statusReplies::randomReplies()
 {
-    const int rounds = FuzzInput::rounds(1000);
+    // Each round is three real exchanges with their waits (about 0.1 s): MATRIX_FUZZ_ROUNDS=5000
+    // makes a longer hunt.
+    const int rounds = FuzzInput::rounds(300);
     exactRounds = 0;
     for (int r = 0; r < rounds; ++r) {
         FuzzInput in(FuzzInput::baseSeed() + r);

@@ -3,6 +3,7 @@
 // ticked. Also the confirmations of what cannot be undone (cancelled, nothing reaches the device)
 // and what the card part refuses with a link open. Links go to loopback TCP peers only.
 #include "ConnectFrameDriver.h"
+#include "DeviceAnswers.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "panels/OperatorNotice.h"
@@ -107,6 +108,7 @@ void tst_CConnectFrame_ticks::makePanel(const QList<IpCardInfo> &cards)
 void tst_CConnectFrame_ticks::openLink()
 {
     const int acceptedBefore = peer.acceptedCount();
+    answerStatusQueries(peer); // a silent device would cost a second per status query
     QTest::mouseClick(ui->netConnect(), Qt::LeftButton);
     QVERIFY(adapter().isNetConnected());
     QTRY_COMPARE(peer.acceptedCount(), acceptedBefore + 1);
@@ -165,7 +167,7 @@ void tst_CConnectFrame_ticks::ticksAndNamesStayWithTheirCards()
     QFETCH(int, current);
     QFETCH(QByteArray, reply);
     openLink();
-    peer.setResponder([reply](const QByteArray &chunk) { return chunk == "HWC" ? reply : QByteArray(); });
+    answerStatusQueries(peer, reply);
     ui->makeCurrent(current);
     if (action == "Get") {
         QTest::mouseClick(ui->get(), Qt::LeftButton);
@@ -319,7 +321,7 @@ void tst_CConnectFrame_ticks::refusalsSayWhy()
         QCOMPARE(peer.acceptedCount(), acceptedBefore);
     } else {
         openLink();
-        peer.setResponder([reply](const QByteArray &chunk) { return chunk == "HWC" ? reply : QByteArray(); });
+        answerStatusQueries(peer, reply);
         QTest::mouseClick(ui->get(), Qt::LeftButton);
         QVERIFY(peerReceivedOnly("HWC"));
     }
