@@ -38,9 +38,9 @@ asan_dir=${MATRIX_ASAN_BUILD_DIR:-build-asan}
 if [ -f "$asan_dir/CMakeCache.txt" ] && ! grep -q '^MATRIX_SANITIZE:BOOL=ON$' "$asan_dir/CMakeCache.txt"; then
   cmake -S . -B "$asan_dir" -DMATRIX_SANITIZE=ON
 fi
-# Qt is built without frame pointers: only the slow unwinder sees past its frames, which the leak
-# suppressions (leaks of Qt's own, not this program's) need to match.
-export ASAN_OPTIONS=fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+# The fast unwinder stops at Qt's frames (Qt is built without frame pointers), which is enough to
+# match the leak suppressions but one: the suite that needs the slow one asks for it itself.
+export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export MATRIX_FUZZ_ROUNDS_PERCENT=$SANITIZER_FUZZ_PERCENT
