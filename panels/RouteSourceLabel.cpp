@@ -74,9 +74,12 @@ void RouteSourceLabel::render()
         setToolTip(tr("Not known: not read from the device, and no route sent."));
         break;
     }
-    // The look (and with it the font) follows the knowledge property: polish again first.
-    style()->unpolish(this);
-    style()->polish(this);
+    // The look (and with it the font) follows the knowledge property: polish again first. A label
+    // not yet polished takes its look when it is, as the window is shown.
+    if (testAttribute(Qt::WA_WState_Polished)) {
+        style()->unpolish(this);
+        style()->polish(this);
+    }
     updateGeometry();
     fit();
 }

@@ -1,6 +1,7 @@
 #include "CheckBoxWithMenu.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -39,6 +40,8 @@ void CheckBoxWithMenu::actionOnMenu()
 // QCheckBox's own size hint, for the text cut to a short name's width.
 QSize CheckBoxWithMenu::sizeHint() const
 {
+    if (hint.isValid() && hintText == text())
+        return hint;
     const QFontMetrics fm = fontMetrics();
     const QString counted = fm.elidedText(text(), Qt::ElideRight,
                                           fm.horizontalAdvance(QString(ShortestShownName, QLatin1Char('0'))));
@@ -46,7 +49,16 @@ QSize CheckBoxWithMenu::sizeHint() const
     initStyleOption(&option);
     option.text = counted;
     const QSize textSize = style()->itemTextRect(fm, QRect(), Qt::TextShowMnemonic, false, counted).size();
-    return style()->sizeFromContents(QStyle::CT_CheckBox, &option, textSize, this);
+    hint = style()->sizeFromContents(QStyle::CT_CheckBox, &option, textSize, this);
+    hintText = text();
+    return hint;
+}
+
+void CheckBoxWithMenu::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        hint = QSize();
+    QCheckBox::changeEvent(event);
 }
 
 QSize CheckBoxWithMenu::minimumSizeHint() const

@@ -25,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 signals:
     void trigger();
@@ -34,4 +35,7 @@ private slots:
 
 private:
     QAction *action;
+    // Layouts ask for the size hint many times over; it changes only with the text, font or style.
+    mutable QSize hint;
+    mutable QString hintText;
 };

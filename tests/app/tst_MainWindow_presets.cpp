@@ -129,14 +129,18 @@ void tst_MainWindow_presets::saveAsKeepsWhatThePanelsShow()
 void tst_MainWindow_presets::recallSendsItAndThePanelsShowIt()
 {
     setPanels("1", "1", "0", "0", 0);
-    protocoladapter::getInstance().switchToOutputs(3, {"1", "5", "9"});
+    // Through the peer before the recall, so that none of it is still on its way then.
+    QVERIFY(!trafficOf(peer, [] { protocoladapter::getInstance().switchToOutputs(3, {"1", "5", "9"}); }).isEmpty());
 
     CTitleFrame *bar = window->findChild<CTitleFrame *>();
-    const QByteArray wire = trafficOf(peer, [bar] {
-        inPresetDialog(bar, [](CPresetDialog *dialog) {
+    QString told; // what the dialog said after the click
+    const QByteArray wire = trafficOf(peer, [bar, &told] {
+        inPresetDialog(bar, [&told](CPresetDialog *dialog) {
             dialog->findChild<QPushButton *>("presetRecallButton")->click();
+            told = dialog->findChild<QLabel *>("presetMessage")->text();
         });
     });
+    QVERIFY2(!wire.isEmpty(), qPrintable(told));
     const QString select = "C5 3A 03 10 00 00 12";
     const QStringList frames{select, "C5 3A 03 10 01 03 16", select, "C5 3A 05 10 02 32 14 0A 66", "C5 3A 03 12 80 03 97",
                              "C5 3A 03 13 00 03 18", "C5 3A 03 12 00 00 14", "C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E"};
