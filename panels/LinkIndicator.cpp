@@ -88,9 +88,12 @@ void LinkIndicator::refresh(LinkKind kind)
 {
     QLabel *shown = label(kind);
     const QString line = text(kind);
-    shown->setText(shown->fontMetrics().elidedText(line, Qt::ElideRight, shown->width()));
+    // Cut only once laid out: a width before that is a guess, and measuring costs a font lookup.
+    shown->setText(isVisible() ? shown->fontMetrics().elidedText(line, Qt::ElideRight, shown->width()) : line);
     shown->setToolTip(line);
-    shown->setStyleSheet(QStringLiteral("color: %1;").arg(colourOf(status(kind).state)));
+    const QString look = QStringLiteral("color: %1;").arg(colourOf(status(kind).state));
+    if (shown->styleSheet() != look) // each new sheet polishes the label again
+        shown->setStyleSheet(look);
 }
 
 void LinkIndicator::refreshAll()
@@ -104,6 +107,12 @@ void LinkIndicator::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
         refreshAll();
+}
+
+void LinkIndicator::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    refreshAll();
 }
 
 void LinkIndicator::resizeEvent(QResizeEvent *event)
