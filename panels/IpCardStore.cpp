@@ -1,8 +1,8 @@
 #include "IpCardStore.h"
 
+#include "settings/AsideName.h"
 #include "settings/LogCategory.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -21,11 +21,6 @@ const QString SubnetKey = QStringLiteral("subnet");
 const QString GatewayKey = QStringLiteral("gateway");
 const QString MacKey = QStringLiteral("mac");
 const QString AliasKey = QStringLiteral("alias");
-
-const char *const SetAsideMark = ".damaged-";
-const char *const SetAsideStamp = "yyyyMMdd-hhmmss";
-// Two damaged files within one second get numbered names; beyond that the file is left alone.
-constexpr int MaxSetAsideNames = 100;
 
 // A member that is absent or not a JSON string reads as empty: the defaults never survive loading.
 IpCardInfo cardFromJson(const QJsonObject &object)
@@ -50,19 +45,6 @@ QJsonObject cardToJson(const IpCardInfo &card)
     object.insert(MacKey, card.mac);
     object.insert(AliasKey, card.alias);
     return object;
-}
-
-QString freeSetAsideName(const QString &filePath)
-{
-    const QString base = filePath + QLatin1String(SetAsideMark)
-        + QDateTime::currentDateTime().toString(QLatin1String(SetAsideStamp));
-    QString name = base;
-    for (int n = 2; QFile::exists(name); ++n) {
-        if (n > MaxSetAsideNames)
-            return QString();
-        name = base + QLatin1Char('-') + QString::number(n);
-    }
-    return name;
 }
 
 } // namespace
@@ -136,7 +118,7 @@ bool IpCardStore::parse(const QByteArray &content)
 void IpCardStore::setAside()
 {
     cards.clear();
-    const QString name = freeSetAsideName(filePath);
+    const QString name = AsideName::next(filePath, QStringLiteral("damaged"));
     if (!name.isEmpty() && QFile::rename(filePath, name)) {
         state = FileState::SetAside;
         asidePath = name;

@@ -1,8 +1,9 @@
 #include "PresetStore.h"
 
+#include "AsideName.h"
+
 #include "LogCategory.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -50,20 +51,10 @@ bool PresetStore::readFile(QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-QString PresetStore::datedName(const QString &kind) const
-{
-    const QString stem = QStringLiteral("%1.%2-%3")
-                             .arg(path, kind, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    QString name = stem;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QStringLiteral("%1-%2").arg(stem).arg(n);
-    return name;
-}
-
 void PresetStore::setAside()
 {
-    const QString aside = datedName(QStringLiteral("damaged"));
-    if (QFile::rename(path, aside)) {
+    const QString aside = AsideName::next(path, QStringLiteral("damaged"));
+    if (!aside.isEmpty() && QFile::rename(path, aside)) {
         damagedCopy = aside;
         qCDebug(lcMatrix) << "presets file unreadable, kept as" << aside;
     } else {
@@ -143,8 +134,8 @@ bool PresetStore::remove(const QString &name)
 
 bool PresetStore::copyLossyFile()
 {
-    const QString copy = datedName(QStringLiteral("kept"));
-    if (!QFile::copy(path, copy))
+    const QString copy = AsideName::next(path, QStringLiteral("kept"));
+    if (copy.isEmpty() || !QFile::copy(path, copy))
         return false;
     lossyCopy = copy;
     return true;

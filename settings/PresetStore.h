@@ -53,7 +53,6 @@ private:
     bool write(const QList<Preset> &presets);
     bool copyLossyFile();
     bool fail(Error error);
-    QString datedName(const QString &kind) const;
     int indexOf(const QString &name) const;
 
     QString path;
