@@ -2,6 +2,7 @@
 // window system, a bad option refused, and the real entry point started in another folder and
 // language (through widget-map, which runs the program's own main and prints the window's texts).
 #include "BuildInfo.h"
+#include "ProgramRun.h"
 #include "app/StartOptions.h"
 
 #include <QDir>
@@ -14,33 +15,12 @@
 
 namespace {
 
-constexpr int FinishWaitMs = 120000;
-
-struct Run
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run run(const QString &program, const QStringList &arguments, const QString &workDir,
         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workDir);
-    process.start(program, arguments);
-    Run r;
-    r.finished = process.waitForFinished(FinishWaitMs) && process.exitStatus() == QProcess::NormalExit;
-    if (!r.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    r.exitCode = process.exitCode();
-    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
+    return ProgramRun::run(program, arguments, workDir, env);
 }
 
 QString program()
@@ -216,7 +196,7 @@ void tst_StartOptions::preparesTheGivenFolder()
     panel.setWorkingDirectory(scratch.path());
     panel.start(program(), {"--workdir", folder});
     QVERIFY(panel.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/AppConfig.ini"), FinishWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/AppConfig.ini"), ProgramRun::FinishWaitMs);
     panel.kill();
     panel.waitForFinished();
     for (const char *name : {"Lang/zh_cn.qm", "Lang/zh_tw.qm", "resource.dll", "logo.png"}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramRun.h"
 #include "StreamPeer.h"
 
 #include <QCoreApplication>
@@ -13,21 +14,13 @@
 #include <algorithm>
 
 // What a finished matrixctl run left behind.
-struct CtlResult
-{
-    bool finished = false; // exited by itself, not killed
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CtlResult = ProgramRun;
 
 // matrixctl as a process of its own, started from the run folder beside the tests, in a working
 // directory of the test's choosing (where it looks for UserData.ini).
 class CtlProcess
 {
 public:
-    static constexpr int FinishWaitMs = 120000;
-
     void start(const QStringList &arguments, const QString &workDir)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,19 +31,7 @@ public:
         process.waitForStarted();
     }
 
-    CtlResult finish()
-    {
-        CtlResult r;
-        r.finished = process.waitForFinished(FinishWaitMs) && process.exitStatus() == QProcess::NormalExit;
-        if (!r.finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        r.exitCode = process.exitCode();
-        r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return r;
-    }
+    CtlResult finish() { return ProgramRun::finish(process); }
 
 private:
     QProcess process;

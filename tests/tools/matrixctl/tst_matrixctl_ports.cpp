@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int FinishWaitMs = 120000;
-
 // Qt refuses to run with an effective identity other than the real one, so the program is
 // started wholly as "nobody" (user and group) when the suite runs as root.
 CtlResult runAsNobodyWhenRoot(const QStringList &arguments, const QString &workDir)
@@ -35,16 +33,7 @@ CtlResult runAsNobodyWhenRoot(const QStringList &arguments, const QString &workD
         process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", matrixctl} + arguments);
     else
         process.start(matrixctl, arguments);
-    CtlResult r;
-    r.finished = process.waitForFinished(FinishWaitMs) && process.exitStatus() == QProcess::NormalExit;
-    if (!r.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    r.exitCode = process.exitCode();
-    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
+    return ProgramRun::finish(process);
 }
 
 } // namespace
