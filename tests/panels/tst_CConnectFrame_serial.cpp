@@ -3,6 +3,7 @@
 // and the settings snapshot are one per process: the cases share one panel and run in the order
 // declared (open, traffic, close, save), and the failed open comes last.
 #include "ConnectFrameDriver.h"
+#include "DeviceAnswers.h"
 #include "DebugLines.h"
 #include "PtyPair.h"
 #include "ScratchDir.h"
@@ -23,12 +24,6 @@ Q_DECLARE_METATYPE(matrixStatus)
 namespace {
 
 const QList<IpCardInfo> Cards = {makeCard("192.168.1.168", "6800", "Hall"), makeCard("192.168.1.169", "6801", "Stage")};
-
-QByteArray statusReply(quint8 code, const QByteArray &data, int size)
-{
-    return sized(CommandBuilder::frame(CommandBuilder::SpliceGroup, code, data), size);
-}
-
 
 QStringList sent(const QSignalSpy &spy)
 {
@@ -103,21 +98,7 @@ void tst_CConnectFrame_serial::makePanel()
 // The device answers the three status queries and "HWC".
 void tst_CConnectFrame_serial::answerDevice(const QByteArray &cardAnswer)
 {
-    const QByteArray model = statusReply(0x81, QByteArray::fromHex("00320A140005"), 12);
-    const QByteArray route = statusReply(0x82, QByteArray::fromHex("1032000000000000"), 14);
-    const QByteArray extra = statusReply(0x83, QByteArray(18, '\x07'), 24);
-    pty.setResponder([=](const QByteArray &chunk) {
-        if (chunk.startsWith("HWC"))
-            return cardAnswer;
-        if (chunk.size() < 5 || quint8(chunk.at(0)) != 0xC5)
-            return QByteArray();
-        switch (quint8(chunk.at(4))) {
-        case CommandBuilder::ModelQuery: return model;
-        case CommandBuilder::RouteQuery: return route;
-        case CommandBuilder::ExtraQuery: return extra;
-        default: return QByteArray();
-        }
-    });
+    answerStatusQueries(pty, cardAnswer);
 }
 
 void tst_CConnectFrame_serial::startsWithTheSavedPortAndBaud()
