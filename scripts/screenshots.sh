@@ -112,6 +112,7 @@ click_control button "" aboutButton
 new_window
 choose_menu_entry "Presets…" ""
 new_window
+presets_window=$NEW_WINDOW_ID
 xdotool key Tab space
 new_window
 xdotool key ctrl+a
@@ -119,7 +120,9 @@ type_text "Lobby"
 xdotool key Return
 sleep 0.3
 save presets
-xdotool key Escape
+# Without a window manager the keyboard does not come back to the dialog once the question is
+# gone: give it back before Escape closes the dialog.
+xdotool windowfocus --sync "$presets_window" key Escape
 sleep 0.3
 
 type_into edit "" Hex HWC

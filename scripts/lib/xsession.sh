@@ -138,6 +138,7 @@ new_window() {
     for id in $visible; do
       if ! grep -qxF "$id" <<< "$KNOWN_WINDOWS"; then
         KNOWN_WINDOWS+=$'\n'"$id"
+        NEW_WINDOW_ID=$id
         window_geometry "$id"
         sleep 0.2 # a dialog takes the keyboard focus once it is mapped
         return 0
