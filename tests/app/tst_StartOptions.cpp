@@ -15,14 +15,6 @@
 
 namespace {
 
-using Run = ProgramRun;
-
-Run run(const QString &program, const QStringList &arguments, const QString &workDir,
-        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    return ProgramRun::run(program, arguments, workDir, env);
-}
-
 QString program()
 {
     return QStringLiteral(MATRIX_RUN_DIR "/matrix-controller");
@@ -128,7 +120,7 @@ void tst_StartOptions::answersWithoutAWindowSystem()
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.insert("XDG_DATA_HOME", "/srv/xdg-data");
-    const Run r = run(program(), arguments, QDir::tempPath(), env);
+    const ProgramRun r = ProgramRun::run(program(), arguments, QDir::tempPath(), env);
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
@@ -141,7 +133,7 @@ void tst_StartOptions::badOptionIsRefused()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const Run r = run(program(), {"--lang", "fr", "--workdir", work.filePath("never")}, work.path());
+    const ProgramRun r = ProgramRun::run(program(), {"--lang", "fr", "--workdir", work.filePath("never")}, work.path());
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 2);
     // Qt may add lines of its own about the environment.
@@ -173,7 +165,7 @@ void tst_StartOptions::startsInTheGivenFolderAndLanguage()
         QVERIFY(QFile::copy(QStringLiteral(MATRIX_RUN_DIR "/") + name, folder + "/" + name));
     QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).setValue("langType", stored);
 
-    const Run r = run(QStringLiteral(WIDGET_MAP), {"--workdir", folder, "--lang", lang}, scratch.path());
+    const ProgramRun r = ProgramRun::run(QStringLiteral(WIDGET_MAP), {"--workdir", folder, "--lang", lang}, scratch.path());
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(connectButtonText(r.out), translated(langType, "CConnectFrame", "Connect"));

@@ -80,12 +80,10 @@ void SimProcess::waitForMoreOutput()
 {
     QEventLoop loop;
     QTimer::singleShot(PollMs, &loop, &QEventLoop::quit);
-    const auto more = QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
-    const auto ended = QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
-                                        &QEventLoop::quit);
+    // The connections go with the loop.
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
     loop.exec();
-    QObject::disconnect(more);
-    QObject::disconnect(ended);
 }
 
 QString SimProcess::unread()
