@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QIODevice;
+
+// One client of a listener, over a TCP or local socket: hands on whole lines (LF or CRLF, the
+// line end taken off) and writes text, within ServiceLimits. A client that sends a line longer
+// than the limit, or lets its unsent output pass the limit (it does not read), is dropped and the
+// drop logged. The connection deletes itself (and its socket) once the socket is gone.
+class ClientConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    ClientConnection(QIODevice *socket, const QString &peerName, QObject *parent = nullptr);
+    ~ClientConnection() override;
+
+    QString peerName() const { return peer; }
+    // False when the client is gone or was dropped for not reading.
+    bool send(const QByteArray &bytes);
+    void drop(const QString &why);
+    bool isOpen() const;
+
+signals:
+    void lineReceived(QByteArray line);
+    void gone();
+
+private:
+    void onReadyRead();
+    void onGone();
+
+    QIODevice *socket;
+    QString peer;
+    QByteArray partial;
+    bool closing = false;
+};

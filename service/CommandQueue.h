@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class protocoladapter;
+class MatrixState;
+
+// Who asked: a session of some listener (or the panel itself), named for the console and the log.
+struct QueueClient
+{
+    quint64 session = 0; // 0: the panel's own operator
+    QString name;        // "videohub 127.0.0.1:50412", "control 127.0.0.1:50413", "panel"
+};
+
+// Every client's request becomes one operation on the device; operations run one at a time in
+// arrival order, each with the device's own pauses. Routes that wait one after another are sent
+// as one route-table frame (the last route per output wins). A client is answered once the
+// device took its operation or once it failed, never before. Routes to outputs locked by another
+// session are refused before they are queued.
+class CommandQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // ok: the operation went out; otherwise error says why.
+    using Answer = std::function<void(bool ok, const QString &error)>;
+    // Runs one operation on the device; true when it went out.
+    using Operation = std::function<bool(protocoladapter &device)>;
+
+    CommandQueue(protocoladapter &device, MatrixState &state, QObject *parent = nullptr);
+
+    // Outputs (from 0) to inputs (from 0).
+    void route(const QMap<int, int> &routes, const QueueClient &client, Answer answer);
+    void run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer);
+
+    bool idle() const;
+    // The client whose operation is on the device right now (empty name while idle).
+    QueueClient current() const { return running; }
+
+signals:
+    // A client's operation ended (the panel's console shows the remote ones).
+    void operationDone(QueueClient client, QString what, bool ok, QString error);
+    void becameIdle();
+
+private:
+    struct Entry
+    {
+        QString what;
+        Operation operation;   // empty for a route
+        QMap<int, int> routes; // a route's outputs to inputs
+        QueueClient client;
+        Answer answer;
+    };
+
+    void enqueue(Entry entry);
+    void schedule();
+    void runNext();
+    QList<Entry> takeRoutes();
+    bool runRoutes(const QList<Entry> &routes, QString &error);
+    bool runOne(const Entry &entry, QString &error);
+    void finish(const QList<Entry> &done, bool ok, const QString &error);
+    QString lockRefusal(const QMap<int, int> &routes, quint64 session) const;
+
+    protocoladapter &device;
+    MatrixState &state;
+    QList<Entry> waiting;
+    QueueClient running;
+    bool busy = false;
+    bool scheduled = false;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CommandQueue.h"
+#include "MatrixState.h"
+#include "ServiceOptions.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class protocoladapter;
+class AliasStore;
+class RoutePoller;
+class VideohubServer;
+class ControlServer;
+class ServiceAdvert;
+
+// One device shared by many clients: its state, its command queue, the routes read back while
+// idle, and the listeners (Videohub, the control protocol's TCP port and local socket). matrixd
+// is this without a window; the panel hosts one over its own device.
+class MatrixService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // origin names what the process's own operator does (the panel: "panel").
+    MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent = nullptr);
+    ~MatrixService() override;
+
+    // The panel's service over protocoladapter::getInstance(), made on first use.
+    static MatrixService &panelService();
+
+    protocoladapter &device() { return dev; }
+    MatrixState &state() { return matrixState; }
+    CommandQueue &queue() { return commandQueue; }
+
+    // Starts the listeners; false (with errors() saying why) when one could not listen. The
+    // others still run.
+    bool startListening(const ServiceOptions &options);
+    void stopListening();
+    bool isListening() const;
+    QStringList errors() const { return listenErrors; }
+    // "127.0.0.1:9990 (Videohub), 127.0.0.1:9991 (control)"
+    QString listeningSummary() const;
+    // Reads the routes back every so many seconds while idle; 0 stops it.
+    void setPollSeconds(int seconds);
+    // A new session id for a listener's client; never 0.
+    quint64 newSession();
+
+signals:
+    // Something worth a line in the log or the panel's console.
+    void logLine(QString text);
+
+private:
+    void followDevice();
+
+    protocoladapter &dev;
+    QString origin;
+    MatrixState matrixState;
+    CommandQueue commandQueue;
+    RoutePoller *poller = nullptr;
+    VideohubServer *videohub = nullptr;
+    ControlServer *control = nullptr;
+    ServiceAdvert *advert = nullptr;
+    QStringList listenErrors;
+    quint64 lastSession = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "protocol/LinkStatus.h"
+#include "protocol/matrixStatus.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class AliasStore;
+
+// What every client of one device sees: the routes (as the device reported them, or as assumed
+// from what was sent), the input and output names, which session holds each output's lock, the
+// wall layout and whether the device link is up. Every change is announced once, with what made
+// it (a client's name, "device" for what a status read reported). Ports count from 0 here; each
+// protocol turns them into its own numbering.
+class MatrixState : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const char *const DeviceOrigin;
+
+    explicit MatrixState(QObject *parent = nullptr);
+
+    QMap<int, int> routes() const { return routeTable; }
+    // Whether each route is the device's own reply (true) or what was last sent (false).
+    bool routesReported() const { return reported; }
+    void takeRoutes(const QMap<int, int> &table, bool fromDevice, const QString &origin);
+
+    // Names come from the alias file; without one attached, the store's default names.
+    void attachNames(AliasStore *store);
+    AliasStore *names() const { return aliases; }
+    QString inputName(int input) const;
+    QString outputName(int output) const;
+    // Keeps the name in the alias file at once; false when the file could not be written.
+    bool setInputName(int input, const QString &name, const QString &origin);
+    bool setOutputName(int output, const QString &name, const QString &origin);
+
+    // The session holding an output's lock, 0 when it is unlocked.
+    quint64 lockOwner(int output) const { return locks.value(output, 0); }
+    void setLock(int output, quint64 session, const QString &origin);
+    // Frees every lock a session held (it went away).
+    void releaseLocks(quint64 session, const QString &origin);
+
+    matrixStatus wall() const { return wallLayout; }
+    bool wallReported() const { return wallFromDevice; }
+    void takeWall(const matrixStatus &layout, bool fromDevice, const QString &origin);
+
+    bool deviceUp() const { return up; }
+    LinkStatus link() const { return linkState; }
+    void takeLink(const LinkStatus &status, bool deviceUp);
+
+signals:
+    // Outputs whose route changed (or whose reported/assumed mark changed).
+    void routesChanged(QList<int> outputs, QString origin);
+    void inputNameChanged(int input, QString origin);
+    void outputNameChanged(int output, QString origin);
+    void lockChanged(int output, QString origin);
+    void wallChanged(QString origin);
+    void linkChanged();
+
+private:
+    QMap<int, int> routeTable;
+    bool reported = false;
+    AliasStore *aliases = nullptr;
+    QMap<int, quint64> locks;
+    matrixStatus wallLayout;
+    bool wallFromDevice = false;
+    LinkStatus linkState;
+    bool up = false;
+};
