@@ -63,5 +63,6 @@ private:
     ControlServer *control = nullptr;
     ServiceAdvert *advert = nullptr;
     QStringList listenErrors;
+    QHostAddress listenAddress;
     quint64 lastSession = 0;
 };
