@@ -250,6 +250,7 @@ bool protocoladapter::disconnectNet()
         disconnect(closed);
     }
     link->close(); // a peer that never confirmed is cut off
+    qCDebug(lcMatrix) << "断开成功 XXXXXXXXXXXXXXXXXXXXXXXXXX";
     net.routeRead = false;
     setState(net, LinkState::Closed);
     return false;
