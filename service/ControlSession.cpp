@@ -184,6 +184,12 @@ void ControlSession::answer(const QJsonValue &id, bool ok, const QString &error,
     send(message);
 }
 
+// A request refused before anything was sent: matrixctl tells it from a device failure.
+void ControlSession::refuse(const QJsonValue &id, const QString &error)
+{
+    answer(id, false, error, {{QStringLiteral("refused"), true}});
+}
+
 void ControlSession::onLine(const QByteArray &line)
 {
     if (line.trimmed().isEmpty())
@@ -191,7 +197,7 @@ void ControlSession::onLine(const QByteArray &line)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
     if (!doc.isObject()) {
-        answer(QJsonValue(), false, tr("not a JSON object: %1").arg(parseError.errorString()));
+        refuse(QJsonValue(), tr("not a JSON object: %1").arg(parseError.errorString()));
         return;
     }
     const QJsonObject request = doc.object();
@@ -201,11 +207,15 @@ void ControlSession::onLine(const QByteArray &line)
         if (cmd != QLatin1String(row.name))
             continue;
         const Handled handled = (this->*row.handler)(request, id);
-        if (!handled.later)
-            answer(id, handled.error.isEmpty(), handled.error, handled.fields);
+        if (handled.later)
+            return;
+        if (handled.error.isEmpty())
+            answer(id, true, QString(), handled.fields);
+        else
+            refuse(id, handled.error);
         return;
     }
-    answer(id, false, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
+    refuse(id, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
 }
 
 ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QString &what,

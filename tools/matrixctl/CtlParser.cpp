@@ -1,5 +1,7 @@
 #include "CtlParser.h"
 
+#include "service/ServiceOptions.h"
+
 #include "BuildInfo.h"
 #include "CtlHelp.h"
 #include "protocol/HexText.h"
@@ -26,8 +28,8 @@ bool isBaudRate(const QString &text)
 // What the options of the line said, before they are checked against each other.
 struct Options
 {
-    QString serial, baud, tcp, id;
-    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false;
+    QString serial, baud, tcp, id, server;
+    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false;
     bool json = false, verbose = false, help = false, version = false;
 };
 
@@ -55,7 +57,7 @@ bool looksLikeOption(const QString &word)
 bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
-                                   "--serial", "--baud", "--tcp", "--id"};
+                                   "--serial", "--baud", "--tcp", "--id", "--server"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -71,7 +73,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
     const Valued valued[] = {{"--serial", &o.serial, &o.serialGiven},
                              {"--baud", &o.baud, &o.baudGiven},
                              {"--tcp", &o.tcp, &o.tcpGiven},
-                             {"--id", &o.id, &o.idGiven}};
+                             {"--id", &o.id, &o.idGiven},
+                             {"--server", &o.server, &o.serverGiven}};
     for (const Valued &v : valued) {
         if (name != QLatin1String(v.name))
             continue;
@@ -386,6 +389,8 @@ QString readStep(const QStringList &words, CtlStep &step)
         readResolution(r, step);
     else if (c == QLatin1String("status"))
         readNoArguments(r, step, CtlStep::Status);
+    else if (c == QLatin1String("watch"))
+        readNoArguments(r, step, CtlStep::Watch);
     else if (c == QLatin1String("netcard"))
         readNetCard(r, step);
     else if (c == QLatin1String("send"))
@@ -426,6 +431,14 @@ QString readTcpAddress(const QString &text, CtlPlan &plan)
 
 QString readLink(const Options &o, CtlPlan &plan)
 {
+    if (o.serverGiven) {
+        if (o.serialGiven || o.tcpGiven || o.baudGiven)
+            return tr("--server goes through a service, which holds the device: give no --serial, --tcp or --baud");
+        plan.link = CtlPlan::ServerLink;
+        plan.tcpPort = QString::number(ServiceOptions::DefaultControlPort);
+        const QString error = readTcpAddress(o.server, plan);
+        return error.isEmpty() ? error : QString(error).replace(QStringLiteral("--tcp"), QStringLiteral("--server"));
+    }
     if (o.serialGiven && o.tcpGiven)
         return tr("give either --serial or --tcp, not both");
     if (!o.serialGiven && !o.tcpGiven)
@@ -557,7 +570,7 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
         return portsPlan(commands, o);
 
     Result r;
-    if (!isOffline(commands) || o.serialGiven || o.tcpGiven || o.baudGiven)
+    if (!isOffline(commands) || o.serialGiven || o.tcpGiven || o.baudGiven || o.serverGiven)
         error = readLink(o, r.plan);
     if (error.isEmpty())
         error = readId(o, r.plan);

@@ -9,7 +9,9 @@
 // the commands in order.
 struct CtlPlan
 {
-    enum Link { NoLink, SerialLink, TcpLink };
+    // ServerLink: a running service (matrixd, or the panel with remote control on) holds the
+    // device; host and tcpPort name its control port.
+    enum Link { NoLink, SerialLink, TcpLink, ServerLink };
 
     static const char *const DefaultBaud;
     static const char *const DefaultTcpPort;

@@ -102,3 +102,13 @@ QString CtlReport::echo(const QString &sent, bool rawBytes)
 {
     return (rawBytes ? HexText::toHexString(sent.toLatin1()) : sent) + QLatin1Char('\n');
 }
+
+QString CtlReport::printable(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = QLatin1Char('.');
+    }
+    return shown;
+}

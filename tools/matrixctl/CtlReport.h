@@ -20,4 +20,6 @@ public:
     static QString ports(const QList<SerialPortName> &ports, bool json);
     // A command as it went out, in the console's form: texts as sent, raw bytes as spaced hex.
     static QString echo(const QString &sent, bool rawBytes);
+    // A text from the device or a file, shown with every character that is not printable as a dot.
+    static QString printable(const QString &text);
 };

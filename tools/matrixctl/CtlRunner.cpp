@@ -17,17 +17,6 @@ protocoladapter &adapter()
     return protocoladapter::getInstance();
 }
 
-// A reply shown in a message: anything that is not printable as a dot.
-QString printable(const QString &text)
-{
-    QString shown = text;
-    for (QChar &c : shown) {
-        if (!c.isPrint())
-            c = QLatin1Char('.');
-    }
-    return shown;
-}
-
 } // namespace
 
 CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
@@ -121,6 +110,9 @@ bool CtlRunner::runStep(const CtlStep &step)
         return presets.list(plan.json);
     case CtlStep::PresetDelete:
         return presets.remove(step.texts.at(0));
+    case CtlStep::Watch:
+        fail(tr("watch: no service holds %1; start matrixd for it, or name one with --server").arg(plan.linkName()));
+        return false;
     case CtlStep::PresetSave:
         return savePreset(step.texts.at(0));
     case CtlStep::PresetRecall:
@@ -172,6 +164,7 @@ QString CtlRunner::nameOf(const CtlStep &step)
     case CtlStep::PresetSave: return QStringLiteral("preset save");
     case CtlStep::PresetRecall: return QStringLiteral("preset recall");
     case CtlStep::PresetDelete: return QStringLiteral("preset delete");
+    case CtlStep::Watch: return QStringLiteral("watch");
     }
     return QString();
 }
@@ -206,6 +199,7 @@ void CtlRunner::sendStep(const CtlStep &step)
     case CtlStep::PresetSave:
     case CtlStep::PresetRecall:
     case CtlStep::PresetDelete:
+    case CtlStep::Watch:
         break;
     }
     presets.noteSent(step);
@@ -270,7 +264,7 @@ bool CtlRunner::reportNetCard(const CtlStep &step)
     }
     if (!NetCardReply::fromReply(reply, card)) {
         fail(tr("netcard get: the card's reply is not ip,port,subnet,gateway,mac after HNW: \"%1\"")
-                 .arg(printable(reply)));
+                 .arg(CtlReport::printable(reply)));
         return false;
     }
     out << CtlReport::netCard(card, plan.json);
