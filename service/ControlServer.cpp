@@ -35,6 +35,7 @@ bool ControlServer::listen(const QHostAddress &address, quint16 port)
 
 bool ControlServer::listenLocal(const QString &name)
 {
+    local->close();
     local->setSocketOptions(QLocalServer::UserAccessOption); // the user's own clients only
     if (local->listen(name))
         return true;

@@ -55,6 +55,8 @@ QString SettingsStore::getIPAdd() { return readText(UserDataFile, "IPAdd"); }
 QString SettingsStore::getNetPort() { return readText(UserDataFile, "NetPort"); }
 QString SettingsStore::getAboutCode() { return readText(AppConfigFile, "aboutCode"); }
 bool SettingsStore::getAutoReconnect() { return readKey(AppConfigFile, "autoReconnect", true).toBool(); }
+bool SettingsStore::getRemoteControl() { return readKey(AppConfigFile, "remoteControl", false).toBool(); }
+bool SettingsStore::getPollRoutes() { return readKey(AppConfigFile, "pollRoutes", false).toBool(); }
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }
@@ -62,3 +64,5 @@ void SettingsStore::setAudio(int value) { writeKey(UserDataFile, "audio", value)
 void SettingsStore::setPort(const QString &value) { writeKey(UserDataFile, "Port", value); }
 void SettingsStore::setBaud(const QString &value) { writeKey(UserDataFile, "Baud", value); }
 void SettingsStore::setAutoReconnect(bool on) { writeKey(AppConfigFile, "autoReconnect", on); }
+void SettingsStore::setRemoteControl(bool on) { writeKey(AppConfigFile, "remoteControl", on); }
+void SettingsStore::setPollRoutes(bool on) { writeKey(AppConfigFile, "pollRoutes", on); }

@@ -74,6 +74,7 @@ int main(int argc, char *argv[])
         options.service.localSocketName = ControlServer::localNameFor(options.deviceName());
     if (!service.startListening(options.service))
         return 1;
+    service.setPollSeconds(options.service.pollSeconds);
     qCInfo(lcService).noquote() << "listening on" << service.listeningSummary();
     return app.exec();
 }
