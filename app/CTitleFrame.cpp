@@ -162,10 +162,23 @@ void CTitleFrame::applyRemoteControl()
     service.setPollSeconds(actionPoll->isChecked() ? ServiceOptions::DefaultPollSeconds : 0);
     if (!actionRemote->isChecked()) {
         service.stopListening();
-    } else if (!service.startListening(ServiceOptions())) {
+    } else if (!service.startListening(remoteOptions())) {
         OperatorNotice::instance().refuse(tr("Remote control: %1").arg(service.errors().join(QStringLiteral("; "))));
     }
     showRemoteSummary();
+}
+
+// Where the panel listens: 127.0.0.1 and the usual ports unless AppConfig.ini says otherwise
+// (remoteListen, remoteVideohubPort, remoteControlPort; port 0 takes any free port).
+ServiceOptions CTitleFrame::remoteOptions()
+{
+    ServiceOptions options;
+    QHostAddress address;
+    if (address.setAddress(SettingsStore::getRemoteListen()))
+        options.listenAddress = address;
+    options.videohubPort = quint16(SettingsStore::getRemotePort("remoteVideohubPort", options.videohubPort));
+    options.controlPort = quint16(SettingsStore::getRemotePort("remoteControlPort", options.controlPort));
+    return options;
 }
 
 void CTitleFrame::showRemoteSummary()
