@@ -93,6 +93,7 @@ private slots:
     void whatTheDeviceCannotHoldIsNotWritten_data();
     void whatTheDeviceCannotHoldIsNotWritten();
     void changesMadeMeanwhileByAnotherStoreAreKept();
+    void aChangeThatWouldPassTheReadLimitIsRefused();
     void aReadOnlyFolderReportsTheFailureAndKeepsEverything();
     void aDamagedFileThatCannotBeSetAsideIsNeverOverwritten();
 
@@ -386,6 +387,35 @@ void tst_PresetStore::changesMadeMeanwhileByAnotherStoreAreKept()
     QVERIFY(commandLine.put(wallOnly("from the command line")));
     QVERIFY(panel.remove("from the panel"));
     QCOMPARE(namesOf(panel.presets()), QStringList{"from the command line"});
+}
+
+// Filled to just under the size it may be read at: a save that would pass it is refused and the
+// file is left as it was; whatever was written is read back whole.
+void tst_PresetStore::aChangeThatWouldPassTheReadLimitIsRefused()
+{
+    // Names of one length, so every entry takes the same bytes: the file's size is a + n * b.
+    const Preset sample = fullPreset(QStringLiteral("preset 00000"));
+    const qint64 one = PresetJson::encode({sample}).size();
+    const qint64 each = PresetJson::encode({sample, sample}).size() - one;
+    const qint64 fits = (PresetStore::MaxFileSize - one) / each; // the entries that still fit after these
+    QList<Preset> many;
+    for (int i = 0; i < fits; ++i)
+        many << fullPreset(QStringLiteral("preset %1").arg(i, 5, 10, QLatin1Char('0')));
+    PresetStore store;
+    QVERIFY(dir->write(File, PresetJson::encode(many)));
+    QVERIFY(store.put(fullPreset(QStringLiteral("one more 000"))));
+    store.load();
+    QCOMPARE(store.presets().size(), many.size() + 1);
+    QVERIFY(store.keptAsideAs().isEmpty());
+
+    const QByteArray before = dir->read(File);
+    QVERIFY(!store.put(fullPreset(QStringLiteral("one too many"))));
+    QCOMPARE(store.error(), PresetStore::Error::TooLarge);
+    QCOMPARE(dir->read(File), before);
+    store.load();
+    QCOMPARE(store.presets().size(), many.size() + 1);
+    QVERIFY(store.keptAsideAs().isEmpty());
+    QVERIFY(store.remove(QStringLiteral("preset 00000"))); // shrinking is always allowed
 }
 
 void tst_PresetStore::aReadOnlyFolderReportsTheFailureAndKeepsEverything()

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 #include <QTextStream>
 
 // matrixctl's "preset" command on the panel's own presets.json: list, delete, save what the device
@@ -30,7 +31,10 @@ public:
     bool recall(const QString &name);
 
 private:
+    static bool usesFile(const QList<CtlStep> &steps);
     void load();
+    void reportLoad();
+    void noteOnce(const QString &message);
     QString describe(const Preset &preset) const;
     bool changeFailed(const QString &name);
     void note(const QString &message);
@@ -40,4 +44,5 @@ private:
     QTextStream &err;
     PresetStore store;
     Preset sent; // the signal, audio and resolution sent so far in this run
+    QSet<QString> said; // notes about the file already given
 };
