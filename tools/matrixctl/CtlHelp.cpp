@@ -19,7 +19,7 @@ const Entry entries[] = {
                        "The device takes the whole route table at once, so the outputs not named keep\n"
                        "the input this run knows for them: the device's own, read when the link opens.\n"
                        "When the device does not answer that read, the run is refused (exit status 3,\n"
-                       "nothing sent), naming the outputs that would be set to the start-up table\n"
+                       "no command sent), naming the outputs that would be set to the start-up table\n"
                        "(input 1); --assume-routes sends it all the same, with a note."),
      "--tcp 192.168.1.168 route 2 1 5\n"
      "--serial /dev/ttyUSB0 route 1 16"},
@@ -207,7 +207,7 @@ QString CtlHelp::general()
         "     be written\n"
         "  2  bad input; nothing was sent\n"
         "  3  the device's routes could not be read and a route command would set outputs\n"
-        "     it does not name; nothing was sent (see --assume-routes)\n"
+        "     it does not name; no command was sent (see --assume-routes)\n"
         "\n"
         "The protocol's own diagnostics are silent; QT_LOGGING_RULES=\"*.debug=true\" shows them.\n"
         "\n"

@@ -117,7 +117,7 @@ bool CtlRunner::refuseUnreadRoutes()
         const QMap<int, int> changed = outputsSetBesides(step);
         if (changed.isEmpty())
             continue;
-        fail(tr("%1: the device's routes could not be read, so this would also set %2; nothing was sent. "
+        fail(tr("%1: the device's routes could not be read, so this would also set %2; no command was sent. "
                 "Give --assume-routes to send it all the same.")
                  .arg(nameOf(step), CtlReport::outputsAndInputs(changed)));
         return true;

@@ -377,7 +377,7 @@ void tst_matrixctl_sim::unreadRoutesAreRefused()
         QCOMPARE(r.out, QString());
         const QString others = command.first() == "route" ? "outputs 2-16 to input 1" : "outputs 5-16 to input 1";
         QCOMPARE(r.err, QStringLiteral("matrixctl: %1: the device's routes could not be read, so this would also set "
-                                       "%2; nothing was sent. Give --assume-routes to send it all the same.\n")
+                                       "%2; no command was sent. Give --assume-routes to send it all the same.\n")
                             .arg(command.first(), others));
     }
     // Nothing but the status queries reached the device: the next frame it sees is the one below.
