@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -94,6 +95,7 @@ private slots:
     void whatTheDeviceCannotHoldIsNotWritten();
     void changesMadeMeanwhileByAnotherStoreAreKept();
     void aChangeThatWouldPassTheReadLimitIsRefused();
+    void aChangeWaitsForAnotherProgramsLock();
     void aReadOnlyFolderReportsTheFailureAndKeepsEverything();
     void aDamagedFileThatCannotBeSetAsideIsNeverOverwritten();
 
@@ -416,6 +418,24 @@ void tst_PresetStore::aChangeThatWouldPassTheReadLimitIsRefused()
     QCOMPARE(store.presets().size(), many.size() + 1);
     QVERIFY(store.keptAsideAs().isEmpty());
     QVERIFY(store.remove(QStringLiteral("preset 00000"))); // shrinking is always allowed
+}
+
+// Another program holds the file's lock (its change runs): a change waits for it, and one that
+// waited in vain changes nothing and says why; once the lock is let go, changes go through.
+void tst_PresetStore::aChangeWaitsForAnotherProgramsLock()
+{
+    PresetStore store;
+    QVERIFY(store.put(fullPreset("kept")));
+    const QByteArray before = dir->read(File);
+    QLockFile other(File + ".lock");
+    QVERIFY(other.tryLock(0));
+    QVERIFY(!store.remove("kept"));
+    QCOMPARE(store.error(), PresetStore::Error::Locked);
+    QVERIFY2(store.systemError().contains(File + ".lock"), qPrintable(store.systemError()));
+    QCOMPARE(dir->read(File), before);
+    other.unlock();
+    QVERIFY(store.remove("kept"));
+    QCOMPARE(namesOf(store.presets()), QStringList());
 }
 
 void tst_PresetStore::aReadOnlyFolderReportsTheFailureAndKeepsEverything()
