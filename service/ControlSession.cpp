@@ -93,6 +93,10 @@ QString presetStoreError(const PresetStore &store)
     case PresetStore::Error::OutOfRange: return QObject::tr("%1 is out of the device's range").arg(store.badKey());
     case PresetStore::Error::FileStuck: return QObject::tr("presets.json cannot be read and is left as it is");
     case PresetStore::Error::WriteFailed: return QObject::tr("presets.json could not be written: %1").arg(store.systemError());
+    case PresetStore::Error::Locked: return QObject::tr("presets.json is held by another program; try again");
+    case PresetStore::Error::TooLarge:
+        return QObject::tr("presets.json would grow past %1 MiB, more than can be read back; delete presets first")
+            .arg(PresetStore::MaxFileSize / (1024 * 1024));
     case PresetStore::Error::None: break;
     }
     return QString();
