@@ -33,22 +33,27 @@ bool ControlServer::listen(const QHostAddress &address, quint16 port)
     return false;
 }
 
+// Asked first: with access options set, listen() renames its socket over an existing one, so it
+// would take the name from a service that is still there.
 bool ControlServer::listenLocal(const QString &name)
 {
-    local->setSocketOptions(QLocalServer::UserAccessOption); // the user's own clients only
-    if (local->listen(name))
-        return true;
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(200)) {
+    if (isServed(name)) {
         error = tr("local socket %1: another service listens there").arg(name);
         return false;
     }
     QLocalServer::removeServer(name); // left behind by a service that is gone
+    local->setSocketOptions(QLocalServer::UserAccessOption); // the user's own clients only
     if (local->listen(name))
         return true;
     error = tr("local socket %1: %2").arg(name, local->errorString());
     return false;
+}
+
+bool ControlServer::isServed(const QString &name)
+{
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    return probe.waitForConnected(ProbeWaitMs);
 }
 
 quint16 ControlServer::serverPort() const

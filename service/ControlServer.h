@@ -15,6 +15,8 @@ class ControlServer : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int ProbeWaitMs = 200;
+
     explicit ControlServer(MatrixService &service, QObject *parent = nullptr);
     ~ControlServer() override;
 
@@ -28,6 +30,8 @@ public:
     // $XDG_RUNTIME_DIR (or the working directory) + "matrixd-<device>.sock": where a service for
     // that device listens, so matrixctl on this machine finds it.
     static QString localNameFor(const QString &deviceTarget);
+    // Whether a service answers on that local socket now.
+    static bool isServed(const QString &name);
 
 private:
     void acceptTcp();

@@ -24,14 +24,20 @@ struct Answered
     QString client;
     bool ok;
     QString error;
+    int writesBefore; // writes the device had made when the answer came
 };
 
 class AnswerLog
 {
 public:
+    explicit AnswerLog(protocoladapter *device = nullptr)
+    {
+        if (device)
+            QObject::connect(device, &protocoladapter::bytesSent, &context, [this] { ++writes; });
+    }
     CommandQueue::Answer to(const QString &client)
     {
-        return [this, client](bool ok, const QString &error) { answers << Answered{client, ok, error}; };
+        return [this, client](bool ok, const QString &error) { answers << Answered{client, ok, error, writes}; };
     }
     bool waitForCount(int count) const
     {
@@ -45,6 +51,10 @@ public:
         return names;
     }
     QList<Answered> answers;
+
+private:
+    QObject context;
+    int writes = 0;
 };
 
 QueueClient client(quint64 session)
@@ -125,7 +135,7 @@ void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
 {
     Rig rig;
     QVERIFY(rig.opened);
-    AnswerLog log;
+    AnswerLog log(&rig.device);
     QSignalSpy done(&rig.queue, &CommandQueue::operationDone);
     rig.queue.run(QStringLiteral("first"), text(QStringLiteral("FIRST")), client(1), log.to(QStringLiteral("first")));
     rig.queue.route({{6, 2}}, client(2), log.to(QStringLiteral("route")));
@@ -139,6 +149,10 @@ void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
     QCOMPARE(log.clients(), (QStringList{"first", "route", "resolution", "last"}));
     for (const Answered &a : qAsConst(log.answers))
         QVERIFY2(a.ok && a.error.isEmpty(), qPrintable(a.client + ": " + a.error));
+    // Each client is answered once its own writes went out, and before the next operation's.
+    const QList<int> writesBefore{1, 3, 4, 5}; // the route is two frames: the group's, the table's
+    for (int i = 0; i < writesBefore.size(); ++i)
+        QCOMPARE(log.answers.at(i).writesBefore, writesBefore.at(i));
     QCOMPARE(done.size(), 4);
     QVERIFY(rig.queue.idle());
 

@@ -13,11 +13,17 @@
 #include "settings/AliasStore.h"
 #include "settings/DeviceFacts.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +47,22 @@ bool isRoutesFrom(const QJsonObject &m, const QString &origin)
 {
     return m.value(QStringLiteral("class")).toString() == QLatin1String("routes")
            && m.value(QStringLiteral("origin")).toString() == origin;
+}
+
+// A socket file nobody listens on, as a service that crashed leaves it.
+bool leaveSocketFile(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    qstrcpy(address.sun_path, name.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound && QFileInfo::exists(path);
 }
 
 int count(const QString &text, const QString &part)
@@ -90,6 +112,7 @@ class tst_ControlServer : public QObject
 private slots:
     void theWholeStateComesFirst_data();
     void theWholeStateComesFirst();
+    void aLocalSocketInUseIsNotTakenOver();
     void aRouteIsAnsweredByIdOnceTheDeviceTookIt();
     void everyClientHearsTheChangeWithWhoMadeIt();
     void errorsAreNamed_data();
@@ -129,6 +152,26 @@ void tst_ControlServer::theWholeStateComesFirst()
     QCOMPARE(link.value("up").toBool(), true);
     QCOMPARE(link.value("target").toString(), QStringLiteral("127.0.0.1:%1").arg(rig.sim.port()));
     QCOMPARE(first.value("device").toObject().value("inputs").toInt(), DeviceFacts::InputCount);
+}
+
+void tst_ControlServer::aLocalSocketInUseIsNotTakenOver()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    ControlServer second(rig.service);
+    QVERIFY(!second.listenLocal(rig.localPath()));
+    QCOMPARE(second.errorString(), QStringLiteral("local socket %1: another service listens there").arg(rig.localPath()));
+    ControlClient c;
+    QVERIFY(c.connectLocal(rig.localPath()));
+    QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
+
+    // The socket file of a service that ended without removing it is no obstacle.
+    const QString stale = rig.dir.filePath(QStringLiteral("stale.sock"));
+    QVERIFY(leaveSocketFile(stale));
+    QVERIFY(second.listenLocal(stale));
+    ControlClient d;
+    QVERIFY(d.connectLocal(stale));
+    QVERIFY(!d.takeClass(QStringLiteral("state")).isEmpty());
 }
 
 void tst_ControlServer::aRouteIsAnsweredByIdOnceTheDeviceTookIt()

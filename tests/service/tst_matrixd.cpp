@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -148,6 +149,8 @@ private slots:
     void aChangeMadeAroundTheServiceIsReadBack();
     void aLostDeviceIsAnnouncedAndSoIsItsReturn();
     void sigtermEndsItAndRemovesTheLocalSocket();
+    void aTakenControlPortEndsItWithAMessage();
+    void aSecondServiceForTheSameDeviceLeavesTheFirstAlone();
 };
 
 void tst_matrixd::badOptionsEndWithAMessage_data()
@@ -321,6 +324,48 @@ void tst_matrixd::sigtermEndsItAndRemovesTheLocalSocket()
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!QFileInfo::exists(socket));
+}
+
+void tst_matrixd::aTakenControlPortEndsItWithAMessage()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    QStringList arguments = deviceArguments(sim.port());
+    arguments[arguments.indexOf(QStringLiteral("--control-port")) + 1] = QString::number(taken.serverPort());
+
+    const ProgramRun run = ProgramRun::run(programPath(), arguments, dir.path(), environment(dir.path()));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("control port 127.0.0.1:%1: ").arg(taken.serverPort())), qPrintable(run.err));
+}
+
+// Started twice for one device (a unit and a hand-started copy), the second says so and ends
+// without taking the device's link from the first.
+void tst_matrixd::aSecondServiceForTheSameDeviceLeavesTheFirstAlone()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    Daemon first(deviceArguments(sim.port()), dir.path());
+    ControlClient c;
+    QVERIFY(c.connectTcp(first.controlPort()));
+    QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
+
+    const ProgramRun second = ProgramRun::run(programPath(), deviceArguments(sim.port()), dir.path(), environment(dir.path()));
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains(QStringLiteral("another service listens there")), qPrintable(second.err));
+
+    QVERIFY(QFileInfo::exists(localSocketPath(dir, sim.port())));
+    c.request(1, QStringLiteral("route"), {{"input", 2}, {"outputs", QJsonArray{11}}});
+    QVERIFY(c.answerTo(1).value("ok").toBool());
+    QVERIFY(!sim.expectNext(QRegularExpression("route table: output 11 now shows input 2")).isEmpty());
+    QCOMPARE(sim.output().count(QStringLiteral("client connected")), 1);
+    for (const QJsonObject &m : c.received())
+        QVERIFY2(!linkIs(m, false), qPrintable(first.log()));
 }
 
 QTEST_GUILESS_MAIN(tst_matrixd)
