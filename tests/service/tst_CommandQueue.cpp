@@ -3,6 +3,7 @@
 // took), locks, the panel's own operations, and the cap. A device built per case over a loopback
 // peer that records every byte.
 #include "DeviceFrames.h"
+#include "RouteTables.h"
 #include "TcpPeer.h"
 #include "protocol/protocoladapter.h"
 #include "service/CommandQueue.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-using RouteTable = QMap<int, int>;
 constexpr int WaitMs = 10000;
 
 // What each client was told, in the order the answers came.
@@ -95,21 +95,6 @@ struct Rig
     bool opened = false;
 };
 
-RouteTable withRoutes(RouteTable table, const RouteTable &changes)
-{
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        table[it.key()] = it.value();
-    return table;
-}
-
-RouteTable allToFirstInput()
-{
-    RouteTable table;
-    for (int k = 0; k < CommandBuilder::OutputCount; ++k)
-        table.insert(k, 0);
-    return table;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<RouteTable>)
@@ -158,7 +143,7 @@ void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
 
     const QByteArray wire = rig.wire();
     CommandBuilder build;
-    const QByteArray expected = "FIRST" + build.matrixSelectFrame() + build.routeTableFrame(withRoutes(allToFirstInput(), {{6, 2}}))
+    const QByteArray expected = "FIRST" + build.matrixSelectFrame() + build.routeTableFrame(withRoutes(uniformRoutes(0), {{6, 2}}))
                                 + build.resolutionFrame(2) + "LAST";
     QCOMPARE(wire.toHex(' '), expected.toHex(' '));
 }
@@ -177,10 +162,10 @@ void tst_CommandQueue::routesWaitingTogetherGoOutAsOneFrame_data()
     QTest::newRow("16 single routes") << sixteen << each;
     QTest::newRow("the last route per output wins")
         << QList<RouteTable>{{{3, 1}}, {{4, 2}}, {{3, 4}}, {{4, 3}, {5, 1}}, {{3, 2}}}
-        << withRoutes(allToFirstInput(), {{3, 2}, {4, 3}, {5, 1}});
+        << withRoutes(uniformRoutes(0), {{3, 2}, {4, 3}, {5, 1}});
     QTest::newRow("whole tables and single routes")
-        << QList<RouteTable>{withRoutes(allToFirstInput(), {{0, 4}, {15, 4}}), {{15, 1}}}
-        << withRoutes(allToFirstInput(), {{0, 4}, {15, 1}});
+        << QList<RouteTable>{withRoutes(uniformRoutes(0), {{0, 4}, {15, 4}}), {{15, 1}}}
+        << withRoutes(uniformRoutes(0), {{0, 4}, {15, 1}});
 }
 
 void tst_CommandQueue::routesWaitingTogetherGoOutAsOneFrame()
@@ -223,8 +208,8 @@ void tst_CommandQueue::aRouteIsNotMergedAcrossAnotherOperation()
     const QByteArray wire = rig.wire();
     const QList<RouteTable> frames = routeTablesSent(wire);
     QCOMPARE(frames.size(), 2);
-    QCOMPARE(frames.at(0), withRoutes(allToFirstInput(), {{0, 1}, {1, 1}}));
-    QCOMPARE(frames.at(1), withRoutes(allToFirstInput(), {{0, 3}, {1, 1}}));
+    QCOMPARE(frames.at(0), withRoutes(uniformRoutes(0), {{0, 1}, {1, 1}}));
+    QCOMPARE(frames.at(1), withRoutes(uniformRoutes(0), {{0, 3}, {1, 1}}));
     // The text went out between the two frames.
     const int between = wire.indexOf("BETWEEN");
     CommandBuilder build;
@@ -270,7 +255,7 @@ void tst_CommandQueue::aCommandThatCannotReachTheDeviceFails()
     QCOMPARE(done.size(), 2);
     QCOMPARE(done.at(0).at(2).toBool(), false);
     // A route that did not go out does not change what the device is taken to show.
-    QCOMPARE(device.currentRouteTable(), allToFirstInput());
+    QCOMPARE(device.currentRouteTable(), uniformRoutes(0));
     QCOMPARE(peer.received(), QByteArray());
 }
 
@@ -306,7 +291,7 @@ void tst_CommandQueue::aRouteToAnOutputLockedByAnotherSessionIsRefused()
         QCOMPARE(frames.size(), 0); // nothing of it reached the device
     } else {
         QCOMPARE(frames.size(), 1);
-        QCOMPARE(frames.first(), withRoutes(allToFirstInput(), routes));
+        QCOMPARE(frames.first(), withRoutes(uniformRoutes(0), routes));
     }
 }
 
@@ -328,7 +313,7 @@ void tst_CommandQueue::thePanelsOwnOperationIsWaitedFor()
     QCOMPARE(failures.size(), 0);
     const QByteArray wire = rig.wire();
     CommandBuilder build;
-    const QByteArray routeFrame = build.routeTableFrame(withRoutes(allToFirstInput(), {{7, 4}}));
+    const QByteArray routeFrame = build.routeTableFrame(withRoutes(uniformRoutes(0), {{7, 4}}));
     QVERIFY(wire.indexOf(build.spliceModelFrame(2, 2, 0, 0)) >= 0);
     QVERIFY(wire.indexOf(routeFrame) > wire.indexOf(build.spliceModelFrame(2, 2, 0, 0)));
 }

@@ -34,15 +34,6 @@ QJsonObject routeRequest(int input, const QJsonArray &outputs)
     return {{QStringLiteral("input"), input}, {QStringLiteral("outputs"), outputs}};
 }
 
-// The input each output of a routes message shows, by output (both from 1).
-QMap<int, int> routesIn(const QJsonObject &message)
-{
-    QMap<int, int> routes;
-    for (const QJsonValue &v : message.value(QStringLiteral("routes")).toArray())
-        routes.insert(v[QStringLiteral("output")].toInt(), v[QStringLiteral("input")].toInt());
-    return routes;
-}
-
 bool isRoutesFrom(const QJsonObject &m, const QString &origin)
 {
     return m.value(QStringLiteral("class")).toString() == QLatin1String("routes")
@@ -213,13 +204,13 @@ void tst_ControlServer::everyClientHearsTheChangeWithWhoMadeIt()
     for (ControlClient *c : {a.get(), b.get(), &local}) {
         const QJsonObject change = c->take([&](const QJsonObject &m) { return isRoutesFrom(m, a->serviceName()); });
         QVERIFY2(!change.isEmpty(), qPrintable(a->serviceName()));
-        QCOMPARE(routesIn(change).value(3), 4);
+        QCOMPARE(ControlClient::routesIn(change).value(3), 4);
     }
     // A change from the local socket names that client.
     local.request(2, QStringLiteral("route"), routeRequest(5, {3}));
     QVERIFY(local.answerTo(2).value("ok").toBool());
     const QJsonObject change = b->take([](const QJsonObject &m) { return isRoutesFrom(m, QStringLiteral("control local")); });
-    QCOMPARE(routesIn(change).value(3), 5);
+    QCOMPARE(ControlClient::routesIn(change).value(3), 5);
 }
 
 void tst_ControlServer::errorsAreNamed_data()

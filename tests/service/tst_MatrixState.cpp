@@ -1,5 +1,6 @@
 // The one state every client reads: route changes announced once, with who made them and only for
 // the outputs they touched; names kept in the alias file at once; locks held per session.
+#include "RouteTables.h"
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 #include "service/MatrixState.h"
@@ -10,23 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-using RouteTable = QMap<int, int>;
-
-RouteTable uniform(int input)
-{
-    RouteTable table;
-    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
-        table.insert(k, input);
-    return table;
-}
-
-RouteTable changed(RouteTable table, const RouteTable &changes)
-{
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        table[it.key()] = it.value();
-    return table;
-}
 
 QList<int> allOutputs()
 {
@@ -67,16 +51,16 @@ void tst_MatrixState::routeChangesAreAnnouncedForTheOutputsTheyTouch_data()
     QTest::addColumn<bool>("afterReported");
     QTest::addColumn<QList<int>>("announced"); // empty: no announcement at all
 
-    const RouteTable start = changed(uniform(0), {{3, 2}});
-    QTest::newRow("one output sent") << start << false << changed(start, {{6, 4}}) << false << QList<int>{6};
-    QTest::newRow("two outputs read back") << start << true << changed(start, {{0, 1}, {15, 3}}) << true << QList<int>{0, 15};
+    const RouteTable start = withRoutes(uniformRoutes(0), {{3, 2}});
+    QTest::newRow("one output sent") << start << false << withRoutes(start, {{6, 4}}) << false << QList<int>{6};
+    QTest::newRow("two outputs read back") << start << true << withRoutes(start, {{0, 1}, {15, 3}}) << true << QList<int>{0, 15};
     QTest::newRow("the same table sent again") << start << false << start << false << QList<int>{};
     QTest::newRow("the same table read again") << start << true << start << true << QList<int>{};
     // Every route changes from what was sent to what the device said, or back.
     QTest::newRow("what was sent, now read back") << start << false << start << true << allOutputs();
-    QTest::newRow("what was read, now sent") << start << true << changed(start, {{6, 4}}) << false << allOutputs();
+    QTest::newRow("what was read, now sent") << start << true << withRoutes(start, {{6, 4}}) << false << allOutputs();
     QTest::newRow("outputs the device lacks are left out")
-        << start << false << changed(start, {{DeviceFacts::OutputCount, 1}, {-1, 1}, {2, 4}}) << false << QList<int>{2};
+        << start << false << withRoutes(start, {{DeviceFacts::OutputCount, 1}, {-1, 1}, {2, 4}}) << false << QList<int>{2};
 }
 
 void tst_MatrixState::routeChangesAreAnnouncedForTheOutputsTheyTouch()

@@ -117,16 +117,6 @@ QString localSocketPath(const ScratchDir &dir, quint16 simPort)
     return dir.filePath(QStringLiteral("matrixd-127.0.0.1_%1.sock").arg(simPort));
 }
 
-// The input each output of a routes message shows (both from 1).
-int inputOf(const QJsonObject &routes, int output)
-{
-    for (const QJsonValue &v : routes.value(QStringLiteral("routes")).toArray()) {
-        if (v[QStringLiteral("output")].toInt() == output)
-            return v[QStringLiteral("input")].toInt();
-    }
-    return 0;
-}
-
 bool linkIs(const QJsonObject &m, bool up)
 {
     return m.value(QStringLiteral("class")).toString() == QLatin1String("link")
@@ -252,7 +242,7 @@ void tst_matrixd::aRouteThroughTheControlPortReachesTheDevice()
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
     QVERIFY2(!sim.expectNext(QRegularExpression("\\[tcp\\] route table: outputs 7, 9 now show input 3")).isEmpty(), qPrintable(sim.output()));
     const QJsonObject change = c.take([&](const QJsonObject &m) { return m.value("origin").toString() == c.serviceName(); });
-    QCOMPARE(inputOf(change, 7), 3);
+    QCOMPARE(ControlClient::routesIn(change).value(7), 3);
     QVERIFY(daemon.waitForLog(QRegularExpression(QStringLiteral("control 127\\.0\\.0\\.1:\\d+ route input 3 to outputs 7, 9 done")))
                 .hasMatch());
 }
@@ -276,9 +266,10 @@ void tst_matrixd::aChangeMadeAroundTheServiceIsReadBack()
     QVERIFY(around.switchRoutes({{6, 2}}));
     QVERIFY(!sim.expectNext(QRegularExpression("\\[serial\\] route table: output 7 now shows input 3")).isEmpty());
 
-    const QJsonObject change = c.take(
-        [](const QJsonObject &m) { return m.value("origin").toString() == QLatin1String("device") && inputOf(m, 7) == 3; },
-        ReconnectWaitMs);
+    const auto readBack = [](const QJsonObject &m) {
+        return m.value("origin").toString() == QLatin1String("device") && ControlClient::routesIn(m).value(7) == 3;
+    };
+    const QJsonObject change = c.take(readBack, ReconnectWaitMs);
     QVERIFY2(!change.isEmpty(), qPrintable(daemon.log()));
     for (const QJsonValue &route : change.value("routes").toArray())
         QVERIFY(route[QStringLiteral("reported")].toBool());

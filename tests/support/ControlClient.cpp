@@ -1,5 +1,6 @@
 #include "ControlClient.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QTcpSocket>
@@ -152,4 +153,12 @@ bool ControlClient::waitForDisconnected(int timeoutMs)
             return !isConnected();
         },
         timeoutMs);
+}
+
+QMap<int, int> ControlClient::routesIn(const QJsonObject &message)
+{
+    QMap<int, int> routes;
+    for (const QJsonValue &v : message.value(QStringLiteral("routes")).toArray())
+        routes.insert(v[QStringLiteral("output")].toInt(), v[QStringLiteral("input")].toInt());
+    return routes;
 }

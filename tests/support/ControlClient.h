@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -50,6 +51,9 @@ public:
     void stopReading();
     bool isConnected() const;
     bool waitForDisconnected(int timeoutMs = WaitMs);
+
+    // The input each output of a "routes" or "state" message shows, by output (both from 1).
+    static QMap<int, int> routesIn(const QJsonObject &message);
 
 private:
     void readLines();
