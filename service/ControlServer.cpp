@@ -76,28 +76,35 @@ QString ControlServer::localNameFor(const QString &deviceTarget)
     return QDir(dir).filePath(QStringLiteral("matrixd-%1.sock").arg(device));
 }
 
-bool ControlServer::roomFor(const QString &peer)
+// Each socket has a cap of its own: clients flooding the TCP port never lock this machine's own
+// clients out of the local socket.
+bool ControlServer::roomFor(const QString &peer, int count, const QString &where)
 {
-    if (clients < ServiceLimits::MaxClients)
+    if (count < ServiceLimits::MaxClients)
         return true;
-    qCWarning(lcService).noquote() << "refused" << peer << "on the control port: already"
-                                   << ServiceLimits::MaxClients << "clients";
+    qCWarning(lcService).noquote()
+        << QStringLiteral("refused %1 on the %2: already %3 clients").arg(peer, where).arg(ServiceLimits::MaxClients);
     return false;
+}
+
+void ControlServer::admit(QIODevice *socket, const QString &peer, int &count)
+{
+    ++count;
+    auto *connection = new ClientConnection(socket, peer, this);
+    connect(connection, &ClientConnection::gone, this, [&count] { --count; });
+    new ControlSession(connection, service, this);
 }
 
 void ControlServer::acceptTcp()
 {
     while (QTcpSocket *socket = tcp->nextPendingConnection()) {
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        if (!roomFor(peer)) {
-            socket->abort();
-            socket->deleteLater();
+        if (roomFor(peer, tcpClients, tr("control port"))) {
+            admit(socket, peer, tcpClients);
             continue;
         }
-        ++clients;
-        auto *connection = new ClientConnection(socket, peer, this);
-        connect(connection, &ClientConnection::gone, this, [this] { --clients; });
-        new ControlSession(connection, service, this);
+        socket->abort();
+        socket->deleteLater();
     }
 }
 
@@ -105,14 +112,11 @@ void ControlServer::acceptLocal()
 {
     while (QLocalSocket *socket = local->nextPendingConnection()) {
         const QString peer = QStringLiteral("local");
-        if (!roomFor(peer)) {
-            socket->abort();
-            socket->deleteLater();
+        if (roomFor(peer, localClients, tr("local socket"))) {
+            admit(socket, peer, localClients);
             continue;
         }
-        ++clients;
-        auto *connection = new ClientConnection(socket, peer, this);
-        connect(connection, &ClientConnection::gone, this, [this] { --clients; });
-        new ControlSession(connection, service, this);
+        socket->abort();
+        socket->deleteLater();
     }
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class MatrixService;
+class QIODevice;
 class QLocalServer;
 class QTcpServer;
 
@@ -36,11 +37,13 @@ public:
 private:
     void acceptTcp();
     void acceptLocal();
-    bool roomFor(const QString &peer);
+    bool roomFor(const QString &peer, int count, const QString &where);
+    void admit(QIODevice *socket, const QString &peer, int &count);
 
     MatrixService &service;
     QTcpServer *tcp;
     QLocalServer *local;
     QString error;
-    int clients = 0;
+    int tcpClients = 0;
+    int localClients = 0;
 };

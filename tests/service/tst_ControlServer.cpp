@@ -351,6 +351,10 @@ void tst_ControlServer::pastTheClientCapANewClientIsRefused()
     QVERIFY(refused.waitForDisconnected());
     QVERIFY(refused.received().isEmpty());
     QVERIFY(!log.startingWith(QStringLiteral("refused 127.0.0.1")).isEmpty());
+    // The local socket has room of its own: this machine's clients are not locked out.
+    ControlClient local;
+    QVERIFY(local.connectLocal(rig.localPath()));
+    QVERIFY(!local.takeClass(QStringLiteral("state")).isEmpty());
 
     // The ones inside the cap go on; once one leaves, there is room again.
     clients.front()->request(1, QStringLiteral("route"), routeRequest(3, {2}));
