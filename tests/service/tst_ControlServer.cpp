@@ -105,6 +105,7 @@ private slots:
     void theWholeStateComesFirst();
     void aLocalSocketInUseIsNotTakenOver();
     void aRouteIsAnsweredByIdOnceTheDeviceTookIt();
+    void aClientThatLeavesBeforeItsAnswerHarmsNoOne();
     void everyClientHearsTheChangeWithWhoMadeIt();
     void errorsAreNamed_data();
     void errorsAreNamed();
@@ -188,6 +189,28 @@ void tst_ControlServer::aRouteIsAnsweredByIdOnceTheDeviceTookIt()
     QCOMPARE(c->answerCount(9), 1);
 }
 
+void tst_ControlServer::aClientThatLeavesBeforeItsAnswerHarmsNoOne()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto leaving = rig.client();
+    auto staying = rig.client();
+    QVERIFY(leaving && staying);
+    const QString leaver = leaving->serviceName();
+    leaving->request(1, QStringLiteral("route"), routeRequest(2, {6}));
+    leaving->request(2, QStringLiteral("resolution"), {{"index", 1}});
+    // Gone while its operations are on the device (each has a pause of the device's own).
+    QVERIFY(QTest::qWaitFor([&] { return !rig.service.queue().idle(); }, WaitMs));
+    leaving.reset();
+
+    // What it asked for is still carried out, and the others hear of it.
+    const QJsonObject change = staying->take([&](const QJsonObject &m) { return isRoutesFrom(m, leaver); });
+    QCOMPARE(ControlClient::routesIn(change).value(6), 2);
+    QVERIFY(QTest::qWaitFor([&] { return rig.service.queue().idle(); }, WaitMs));
+    staying->request(3, QStringLiteral("route"), routeRequest(3, {6}));
+    QVERIFY(staying->answerTo(3).value("ok").toBool());
+}
+
 void tst_ControlServer::everyClientHearsTheChangeWithWhoMadeIt()
 {
     Rig rig;
@@ -230,6 +253,10 @@ void tst_ControlServer::errorsAreNamed_data()
                                 << R"("outputs" must list 1 to 16 outputs)";
     QTest::newRow("fractional input") << QByteArray(R"({"id": 6, "cmd": "route", "input": 1.5, "outputs": [1]})")
                                       << QJsonValue(6) << R"("input" must be a whole number from 1 to 5)";
+    QTest::newRow("input past any whole number") << QByteArray(R"({"id": 7, "cmd": "route", "input": 1e300, "outputs": [1]})")
+                                                 << QJsonValue(7) << R"("input" must be a whole number from 1 to 5)";
+    QTest::newRow("output far below") << QByteArray(R"({"id": 8, "cmd": "route", "input": 1, "outputs": [-1e300]})")
+                                      << QJsonValue(8) << R"("output" must be a whole number from 1 to 16)";
     QTest::newRow("not JSON") << QByteArray("route 1 2") << QJsonValue() << "not a JSON object";
     QTest::newRow("a JSON array") << QByteArray("[1, 2]") << QJsonValue() << "not a JSON object";
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4) << QJsonValue() << "not a JSON object";
