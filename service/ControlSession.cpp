@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -26,8 +27,9 @@ constexpr int LabelMaxLength = 64;
 bool numberArg(const QJsonObject &r, const char *key, int min, int max, int &value, QString &error)
 {
     const QJsonValue v = r.value(QLatin1String(key));
-    const double d = v.toDouble(-1e9);
-    if (!v.isDouble() || d != int(d) || d < min || d > max) {
+    const double d = v.toDouble();
+    // The range first: a number past int's range must not be converted to one.
+    if (!v.isDouble() || d < min || d > max || d != std::floor(d)) {
         error = QObject::tr("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max);
         return false;
     }
