@@ -56,9 +56,10 @@ void tst_MatrixState::routeChangesAreAnnouncedForTheOutputsTheyTouch_data()
     QTest::newRow("two outputs read back") << start << true << withRoutes(start, {{0, 1}, {15, 3}}) << true << QList<int>{0, 15};
     QTest::newRow("the same table sent again") << start << false << start << false << QList<int>{};
     QTest::newRow("the same table read again") << start << true << start << true << QList<int>{};
-    // Every route changes from what was sent to what the device said, or back.
+    // Every route turns from what was sent into what the device said; a route sent again unchanged
+    // stays the device's own, so only the one that changed becomes assumed.
     QTest::newRow("what was sent, now read back") << start << false << start << true << allOutputs();
-    QTest::newRow("what was read, now sent") << start << true << withRoutes(start, {{6, 4}}) << false << allOutputs();
+    QTest::newRow("what was read, now one sent") << start << true << withRoutes(start, {{6, 4}}) << false << QList<int>{6};
     QTest::newRow("outputs the device lacks are left out")
         << start << false << withRoutes(start, {{DeviceFacts::OutputCount, 1}, {-1, 1}, {2, 4}}) << false << QList<int>{2};
 }
@@ -79,7 +80,10 @@ void tst_MatrixState::routeChangesAreAnnouncedForTheOutputsTheyTouch()
     for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         QCOMPARE(state.routes().value(k), after.value(k));
     QCOMPARE(state.routes().size(), DeviceFacts::OutputCount);
-    QCOMPARE(state.routesReported(), afterReported);
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k) {
+        const bool keptFromDevice = beforeReported && before.value(k) == after.value(k);
+        QCOMPARE(state.routeReported(k), afterReported || keptFromDevice);
+    }
     if (announced.isEmpty()) {
         QCOMPARE(spy.size(), 0);
         return;
