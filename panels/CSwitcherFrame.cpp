@@ -281,7 +281,7 @@ void CSwitcherFrame::clickSwitcher()
         return;
     }
     if (confirmUnreadRoutes(outputIndexes(outputs)))
-        protocoladapter::getInstance().switchToOutputs(inputs.first(), outputs);
+        sendTake(inputs.first(), outputs);
 }
 
 void CSwitcherFrame::clickSwitchToAll()
@@ -290,13 +290,37 @@ void CSwitcherFrame::clickSwitchToAll()
         return;
     const QList<int> inputs = selectedInputs();
     if (requireOneInput(inputs) && confirmUnreadRoutes(firstOutputs(OutputCount)))
-        protocoladapter::getInstance().switchToOutputs(inputs.first(), allOutputNumbers());
+        sendTake(inputs.first(), allOutputNumbers());
 }
 
 void CSwitcherFrame::clickSwitchOneByOne()
 {
     if (LinkGuard::require() && confirmUnreadRoutes(firstOutputs(OneByOneOutputs)))
         protocoladapter::getInstance().switchOneByOne();
+}
+
+// The adapter announces a route table it assumes only after the frame was written, so that
+// announcement during the call is the proof the take went out; a refused or failed take keeps
+// the ticks for another try.
+void CSwitcherFrame::sendTake(int input, const QStringList &outputs)
+{
+    protocoladapter &adapter = protocoladapter::getInstance();
+    bool sent = false;
+    const QMetaObject::Connection watch = connect(&adapter, &protocoladapter::routeTableChanged, this,
+                                                  [&sent](const QMap<int, int> &, bool reported) {
+                                                      sent = sent || !reported;
+                                                  });
+    adapter.switchToOutputs(input, outputs);
+    disconnect(watch);
+    if (sent)
+        untickOutputs();
+}
+
+void CSwitcherFrame::untickOutputs()
+{
+    for (CheckBoxWithMenu *box : outputBoxes)
+        box->setChecked(false);
+    outputSelection.reset();
 }
 
 bool CSwitcherFrame::confirmUnreadRoutes(const QList<int> &targeted)

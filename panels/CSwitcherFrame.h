@@ -78,6 +78,10 @@ private:
     // On a link whose routes could not be read, asks before outputs not in targeted (from 0) are
     // set as the panel holds them; true when the route may go out.
     bool confirmUnreadRoutes(const QList<int> &targeted);
+    // Hands a take to the adapter; once its frame went out the output ticks clear (the input tick
+    // stays), so the next take moves only the outputs ticked after it.
+    void sendTake(int input, const QStringList &outputs);
+    void untickOutputs();
     void rename(int kind, int index);
     QString storedAlias(bool input, int index) const;
     bool storeAlias(bool input, int index, const QString &name);

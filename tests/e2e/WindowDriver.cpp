@@ -50,6 +50,12 @@ bool WindowDriver::click(QWidget *root, const QString &text)
     return true;
 }
 
+bool WindowDriver::tick(QWidget *root, const QString &text)
+{
+    auto *box = buttonWithText<QCheckBox>(root, text);
+    return box && (box->isChecked() || click(root, text));
+}
+
 bool WindowDriver::clickRoute(QWidget *switcher, const QString &text, ModalQuestion *asked)
 {
     bool clicked = false;

@@ -31,6 +31,8 @@ public:
     static bool click(QWidget *root, const QString &text);
     // Clicks the buttons one after the other; false at the first that is missing.
     static bool clickAll(QWidget *root, const QStringList &texts);
+    // Ticks the check box below root that shows text unless it is ticked already.
+    static bool tick(QWidget *root, const QString &text);
     // Clicks a route button of the switcher and answers "Send" when the panel asks first (a link
     // whose routes could not be read); asked, when given, tells what it asked.
     static bool clickRoute(QWidget *switcher, const QString &text, ModalQuestion *asked = nullptr);

@@ -143,6 +143,8 @@ private slots:
     void refusalsSayWhy();
     void nothingShownBeforeAnyRoute();
     void routesOneInputToSeveralOutputs();
+    void outputTicksClearAfterATake_data();
+    void outputTicksClearAfterATake();
     void switchHasAShortcutShownInItsToolTip();
     void matrixSelectOnlyAfterASpliceSetting_data();
     void matrixSelectOnlyAfterASpliceSetting();
@@ -456,7 +458,11 @@ void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes()
         QCOMPARE(sent.toHex(' '), (select + CommandBuilder().routeTableFrame(after)).toHex(' '));
     }
 
-    // Asked again only while nothing was sent.
+    // Asked again only while nothing was sent (a take that went out unticked the outputs).
+    for (const QString &text : clicks.mid(0, clicks.size() - 1)) {
+        if (!box(text)->isChecked())
+            click(text);
+    }
     const ModalQuestion again = ModalQuestion::during("Cancel", [&] { click(clicks.last()); });
     QCOMPARE(again.asked, routed.isEmpty() ? 1 : 0);
 }
@@ -559,7 +565,35 @@ void tst_CSwitcherFrame::routesOneInputToSeveralOutputs()
     // The first switch after start-up selects the matrix first; the table starts all on input 0.
     const QByteArray route = QByteArray::fromHex("C5 3A 0A 12 01 01 00 01 00 00 00 00 10 2E");
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), (MatrixSelect + route).toHex(' '));
+    clickAll({"Output1", "Output5", "Output16"}); // the take unticked them
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), route.toHex(' '));
+}
+
+void tst_CSwitcherFrame::outputTicksClearAfterATake_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Switch") << "Switch";
+    QTest::newRow("Switch All") << "Switch All";
+}
+
+// A take that went out unticks the outputs and keeps the input, so ticking one more output
+// afterwards moves only that one.
+void tst_CSwitcherFrame::outputTicksClearAfterATake()
+{
+    QFETCH(QString, action);
+    QVERIFY(linkUp());
+    clickAll({"Input3", "Output1", "Output5"});
+    QVERIFY(!trafficOf(peer, [&] { click(action); }).isEmpty());
+    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+        QVERIFY2(!box(QStringLiteral("Output%1").arg(n))->isChecked(), qPrintable(QString::number(n)));
+    QVERIFY(box("Input3")->isChecked());
+
+    const QMap<int, int> before = protocoladapter::getInstance().currentRouteTable();
+    click("Output2");
+    QMap<int, int> expected = before;
+    expected[1] = 2;
+    QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), CommandBuilder().routeTableFrame(expected).toHex(' '));
+    QCOMPARE(protocoladapter::getInstance().currentRouteTable(), expected);
 }
 
 // The key sequence the tool tip names does what a click on "Switch" does.
@@ -611,7 +645,9 @@ void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting()
     QVERIFY(setting);
     clickButton(setting);
     const QByteArray expected = (selectsMatrix ? MatrixSelect : QByteArray()) + routeAfter(2, {2});
+    click("Output2"); // each take unticks the outputs
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
+    click("Output2");
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), routeAfter(2, {2}).toHex(' '));
 }
 
