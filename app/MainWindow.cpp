@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "app/BusyGuard.h"
+#include "app/ConsoleSplitter.h"
 #include "app/CTitleFrame.h"
 #include "panels/CConnectFrame.h"
 #include "panels/CDebugerFrame.h"
@@ -82,9 +83,11 @@ void MainWindow::createPanels()
     central = new QWidget(this);
     titleFrame = new CTitleFrame(central);
     splice = new spliceframe(central);
-    switcher = new CSwitcherFrame(central);
+    consoleSplitter = new ConsoleSplitter(central);
+    switcher = new CSwitcherFrame(consoleSplitter);
     connectFrame = new CConnectFrame(central);
-    debuger = new CDebugerFrame(central);
+    debuger = new CDebugerFrame(consoleSplitter);
+    consoleSplitter->setPanels(switcher, debuger);
 }
 
 void MainWindow::layOut()
@@ -98,9 +101,7 @@ void MainWindow::layOut()
     auto *column = new QVBoxLayout;
     column->addWidget(titleFrame);
     column->addLayout(row);
-    column->addWidget(switcher);
-    column->addStretch();
-    column->addWidget(debuger);
+    column->addWidget(consoleSplitter, 1);
     column->setSpacing(0);
     column->setContentsMargins(1, 1, 1, 1); // the style sheet draws the window border here
 

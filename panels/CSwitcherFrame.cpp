@@ -16,7 +16,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalMapper>
 #include <QVBoxLayout>
 
@@ -28,7 +29,6 @@ constexpr int InputGroupMinHeight = 142;
 constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
 constexpr int OneByOneOutputs = 4; // "One By One" routes inputs 1 to 4 to outputs 1 to 4
-constexpr int SourceSpacing = 2;   // between an output box and the input it shows
 const QKeySequence SwitchShortcut(Qt::CTRL | Qt::Key_Return);
 
 QStringList allOutputNumbers()
@@ -53,6 +53,14 @@ QList<int> outputIndexes(const QStringList &numbers)
     for (const QString &number : numbers)
         outputs << number.toInt() - 1;
     return outputs;
+}
+
+// Where a check box's text begins: past its indicator and the gap after it.
+int textIndent(const QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
 }
 
 bool anyLinkUp()
@@ -108,36 +116,36 @@ CSwitcherFrame::~CSwitcherFrame()
     delete aliases;
 }
 
+QSize CSwitcherFrame::minimumSizeHint() const
+{
+    return QSize(QFrame::minimumSizeHint().width(), sizeHint().height());
+}
+
 QGroupBox *CSwitcherFrame::buildGroup(QGridLayout *&grid)
 {
+    // No scroll area: every box and source line stays in sight, and the layout keeps the room
+    // they need (the console below gives way).
     auto *group = new QGroupBox(this);
-    auto *frame = new QFrame;
-    grid = new QGridLayout(frame);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(frame);
-    auto *row = new QHBoxLayout(group);
-    row->setContentsMargins(0, 10, 0, 0);
-    row->addWidget(scroll);
+    grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 0); // the group's padding already sets the title apart
     return group;
 }
 
 CheckBoxWithMenu *CSwitcherFrame::addBox(QGridLayout *grid, int row, int column, int index,
                                          QSignalMapper *clickMapper, QSignalMapper *renameMapper,
-                                         QWidget *beside)
+                                         QWidget *below)
 {
     auto *box = new CheckBoxWithMenu;
     box->setMenuText(tr("Rename"));
     clickMapper->setMapping(box, index);
     renameMapper->setMapping(box, index);
-    if (beside) {
-        auto *cell = new QHBoxLayout;
-        cell->setSpacing(SourceSpacing);
+    if (below) {
+        // The source has a line of its own, under the box's text, so neither cuts the other short.
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(0);
         cell->addWidget(box);
-        cell->addWidget(beside);
-        cell->addStretch();
+        cell->addWidget(below);
+        below->setContentsMargins(textIndent(box), 0, 0, 0);
         grid->addLayout(cell, row, column);
     } else {
         grid->addWidget(box, row, column);
@@ -175,6 +183,7 @@ void CSwitcherFrame::buildOutputs()
     outputGroup = buildGroup(grid);
     outputGroup->setTitle(tr("Matrix Out"));
     outputGroup->setMinimumHeight(OutputGroupMinHeight);
+    grid->setVerticalSpacing(0); // each output's source line already sets the rows apart
     outputClickMapper = new QSignalMapper(this);
     outputRenameMapper = new QSignalMapper(this);
     for (int i = 0; i < OutputCount; ++i) {
@@ -390,7 +399,7 @@ void CSwitcherFrame::rename(int kind, int index)
     }
     aliasDialog->setIndex(index);
     aliasDialog->setDefaultText(defaultBoxText(input, index)); // the box as the operator knows it
-    aliasDialog->setNewText(storedAlias(input, index));
+    aliasDialog->setNewText(boxText(input, index)); // what the box reads, not a stored default
     if (aliasDialog->exec() != QDialog::Accepted)
         return;
     const QString name = aliasDialog->value();

@@ -36,6 +36,9 @@ public:
     explicit CSwitcherFrame(QWidget *parent = nullptr);
     ~CSwitcherFrame() override;
 
+    // Every box and source line in sight: the panel is not squeezed below the room it asks for.
+    QSize minimumSizeHint() const override;
+
 signals:
     void clickOutput(int index);
     void clickInput(int index);
@@ -62,7 +65,7 @@ private:
     QGroupBox *buildGroup(QGridLayout *&grid);
     CheckBoxWithMenu *addBox(QGridLayout *grid, int row, int column, int index,
                              QSignalMapper *clickMapper, QSignalMapper *renameMapper,
-                             QWidget *beside = nullptr);
+                             QWidget *below = nullptr);
     void buildInputs();
     void buildOutputs();
     void buildButtons();

@@ -55,6 +55,7 @@ QString SettingsStore::getIPAdd() { return readText(UserDataFile, "IPAdd"); }
 QString SettingsStore::getNetPort() { return readText(UserDataFile, "NetPort"); }
 QString SettingsStore::getAboutCode() { return readText(AppConfigFile, "aboutCode"); }
 bool SettingsStore::getAutoReconnect() { return readKey(AppConfigFile, "autoReconnect", true).toBool(); }
+int SettingsStore::getConsoleHeight() { return readInt(AppConfigFile, "consoleHeight", 0); }
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }
@@ -62,3 +63,4 @@ void SettingsStore::setAudio(int value) { writeKey(UserDataFile, "audio", value)
 void SettingsStore::setPort(const QString &value) { writeKey(UserDataFile, "Port", value); }
 void SettingsStore::setBaud(const QString &value) { writeKey(UserDataFile, "Baud", value); }
 void SettingsStore::setAutoReconnect(bool on) { writeKey(AppConfigFile, "autoReconnect", on); }
+void SettingsStore::setConsoleHeight(int pixels) { writeKey(AppConfigFile, "consoleHeight", pixels); }

@@ -25,6 +25,8 @@ public:
     static QString getAboutCode();
     // Whether a lost link is opened again in the background; on unless the operator turned it off.
     static bool getAutoReconnect();
+    // The console's height as the operator last dragged it; 0 when never chosen.
+    static int getConsoleHeight();
 
     static void setLangType(int value);
     static void setMatrixId(int value);
@@ -32,4 +34,5 @@ public:
     static void setPort(const QString &value);
     static void setBaud(const QString &value);
     static void setAutoReconnect(bool on);
+    static void setConsoleHeight(int pixels);
 };

@@ -537,7 +537,7 @@ void tst_CSwitcherFrame::sourcesFollowNamesAndLanguage()
             QTRY_COMPARE(label->text(), QString("Camera"));
         } else if (input == 2) {
             QVERIFY2(label->text().endsWith("…"), qPrintable(label->text())); // cut to its room
-            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= RouteSourceLabel::MaxTextWidth);
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
             QVERIFY(label->toolTip().contains(longName));
         } else {
             QTRY_COMPARE(label->text(), defaultSource(input));
@@ -763,22 +763,23 @@ void tst_CSwitcherFrame::renameThroughTheDialog_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("defaultText");
-    QTest::addColumn<QString>("aliasBefore");
+    QTest::addColumn<QString>("newBefore"); // what the "New" field offers: the box's text
     QTest::addColumn<QString>("boxAfter");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("aliasAfter");
 
     // The default line names the box as it reads, counted from 1.
     QTest::newRow("input accepted") << "Input1" << "Camera" << "Ok" << "Matrix In Alias" << "Input1"
-                                    << "输入通道 1" << "Camera" << "Camera";
+                                    << "Input1" << "Camera" << "InputAlias/1" << "Camera";
     QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "Ok" << "Matrix In Alias" << "4 Channels"
-                                         << "输入通道 5" << "Quad" << "Quad";
+                                         << "4 Channels" << "Quad" << "InputAlias/5" << "Quad";
     QTest::newRow("output canceled") << "Output2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Output2"
-                                     << "输出通道 2" << "Output2" << "输出通道 2";
+                                     << "Output2" << "Output2" << "OutputAlias/2" << "输出通道 2";
     // The box's own default text gives the channel its default name back.
     QTest::newRow("empty New field") << "Output5" << "" << "Ok" << "Matrix Out Alias" << "Output5"
-                                     << "输出通道 5" << "Output5" << "输出通道 5";
+                                     << "Output5" << "Output5" << "OutputAlias/5" << "输出通道 5";
     QTest::newRow("default text typed") << "Output16" << "Output16" << "Ok" << "Matrix Out Alias" << "Output16"
-                                        << "输出通道 16" << "Output16" << "输出通道 16";
+                                        << "Output16" << "Output16" << "OutputAlias/16" << "输出通道 16";
 }
 
 void tst_CSwitcherFrame::renameThroughTheDialog()
@@ -787,16 +788,17 @@ void tst_CSwitcherFrame::renameThroughTheDialog()
     QFETCH(QString, typed);
     QFETCH(QString, press);
     QFETCH(QString, boxAfter);
-    QFETCH(QString, aliasAfter);
+    QFETCH(QString, key);
 
     const DialogSeen seen = rename(boxText, typed, press);
     QTEST(seen.title, "title");
     QTEST(seen.defaultText, "defaultText");
-    QTEST(seen.newText, "aliasBefore");
+    QTEST(seen.newText, "newBefore");
     QVERIFY2(box(boxAfter), qPrintable(boxAfter));
+    QTEST(aliasInFile(key).toString(), "aliasAfter");
 
-    // The store holds the alias: the dialog offers it the next time.
-    QCOMPARE(rename(boxAfter, QString(), "Cancel").newText, aliasAfter);
+    // The dialog offers the box as it reads now, not the stored default behind it.
+    QCOMPARE(rename(boxAfter, QString(), "Cancel").newText, boxAfter);
 }
 
 void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
@@ -892,6 +894,7 @@ void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
     // The default line follows what an unnamed box reads now.
     const DialogSeen seen = rename("Matrix Out3", QString(), "Cancel");
     QCOMPARE(seen.defaultText, QString("Matrix Out3"));
+    QCOMPARE(seen.newText, QString("Matrix Out3"));
     QCOMPARE(rename("Camera", QString(), "Cancel").newText, QString("Camera"));
 }
 
