@@ -299,6 +299,11 @@ void CConnectFrame::connectControls()
             SLOT(doItemDoubleClicked(const QModelIndex &)));
     connect(reconnectBox, &QCheckBox::toggled, this, &CConnectFrame::onReconnectToggled);
     connect(&adapter(), &protocoladapter::linkStateChanged, this, &CConnectFrame::onLinkStateChanged);
+    connect(&adapter(), &protocoladapter::linkNotice, this, [this](const QString &text) { lastLinkNotice = text; });
+    connect(&adapter(), &protocoladapter::routeTableChanged, this, [this](const QMap<int, int> &, bool reported) {
+        if (reported) // the device answered after all (a read after a reconnect)
+            linkIndicator->setNotAnswering(adapter().commandLink(), QString());
+    });
 }
 
 void CConnectFrame::changeEvent(QEvent *event)
@@ -440,7 +445,7 @@ void CConnectFrame::onConnectPort()
     }
     qCDebug(lcMatrix) << "open port" << port;
     showLinkStatus(adapter().linkStatus(LinkKind::Serial));
-    adapter().readStatus();
+    readDeviceStatus(LinkKind::Serial);
 }
 
 void CConnectFrame::onResokClick()
@@ -487,7 +492,17 @@ void CConnectFrame::onConnectNet()
     }
     qCDebug(lcMatrix) << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
     showLinkStatus(adapter().linkStatus(LinkKind::Net));
+    readDeviceStatus(LinkKind::Net);
+}
+
+void CConnectFrame::readDeviceStatus(LinkKind kind)
+{
+    lastLinkNotice.clear();
     adapter().readStatus();
+    if (adapter().linkStatus(kind).state != LinkState::Up || adapter().lastRouteReplyRead())
+        return;
+    linkIndicator->setNotAnswering(kind, lastLinkNotice.isEmpty() ? tr("the status read got no usable reply")
+                                                                  : lastLinkNotice);
 }
 
 void CConnectFrame::doItemClicked(const QModelIndex &index)

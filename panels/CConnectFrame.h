@@ -89,6 +89,9 @@ private:
     // An open that did not succeed: shown in the indicator and the console (unless the adapter
     // has reported it already); every control stays as it was.
     void showFailedOpen(LinkKind kind, const QString &target);
+    // Reads the device's state on a link just opened; a device that does not answer leaves the
+    // link up but shown as not answering, with the adapter's last word on why.
+    void readDeviceStatus(LinkKind kind);
     // Up, or being reconnected: the link's button then offers to close it.
     bool linkHeld(LinkKind kind) const;
     bool linkUp(LinkKind kind) const;
@@ -159,6 +162,7 @@ private:
     QCheckBox *reconnectBox;
     std::optional<LinkKind> opening; // the link being opened right now
     bool openReported = false;       // the adapter reported on it during the open
+    QString lastLinkNotice;          // the adapter's last notice, why a status read was not taken
 
     // Resolution group
     QGroupBox *resolutionGroup;
