@@ -147,6 +147,7 @@ void MainWindow::onPresets()
     if (!presetDialog) {
         presetDialog = new CPresetDialog([this](Preset &p, QString &why) { return currentPreset(p, why); },
                                          [this](const Preset &p) { showPreset(p); }, this);
+        presetDialog->setChannelNamer([this](bool input, int index) { return switcher->channelName(input, index); });
     }
     presetDialog->exec();
 }

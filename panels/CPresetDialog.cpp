@@ -105,7 +105,7 @@ QString CPresetDialog::selectedName() const
 void CPresetDialog::onSelectionChanged()
 {
     const Preset *preset = store.find(selectedName());
-    contents->setText(preset ? PresetTexts::describe(*preset) : QString());
+    contents->setText(preset ? PresetTexts::describe(*preset, channelNamer) : QString());
     recallButton->setEnabled(preset);
     renameButton->setEnabled(preset);
     deleteButton->setEnabled(preset);

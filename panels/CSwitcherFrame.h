@@ -36,6 +36,9 @@ public:
     explicit CSwitcherFrame(QWidget *parent = nullptr);
     ~CSwitcherFrame() override;
 
+    // An input's or output's (from 0) name as its box shows it.
+    QString channelName(bool input, int index) const { return boxText(input, index); }
+
     // Every box and source line in sight: the panel is not squeezed below the room it asks for.
     QSize minimumSizeHint() const override;
 
