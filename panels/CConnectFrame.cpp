@@ -41,6 +41,17 @@
 
 namespace {
 
+// What "Add" starts from: nothing filled in, not even the factory card's values.
+IpCardInfo blankCard()
+{
+    IpCardInfo card;
+    card.ip.clear();
+    card.port.clear();
+    card.subnet.clear();
+    card.gateway.clear();
+    return card;
+}
+
 constexpr int FrameMargin = 10;
 constexpr int SerialStretch = 1;
 constexpr int NetStretch = 4;
@@ -295,6 +306,9 @@ void CConnectFrame::connectControls()
     connect(allButton, SIGNAL(clicked()), this, SLOT(onSeleteAll()));
     connect(clearButton, SIGNAL(clicked()), this, SLOT(onClearAll()));
     connect(cardTable, SIGNAL(clicked(const QModelIndex &)), this, SLOT(doItemClicked(const QModelIndex &)));
+    // The keyboard moves the current card too: the fields follow it.
+    connect(cardTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { showCardFields(current.row()); });
     connect(cardTable, SIGNAL(doubleClicked(const QModelIndex &)), this,
             SLOT(doItemDoubleClicked(const QModelIndex &)));
     connect(reconnectBox, &QCheckBox::toggled, this, &CConnectFrame::onReconnectToggled);
@@ -507,11 +521,23 @@ void CConnectFrame::readDeviceStatus(LinkKind kind)
 
 void CConnectFrame::doItemClicked(const QModelIndex &index)
 {
-    if (index.row() < 0 || index.row() >= cards.size())
+    showCardFields(index.row());
+}
+
+void CConnectFrame::showCardFields(int row)
+{
+    if (row < 0 || row >= cards.size())
         return;
-    const IpCardInfo &card = cards.at(index.row());
+    const IpCardInfo &card = cards.at(row);
     ipEdit->setText(card.ip);
     netPortEdit->setText(card.port);
+}
+
+void CConnectFrame::storeCards()
+{
+    if (!cardStore->setItems(cards))
+        refuse(tr("The card list could not be written to %1 (%2); it is kept until the program ends.")
+                   .arg(QLatin1String(IpCardStore::FileName), cardStore->errorString()));
 }
 
 bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result, PortField port)
@@ -529,11 +555,12 @@ bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result, PortFie
 void CConnectFrame::onAdd()
 {
     IpCardInfo card;
-    if (!editCard(IpCardInfo(), card, PortField::Typed))
+    if (!editCard(blankCard(), card, PortField::Typed))
         return;
     // Column 0 gets no item: the new card starts unchecked.
     showCard(cardModel->rowCount(), card);
     cards.append(card);
+    storeCards();
 }
 
 void CConnectFrame::doItemDoubleClicked(const QModelIndex &index)
@@ -543,7 +570,7 @@ void CConnectFrame::doItemDoubleClicked(const QModelIndex &index)
         return;
     const IpCardInfo card = cards.at(row);
     IpCardInfo edited;
-    if (!editCard(card, edited))
+    if (!editCard(card, edited, PortField::Typed))
         return;
     // The dialog never returns an alias: an unchanged card keeps its own.
     const bool unchanged = edited.ip == card.ip && edited.port == card.port && edited.subnet == card.subnet
@@ -582,9 +609,8 @@ void CConnectFrame::onSetting()
     IpCardInfo card;
     if (!editCard(listed, card))
         return;
-    // The name belongs to the card as long as it keeps its address.
-    if (card.ip == listed.ip)
-        card.alias = listed.alias;
+    // The card moves to a new address but stays the operator's card: it keeps its name.
+    card.alias = listed.alias;
     const QString question = tr("Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the "
                                 "new address and an open network link to it closes.")
                                  .arg(card.ip, card.subnet, card.gateway, cardName(listed));
@@ -601,14 +627,17 @@ void CConnectFrame::onReset()
     const int row = cardRowOrRefuse(action);
     if (row < 0 || !linkOrRefuse(action))
         return;
+    const IpCardInfo factory; // a new card's settings are the factory's
     const QString question = tr("Reset the card %1 to its factory settings? The device forgets the card's "
-                                "address, mask and gateway, and an open network link to it closes.")
-                                 .arg(cardName(cards.at(row)));
+                                "address, mask and gateway, and an open network link to it closes. "
+                                "Afterwards the card answers at %2:%3.")
+                                 .arg(cardName(cards.at(row)), factory.ip, factory.port);
     if (!confirm(question, action))
         return;
     sendMovingCardCommand([] { adapter().resetNetCard(); });
-    cards[row] = IpCardInfo();
+    cards[row] = factory;
     refreshTable();
+    storeCards();
 }
 
 void CConnectFrame::onGet()
@@ -673,8 +702,10 @@ void CConnectFrame::onClearAll()
     }
     const QString question = tr("Remove every card from the list (%1 in all)? The device is not told.")
                                  .arg(cards.size());
-    if (confirm(question, action))
-        clearCards();
+    if (!confirm(question, action))
+        return;
+    clearCards();
+    storeCards();
 }
 
 void CConnectFrame::clearCards()
@@ -686,11 +717,17 @@ void CConnectFrame::clearCards()
 // The other cards keep their check marks.
 void CConnectFrame::onDelete()
 {
-    const int row = cardRowOrRefuse(tr("Delete"));
+    const QString action = tr("Delete");
+    const int row = cardRowOrRefuse(action);
     if (row < 0)
+        return;
+    const QString question = tr("Remove the card %1 from the list? The device is not told.").arg(cardName(cards.at(row)));
+    if (!confirm(question, action))
         return;
     cardModel->removeRow(row);
     cards.removeAt(row);
+    storeCards();
+    showCardFields(currentCardRow());
 }
 
 void CConnectFrame::onSetAlias()
@@ -718,6 +755,7 @@ void CConnectFrame::swapCards(int row, int other)
     cards.swapItemsAt(row, other);
     showCard(row, cards.at(row));
     showCard(other, cards.at(other));
+    storeCards();
     cardTable->setCurrentIndex(cardModel->index(other, cardTable->currentIndex().column()));
 }
 
@@ -822,6 +860,9 @@ void CConnectFrame::updateRow(int row, const IpCardInfo &card)
     qCDebug(lcMatrix) << "vvvvv" << card.ip;
     showCard(row, card);
     cards[row] = card;
+    storeCards();
+    if (row == currentCardRow())
+        showCardFields(row);
 }
 
 // Column 0, the check mark, is left as it is.

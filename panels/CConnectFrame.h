@@ -102,6 +102,10 @@ private:
     void showCard(int row, const IpCardInfo &card);
     // Empties the table and the card list without asking.
     void clearCards();
+    // Writes the card list at once, as the aliases are; says so when it could not be written.
+    void storeCards();
+    // The address fields under the table show the card of row (none: they stay as they are).
+    void showCardFields(int row);
     // The card row the menu actions work on, or -1 when there is no current card.
     int currentCardRow() const;
     // The current card row; with none, says that the action needs one and gives -1.

@@ -252,7 +252,8 @@ void tst_CConnectFrame_serial::settingWritesTheCard()
     const QByteArray command = "HWS192.168.1.150.255.255.0.0.192.168.1.254";
     QVERIFY(pty.waitForBytes(command.size()));
     QCOMPARE(pty.received(), command);
-    QCOMPARE(ui->row(0), (QStringList{"192.168.1.150", "6800", ""}));
+    // The card moved; it is still the operator's card and keeps its name.
+    QCOMPARE(ui->row(0), (QStringList{"192.168.1.150", "6800", "Hall"}));
     // The serial link stays.
     QVERIFY(protocoladapter::getInstance().isSerialConnected());
     QCOMPARE(ui->serialConnect()->text(), QString("disconnect"));
