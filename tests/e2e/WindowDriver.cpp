@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ namespace {
 enum Log { TextLog = 0, HexLog = 1 };
 const int StampLength = QStringLiteral("hh:mm:ss:zzz ").size();
 const QString SentMark = QStringLiteral("\u2192 ");
+const QRegularExpression LinkTag(QStringLiteral("^\\[[^\\]]+\\] ")); // "[Serial] ": the link the line went over
 
 } // namespace
 
@@ -116,7 +118,7 @@ QStringList WindowDriver::logLines(int which) const
     QStringList lines;
     for (const QString &line : logs.value(which)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.mid(StampLength).startsWith(SentMark))
-            lines << line.mid(StampLength + SentMark.size());
+            lines << line.mid(StampLength + SentMark.size()).remove(LinkTag);
     }
     return lines;
 }
