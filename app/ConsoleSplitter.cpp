@@ -2,6 +2,7 @@
 
 #include "settings/SettingsStore.h"
 
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -15,22 +16,45 @@ constexpr int SaveDelayMs = 300;
 
 ConsoleSplitter::ConsoleSplitter(QWidget *parent)
     : QSplitter(Qt::Vertical, parent)
+    , aboveArea(new QScrollArea(this))
     , saveDelay(new QTimer(this))
 {
     setObjectName(QStringLiteral("consoleSplitter"));
     setChildrenCollapsible(false);
+    aboveArea->setFrameShape(QFrame::NoFrame);
+    aboveArea->setWidgetResizable(true);
+    aboveArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     saveDelay->setSingleShot(true);
     saveDelay->setInterval(SaveDelayMs);
     connect(saveDelay, &QTimer::timeout, this, &ConsoleSplitter::saveChoice);
     connect(this, &QSplitter::splitterMoved, saveDelay, qOverload<>(&QTimer::start));
 }
 
+QWidget *ConsoleSplitter::aboveParent() const
+{
+    return aboveArea->viewport();
+}
+
 void ConsoleSplitter::setPanels(QWidget *above, QWidget *console)
 {
-    addWidget(above);
+    aboveArea->setWidget(above);
+    addWidget(aboveArea);
     addWidget(console);
     setStretchFactor(Above, 0);
     setStretchFactor(Console, 1);
+}
+
+int ConsoleSplitter::aboveHeight() const
+{
+    const QWidget *above = aboveArea->widget();
+    return above ? above->sizeHint().height() : 0;
+}
+
+QSize ConsoleSplitter::minimumSizeHint() const
+{
+    const QWidget *console = widget(Console);
+    const int consoleLeast = console ? console->minimumSizeHint().height() : 0;
+    return QSize(QSplitter::minimumSizeHint().width(), aboveHeight() + handleWidth() + consoleLeast);
 }
 
 int ConsoleSplitter::consoleHeight() const
@@ -52,7 +76,7 @@ void ConsoleSplitter::resizeEvent(QResizeEvent *event)
         return;
     restored = true;
     const int saved = SettingsStore::getConsoleHeight();
-    setConsoleHeight(saved > 0 ? saved : height() - handleWidth() - widget(Above)->sizeHint().height());
+    setConsoleHeight(saved > 0 ? saved : height() - handleWidth() - aboveHeight());
 }
 
 void ConsoleSplitter::saveChoice()

@@ -53,6 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
     layOut();
     nameWidgets();
     busyGuard = new BusyGuard(this);
+    connect(busyGuard, &BusyGuard::cancelledByOperator, connectFrame, &CConnectFrame::noteWaitCancelled);
 
     connect(titleFrame, SIGNAL(changLang(int)), this, SLOT(onChangeLang(int)));
     connect(titleFrame, SIGNAL(presetsRequested()), this, SLOT(onPresets()));
@@ -84,7 +85,7 @@ void MainWindow::createPanels()
     titleFrame = new CTitleFrame(central);
     splice = new spliceframe(central);
     consoleSplitter = new ConsoleSplitter(central);
-    switcher = new CSwitcherFrame(consoleSplitter);
+    switcher = new CSwitcherFrame(consoleSplitter->aboveParent());
     connectFrame = new CConnectFrame(central);
     debuger = new CDebugerFrame(consoleSplitter);
     consoleSplitter->setPanels(switcher, debuger);

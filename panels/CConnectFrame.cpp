@@ -512,11 +512,19 @@ void CConnectFrame::onConnectNet()
 void CConnectFrame::readDeviceStatus(LinkKind kind)
 {
     lastLinkNotice.clear();
+    waitCancelled = false;
     adapter().readStatus();
     if (adapter().linkStatus(kind).state != LinkState::Up || adapter().lastRouteReplyRead())
         return;
-    linkIndicator->setNotAnswering(kind, lastLinkNotice.isEmpty() ? tr("the status read got no usable reply")
-                                                                  : lastLinkNotice);
+    QString why = lastLinkNotice.isEmpty() ? tr("the status read got no usable reply") : lastLinkNotice;
+    if (waitCancelled)
+        why = tr("the status read was cancelled by the operator");
+    linkIndicator->setNotAnswering(kind, why);
+}
+
+void CConnectFrame::noteWaitCancelled()
+{
+    waitCancelled = true;
 }
 
 void CConnectFrame::doItemClicked(const QModelIndex &index)
@@ -645,12 +653,16 @@ void CConnectFrame::onGet()
     const QString action = tr("Get");
     if (!linkOrRefuse(action))
         return;
+    waitCancelled = false;
     const QString reply = adapter().queryNetCard();
     qCDebug(lcMatrix) << "XXXXXX" << reply;
     IpCardInfo card;
     if (!cardFromReply(reply, card)) {
-        refuse(reply.isEmpty() ? tr("%1: the device did not answer.").arg(action)
-                               : tr("%1: the device's answer is no card.").arg(action));
+        if (waitCancelled)
+            refuse(tr("%1: cancelled by the operator; nothing was taken.").arg(action));
+        else
+            refuse(reply.isEmpty() ? tr("%1: the device did not answer.").arg(action)
+                                   : tr("%1: the device's answer is no card.").arg(action));
         return;
     }
     int row = 0;

@@ -53,6 +53,10 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
 
+public slots:
+    // The operator cancelled the wait under way: a missing answer is then said as cancelled.
+    void noteWaitCancelled();
+
 private slots:
     void onConnectPort();
     void onResokClick();
@@ -167,6 +171,7 @@ private:
     std::optional<LinkKind> opening; // the link being opened right now
     bool openReported = false;       // the adapter reported on it during the open
     QString lastLinkNotice;          // the adapter's last notice, why a status read was not taken
+    bool waitCancelled = false;      // the operator cancelled a wait since the action began
 
     // Resolution group
     QGroupBox *resolutionGroup;

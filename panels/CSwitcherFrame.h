@@ -39,7 +39,8 @@ public:
     // An input's or output's (from 0) name as its box shows it.
     QString channelName(bool input, int index) const { return boxText(input, index); }
 
-    // Every box and source line in sight: the panel is not squeezed below the room it asks for.
+    // Every box and source line in sight: the panel is not squeezed below the room it asks for
+    // (where room is short it scrolls instead).
     QSize minimumSizeHint() const override;
 
 signals:
