@@ -45,6 +45,7 @@ void writeKey(const char *file, const char *key, const QVariant &value)
 } // namespace
 
 int SettingsStore::getLangType() { return readInt(AppConfigFile, "langType"); }
+bool SettingsStore::hasLangType() { return readKey(AppConfigFile, "langType").isValid(); }
 int SettingsStore::getType() { return readInt(AppConfigFile, "type"); }
 int SettingsStore::getMatrixId() { return readInt(UserDataFile, "id", -1); }
 int SettingsStore::getAudio() { return readInt(UserDataFile, "audio"); }

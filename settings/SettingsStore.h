@@ -12,6 +12,8 @@ public:
     static const char *const UserDataFile;
 
     static int getLangType();
+    // Whether a language was ever chosen (stored) in AppConfig.ini.
+    static bool hasLangType();
     static int getType();
     static int getMatrixId();
     static int getAudio();
