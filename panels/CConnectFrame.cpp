@@ -349,7 +349,7 @@ void CConnectFrame::retranslateUi()
     downAction->setText(tr("Down"));
     cardModel->setHorizontalHeaderLabels({QString(), tr("IP"), tr("Port"), tr("Alias")});
     resolutionGroup->setTitle(tr("Resolution"));
-    resolutionButton->setText(tr("Ok"));
+    resolutionButton->setText(tr("OK"));
     connectText = tr("Connect");
     disconnectText = tr("disconnect");
     // A button whose link is held keeps offering to close it.

@@ -401,7 +401,7 @@ void spliceframe::retranslate()
     rowLabel->setText(tr("Row"));
     columnGapLabel->setText(tr("Column Gap"));
     rowGapLabel->setText(tr("Row Gap"));
-    modelOkButton->setText(tr("Ok"));
+    modelOkButton->setText(tr("OK"));
     openButton->setText(tr("Open"));
     closeButton->setText(tr("Close"));
     physicalLabel->setText(tr("physical address"));

@@ -8,16 +8,20 @@
         <translation>正在等待裝置回應</translation>
     </message>
     <message>
-        <source>%1… %2 s</source>
-        <translation>%1… %2 秒</translation>
-    </message>
-    <message>
         <source>Waiting for the device</source>
         <translation>正在等待裝置</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1… %2 s of %3 s</source>
+        <translation>%1… %2 秒 / %3 秒</translation>
+    </message>
+    <message>
+        <source>Cancelled by the operator: %1.</source>
+        <translation>已由操作員取消：%1。</translation>
     </message>
 </context>
 <context>
@@ -27,7 +31,7 @@
         <translation>新值</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -86,23 +90,23 @@
         <translation>網路設定</translation>
     </message>
     <message>
-        <source>ip</source>
+        <source>IP</source>
         <translation>IP 位址</translation>
     </message>
     <message>
-        <source>port</source>
+        <source>Port</source>
         <translation>連接埠</translation>
     </message>
     <message>
-        <source>subnet</source>
+        <source>Subnet mask</source>
         <translation>子網路遮罩</translation>
     </message>
     <message>
-        <source>gateway</source>
+        <source>Gateway</source>
         <translation>閘道</translation>
     </message>
     <message>
-        <source>mac</source>
+        <source>MAC</source>
         <translation>MAC 位址</translation>
     </message>
     <message>
@@ -134,11 +138,11 @@
     <name>CConnectFrame</name>
     <message>
         <source>Com Setting</source>
-        <translation>串列埠設定</translation>
+        <translation>序列埠設定</translation>
     </message>
     <message>
         <source>Com</source>
-        <translation>串列埠</translation>
+        <translation>序列埠</translation>
     </message>
     <message>
         <source>Baud</source>
@@ -201,7 +205,7 @@
         <translation>輸出解析度</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -231,10 +235,6 @@
     <message>
         <source>Write</source>
         <translation>寫入</translation>
-    </message>
-    <message>
-        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes.</source>
-        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。</translation>
     </message>
     <message>
         <source>%1: the device did not answer.</source>
@@ -283,6 +283,30 @@
     <message>
         <source>Alias</source>
         <translation>別名</translation>
+    </message>
+    <message>
+        <source>the status read got no usable reply</source>
+        <translation>狀態讀取沒有得到可用的回覆</translation>
+    </message>
+    <message>
+        <source>the status read was cancelled by the operator</source>
+        <translation>狀態讀取已由操作員取消</translation>
+    </message>
+    <message>
+        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
+        <translation>網路卡清單無法寫入 %1（%2）；程式結束前會一直保留。</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
+        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。之後該網路卡的位址為 %2:%3。</translation>
+    </message>
+    <message>
+        <source>%1: cancelled by the operator; nothing was taken.</source>
+        <translation>%1：已由操作員取消，未取得任何內容。</translation>
+    </message>
+    <message>
+        <source>Remove the card %1 from the list? The device is not told.</source>
+        <translation>從清單中刪除網路卡 %1？裝置不會收到通知。</translation>
     </message>
 </context>
 <context>
@@ -353,7 +377,7 @@
         <translation>預設組名稱：</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -591,6 +615,13 @@
     </message>
 </context>
 <context>
+    <name>IpCardStore</name>
+    <message>
+        <source>the file could not be read and is kept as it is</source>
+        <translation>該檔案無法讀取，保持原樣</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
@@ -602,6 +633,10 @@
     <message>
         <source> (commands go here)</source>
         <translation>（命令送往此處）</translation>
+    </message>
+    <message>
+        <source>up, not answering: %1</source>
+        <translation>已連線，但無回應：%1</translation>
     </message>
 </context>
 <context>
@@ -665,10 +700,6 @@
         <translation>解析度：%1</translation>
     </message>
     <message>
-        <source>Inputs of outputs 1-16: %1</source>
-        <translation>輸出 1-16 的輸入：%1</translation>
-    </message>
-    <message>
         <source>entry %1</source>
         <translation>第 %1 項</translation>
     </message>
@@ -728,6 +759,22 @@
         <source>Not saved: %1 is out of range.</source>
         <translation>未儲存：%1 超出範圍。</translation>
     </message>
+    <message>
+        <source>Input%1</source>
+        <translation>輸入%1</translation>
+    </message>
+    <message>
+        <source>Output%1</source>
+        <translation>輸出%1</translation>
+    </message>
+    <message>
+        <source>Routes:</source>
+        <translation>路由：</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
 </context>
 <context>
     <name>RouteConfirmation</name>
@@ -769,6 +816,13 @@
     <message>
         <source>Not known: not read from the device, and no route sent.</source>
         <translation>未知：未從裝置讀取，也未傳送路由。</translation>
+    </message>
+</context>
+<context>
+    <name>SerialLink</name>
+    <message>
+        <source>the device was unplugged or is gone</source>
+        <translation>裝置已被拔除或已不存在</translation>
     </message>
 </context>
 <context>
@@ -903,7 +957,7 @@
         <translation>列間距</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -941,6 +995,22 @@
     <message>
         <source>rows and columns must be 1 to %1</source>
         <translation>列數和欄數必須為 1 到 %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Sent last by this panel: assumed, the device does not report it.</source>
+        <translation>本面板最後傳送的設定：推測值，裝置不回報。</translation>
+    </message>
+    <message>
+        <source>Turned displays, as the device reported: %1</source>
+        <translation>已旋轉的顯示器（裝置回報）：%1</translation>
+    </message>
+    <message>
+        <source>Turned displays, as this panel sent them (assumed, not read back): %1</source>
+        <translation>已旋轉的顯示器（本面板傳送，推測值，未回讀）：%1</translation>
     </message>
 </context>
 </TS>

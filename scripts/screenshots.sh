@@ -102,7 +102,7 @@ for field in Row Column; do
 done
 type_into edit "" "Row Gap" 10
 type_into edit "" "Column Gap" 10
-click_control button Ok "" # the first "Ok" on the map is the wall model's
+click_control button OK "" # the first "OK" on the map is the wall model's
 simulator_said "video wall: 2 rows x 2 columns"
 save wall
 

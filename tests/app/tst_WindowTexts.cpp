@@ -136,7 +136,7 @@ QWidget *squeezedControl(const QString &kind, QWidget *host)
         label->setWordWrap(true);
         control = label;
     } else if (kind == "roomy") {
-        control = new QPushButton(QStringLiteral("Ok"), host);
+        control = new QPushButton(QStringLiteral("OK"), host);
         control->setGeometry(0, 0, 120, 40);
         return control;
     } else {

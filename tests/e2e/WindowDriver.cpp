@@ -148,7 +148,7 @@ std::shared_ptr<bool> answerNextNameDialog(const QString &typed)
         *opened = true;
         const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
         QLineEdit *newField = fields.value(1);
-        QPushButton *ok = buttonWithText<QPushButton>(dialog, QStringLiteral("Ok"));
+        QPushButton *ok = buttonWithText<QPushButton>(dialog, QStringLiteral("OK"));
         if (!newField || !ok) {
             dialog->close();
             return;

@@ -59,5 +59,5 @@ private:
 };
 
 // Answers the next name dialog (matrix ID, rename, card alias): types into its "New" field after
-// clearing it and presses "Ok". The shared flag tells whether the dialog came up.
+// clearing it and presses "OK". The shared flag tells whether the dialog came up.
 std::shared_ptr<bool> answerNextNameDialog(const QString &typed);

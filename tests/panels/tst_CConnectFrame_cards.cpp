@@ -239,8 +239,8 @@ void tst_CConnectFrame_cards::setAliasNamesTheCurrentCard_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("named") << "Lobby" << "Ok" << "Lobby";
-    QTest::newRow("left empty gives the address") << "" << "Ok" << "192.168.1.170";
+    QTest::newRow("named") << "Lobby" << "OK" << "Lobby";
+    QTest::newRow("left empty gives the address") << "" << "OK" << "192.168.1.170";
     QTest::newRow("cancelled") << "Lobby" << "Cancel" << "Stage";
 }
 

@@ -113,7 +113,7 @@ void tst_CConnectFrame_serial::startsWithTheSavedPortAndBaud()
     QCOMPARE(resolutions, (QStringList{"1024*768@60HZ", "1280*800@60HZ", "1280*720@60HZ", "1920*1080@60HZ",
                                        "1920*1200@60HZ"}));
     QCOMPARE(ui->serialConnect()->text(), QString("Connect"));
-    QCOMPARE(ui->resolutionOk()->text(), QString("Ok"));
+    QCOMPARE(ui->resolutionOk()->text(), QString("OK"));
     QVERIFY(ui->portList()->isEnabled());
     QVERIFY(ui->baudList()->isEnabled());
     QVERIFY(!ui->setting()->isEnabled());

@@ -524,8 +524,8 @@ void tst_CSwitcherFrame::sourcesFollowNamesAndLanguage()
 {
     QVERIFY(readRoutes(mixedRoutes()));
     const QString longName = QStringLiteral("Main stage camera, left side");
-    rename("Input2", "Camera", "Ok");
-    rename("Input3", longName, "Ok");
+    rename("Input2", "Camera", "OK");
+    rename("Input3", longName, "OK");
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
 
@@ -626,7 +626,7 @@ void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting_data()
     QTest::addColumn<bool>("selectsMatrix");
     QTest::newRow("input signal") << "HDMI2" << true;
     QTest::newRow("DP signal") << "DP" << true;
-    QTest::newRow("splice model") << "Ok" << true;
+    QTest::newRow("splice model") << "OK" << true;
     QTest::newRow("address display") << "Open" << false;
     QTest::newRow("splice address") << "Turn" << false;
     QTest::newRow("audio") << "UA1" << false;
@@ -769,16 +769,16 @@ void tst_CSwitcherFrame::renameThroughTheDialog_data()
     QTest::addColumn<QString>("aliasAfter");
 
     // The default line names the box as it reads, counted from 1.
-    QTest::newRow("input accepted") << "Input1" << "Camera" << "Ok" << "Matrix In Alias" << "Input1"
+    QTest::newRow("input accepted") << "Input1" << "Camera" << "OK" << "Matrix In Alias" << "Input1"
                                     << "Input1" << "Camera" << "InputAlias/1" << "Camera";
-    QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "Ok" << "Matrix In Alias" << "4 Channels"
+    QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "OK" << "Matrix In Alias" << "4 Channels"
                                          << "4 Channels" << "Quad" << "InputAlias/5" << "Quad";
     QTest::newRow("output canceled") << "Output2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Output2"
                                      << "Output2" << "Output2" << "OutputAlias/2" << "输出通道 2";
     // The box's own default text gives the channel its default name back.
-    QTest::newRow("empty New field") << "Output5" << "" << "Ok" << "Matrix Out Alias" << "Output5"
+    QTest::newRow("empty New field") << "Output5" << "" << "OK" << "Matrix Out Alias" << "Output5"
                                      << "Output5" << "Output5" << "OutputAlias/5" << "输出通道 5";
-    QTest::newRow("default text typed") << "Output16" << "Output16" << "Ok" << "Matrix Out Alias" << "Output16"
+    QTest::newRow("default text typed") << "Output16" << "Output16" << "OK" << "Matrix Out Alias" << "Output16"
                                         << "Output16" << "Output16" << "OutputAlias/16" << "输出通道 16";
 }
 
@@ -814,9 +814,9 @@ void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
              0);
 
     // One dialog serves both kinds; each name is on disk as soon as the dialog closes.
-    QCOMPARE(rename("Input1", "Camera", "Ok").title, QString("Matrix In Alias"));
+    QCOMPARE(rename("Input1", "Camera", "OK").title, QString("Matrix In Alias"));
     QCOMPARE(aliasInFile("InputAlias/1").toString(), QString("Camera"));
-    QCOMPARE(rename("Output2", "Lobby", "Ok").title, QString("Matrix Out Alias"));
+    QCOMPARE(rename("Output2", "Lobby", "OK").title, QString("Matrix Out Alias"));
     QCOMPARE(aliasInFile("OutputAlias/2").toString(), QString("Lobby"));
     QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
     QVERIFY(box("Camera") && box("Lobby"));
@@ -857,7 +857,7 @@ void tst_CSwitcherFrame::renameSurvivesAKill()
 void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
 {
     const QString name = QStringLiteral("大厅 Ü ✓ 東");
-    rename("Output3", name, "Ok");
+    rename("Output3", name, "OK");
     QVERIFY(box(name));
     delete panel;
     QVERIFY(caseDir->read("AliasConfig.ini").contains(name.toUtf8()));
@@ -870,8 +870,8 @@ void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
 
 void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
 {
-    rename("Input1", "Camera", "Ok");
-    rename("Output16", "Stage", "Ok");
+    rename("Input1", "Camera", "OK");
+    rename("Output16", "Stage", "OK");
     QVERIFY(box("Camera") && box("Stage"));
 
     QEvent change(QEvent::LanguageChange);

@@ -289,7 +289,7 @@ void tst_spliceframe::spliceModelKeepsTheGapLimit()
     retype(field("Row Gap"), rowGap);
     retype(field("Column Gap"), columnGap);
     QSignalSpy refused(&OperatorNotice::instance(), SIGNAL(refused(QString)));
-    QCOMPARE(trafficOf(peer, [this] { clickButton(button("Ok")); }).toHex(' '), expected.toHex(' '));
+    QCOMPARE(trafficOf(peer, [this] { clickButton(button("OK")); }).toHex(' '), expected.toHex(' '));
     QCOMPARE(refused.count(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty())
         QCOMPARE(refused.at(0).at(0).toString(), refusal);
