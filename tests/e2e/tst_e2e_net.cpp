@@ -161,7 +161,7 @@ void tst_e2e_net::settingMovesTheCardAndTheLinkFollows()
     checkLinkShown(false); // the card takes its new address: the old link is given up
     QVERIFY(s.expect("network card set: address 127\\.0\\.0\\.9, mask 255\\.0\\.0\\.0, gateway 127\\.0\\.0\\.1"));
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.9:" + s.simPort()));
-    QCOMPARE(connection().row(0), (QStringList{"127.0.0.9", s.simPort(), ""})); // a new address, no name
+    QCOMPARE(connection().row(0), (QStringList{"127.0.0.9", s.simPort(), "Hall"})); // a new address, the same card
 
     connectNet(); // the upper checked card, at its new address
     routes = oneByOne(routes);
