@@ -30,3 +30,20 @@ void HeldLink::stopRetrying()
     statusDue = false;
     retryDelayMs = ReconnectFirstMs;
 }
+
+void HeldLink::oweReply(int size, int ms)
+{
+    owedBytes = ms > 0 ? size : 0;
+    owedUntil.setRemainingTime(qMax(ms, 0));
+}
+
+int HeldLink::takeOwed(int count)
+{
+    if (owedBytes == 0 || owedUntil.hasExpired()) {
+        owedBytes = 0;
+        return 0;
+    }
+    const int taken = qMin(owedBytes, count);
+    owedBytes -= taken;
+    return taken;
+}

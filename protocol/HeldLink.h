@@ -3,6 +3,7 @@
 #include "LinkEndpoint.h"
 #include "LinkStatus.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 class DeviceLink;
@@ -31,12 +32,15 @@ public:
     // Tries again this much later, the interval unchanged (the adapter was busy).
     void retryAfter(int ms);
     void stopRetrying();
+    // An answer of size bytes given up on may still arrive within ms; nothing owed with 0.
+    void oweReply(int size, int ms);
+    // How many of count bytes that just arrived belong to that answer (they are taken off it).
+    int takeOwed(int count);
 
     LinkStatus status;
     LinkEndpoint endpoint;
     bool routeRead = false;
     bool statusDue = false;  // reopened in the background: read the device's status
-    bool lateReply = false;  // a wait ended before its answer came: it may still arrive
     qint64 unasked = 0;      // bytes that arrived while no reply was awaited
 
 signals:
@@ -46,4 +50,6 @@ private:
     DeviceLink *transport;
     QTimer *retry;
     int retryDelayMs = ReconnectFirstMs;
+    int owedBytes = 0;
+    QDeadlineTimer owedUntil;
 };

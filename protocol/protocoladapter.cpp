@@ -18,9 +18,6 @@ constexpr int SerialLinkType = 0;
 constexpr int NetLinkType = 1;
 // While a reconnect is due during an operation, it is tried again this much later.
 constexpr int BusyRetryMs = 200;
-// A late answer is let in for at most this many quiet periods (a device that never stops talking
-// does not hold the next query up for longer).
-constexpr int LateReplyRounds = 20;
 
 } // namespace
 
@@ -166,7 +163,7 @@ bool protocoladapter::openLink(LinkKind kind, const LinkEndpoint &endpoint, int 
     h.endpoint = endpoint;
     h.status.target = endpoint.name(kind == LinkKind::Net);
     h.routeRead = false;
-    h.lateReply = false;
+    h.oweReply(0, 0);
     h.unasked = 0;
 
     bool done = false;
@@ -252,7 +249,7 @@ void protocoladapter::onLinkOpened(HeldLink *h)
         return; // an open the operator asked for: openLink handles it
     h->stopRetrying();
     h->statusDue = true;
-    h->lateReply = false;
+    h->oweReply(0, 0);
     h->unasked = 0;
     setState(*h, LinkState::Up); // the state change is the console's line: no notice besides
     QTimer::singleShot(0, this, [this] { doDeferredWork(); });
@@ -314,6 +311,10 @@ void protocoladapter::onLinkBytes(HeldLink *h, const QByteArray &bytes)
     else
         emit dataReceived(bytes);
     QByteArray rest = bytes;
+    // What is still owed to a query given up on comes first: it answers that query, not this one.
+    const int stale = h->takeOwed(rest.size());
+    h->unasked += stale;
+    rest.remove(0, stale);
     if (awaiting && awaitedLink == h->kind()) {
         const int room = awaitedSize - replyBuffer.size();
         replyBuffer += rest.left(room);
@@ -473,7 +474,6 @@ int protocoladapter::replyWaitMs(LinkKind kind, bool statusQuery) const
 QByteArray protocoladapter::exchange(LinkKind kind, const Step &query, int size, int waitMs, const QString &what)
 {
     HeldLink &h = held(kind);
-    settleLateReply(h);
     dropUnasked(h, query.echo);
     replyBuffer.clear();
     awaiting = true;
@@ -492,34 +492,23 @@ QByteArray protocoladapter::exchange(LinkKind kind, const Step &query, int size,
 
 QByteArray protocoladapter::awaitReply(HeldLink &h, int size, int waitMs, const QString &what)
 {
-    if (replyBuffer.size() < size && h.isUp()) {
-        LocalWait wait(waitMs);
-        replyWait = &wait;
-        if (!replyBuffer.isEmpty())
-            wait.finishAfter(ReplyQuietMs);
-        emit waitStarted(what, waitMs);
-        const LocalWait::End end = wait.exec();
-        emit waitEnded();
-        replyWait = nullptr;
-        // Given up before the whole answer came: the rest may still be on its way.
-        h.lateReply = end != LocalWait::End::Finished || replyBuffer.size() < size;
-    }
+    if (replyBuffer.size() >= size || !h.isUp())
+        return replyBuffer;
+    LocalWait wait(waitMs);
+    replyWait = &wait;
+    if (!replyBuffer.isEmpty())
+        wait.finishAfter(ReplyQuietMs);
+    emit waitStarted(what, waitMs);
+    QElapsedTimer clock;
+    clock.start();
+    const LocalWait::End end = wait.exec();
+    emit waitEnded();
+    replyWait = nullptr;
+    // An answer the operator stopped waiting for may still come within its own time: it must not
+    // be read as the next query's answer.
+    if (end == LocalWait::End::Cancelled && replyBuffer.isEmpty() && h.isUp())
+        h.oweReply(size, waitMs - int(clock.elapsed()));
     return replyBuffer;
-}
-
-// After a wait given up on, the answer may still come: it is let in and dropped as unasked
-// before the next query, so it is never read as that query's reply.
-void protocoladapter::settleLateReply(HeldLink &h)
-{
-    if (!h.lateReply || !h.isUp())
-        return;
-    h.lateReply = false;
-    qint64 before = -1;
-    for (int round = 0; round < LateReplyRounds && h.unasked != before && h.isUp(); ++round) {
-        before = h.unasked;
-        LocalWait quiet(ReplyQuietMs);
-        quiet.exec();
-    }
 }
 
 bool protocoladapter::readStatus()

@@ -180,7 +180,6 @@ private:
     // ReplyQuietMs of silence after the last byte; empty when nothing came.
     QByteArray exchange(LinkKind kind, const Step &query, int size, int waitMs, const QString &what);
     QByteArray awaitReply(HeldLink &h, int size, int waitMs, const QString &what);
-    void settleLateReply(HeldLink &h);
     void dropUnasked(HeldLink &h, const QString &before);
     int replyWaitMs(LinkKind kind, bool statusQuery) const;
     bool readStatusOn(LinkKind kind);
