@@ -30,10 +30,14 @@ signals:
 
 private:
     void onReadyRead();
+    // Hands on every whole line read so far; false once the client was dropped.
+    bool handOnLines();
+    bool refuseLongLine();
     void onGone();
 
     QIODevice *socket;
     QString peer;
     QByteArray partial;
     bool closing = false;
+    bool goneSignalled = false;
 };

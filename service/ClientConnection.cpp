@@ -1,0 +1,103 @@
+#include "ClientConnection.h"
+
+#include "ServiceLimits.h"
+#include "ServiceLog.h"
+
+#include <QAbstractSocket>
+#include <QIODevice>
+#include <QLocalSocket>
+
+ClientConnection::ClientConnection(QIODevice *socket, const QString &peerName, QObject *parent)
+    : QObject(parent), socket(socket), peer(peerName)
+{
+    socket->setParent(this);
+    // The socket's own buffer stops at the limit too, so a flood waits in the kernel, not here.
+    if (auto *tcp = qobject_cast<QAbstractSocket *>(socket)) {
+        tcp->setReadBufferSize(ServiceLimits::MaxUnreadInput);
+        connect(tcp, &QAbstractSocket::disconnected, this, &ClientConnection::onGone);
+    } else if (auto *local = qobject_cast<QLocalSocket *>(socket)) {
+        local->setReadBufferSize(ServiceLimits::MaxUnreadInput);
+        connect(local, &QLocalSocket::disconnected, this, &ClientConnection::onGone);
+    }
+    connect(socket, &QIODevice::readyRead, this, &ClientConnection::onReadyRead);
+    // Bytes that came with the connection, before anyone listened.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &ClientConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+ClientConnection::~ClientConnection() = default;
+
+bool ClientConnection::isOpen() const
+{
+    return !closing && socket->isOpen();
+}
+
+bool ClientConnection::send(const QByteArray &bytes)
+{
+    if (!isOpen())
+        return false;
+    if (socket->bytesToWrite() + bytes.size() > ServiceLimits::MaxUnsentOutput) {
+        drop(QStringLiteral("it does not read what it is sent (%1 bytes unsent)").arg(socket->bytesToWrite()));
+        return false;
+    }
+    return socket->write(bytes) == bytes.size();
+}
+
+void ClientConnection::drop(const QString &why)
+{
+    if (closing)
+        return;
+    qCWarning(lcService).noquote() << "dropped" << peer << "because" << why;
+    if (auto *tcp = qobject_cast<QAbstractSocket *>(socket))
+        tcp->abort();
+    else if (auto *local = qobject_cast<QLocalSocket *>(socket))
+        local->abort();
+    else
+        socket->close();
+    onGone();
+}
+
+void ClientConnection::onReadyRead()
+{
+    while (!closing && socket->bytesAvailable() > 0) {
+        partial += socket->read(ServiceLimits::MaxUnreadInput - partial.size());
+        if (!handOnLines())
+            return;
+    }
+}
+
+bool ClientConnection::handOnLines()
+{
+    int start = 0;
+    for (int end = partial.indexOf('\n'); end >= 0 && !closing; end = partial.indexOf('\n', start)) {
+        QByteArray line = partial.mid(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > ServiceLimits::MaxLineLength)
+            return refuseLongLine();
+        emit lineReceived(line);
+    }
+    partial.remove(0, start);
+    if (partial.size() > ServiceLimits::MaxLineLength)
+        return refuseLongLine();
+    return !closing;
+}
+
+bool ClientConnection::refuseLongLine()
+{
+    partial.clear();
+    drop(QStringLiteral("it sent a line longer than %1 bytes").arg(ServiceLimits::MaxLineLength));
+    return false;
+}
+
+void ClientConnection::onGone()
+{
+    if (goneSignalled)
+        return;
+    goneSignalled = true;
+    closing = true;
+    qCDebug(lcService).noquote() << peer << "went away";
+    emit gone();
+    deleteLater();
+}
