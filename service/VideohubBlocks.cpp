@@ -1,27 +1,11 @@
 #include "VideohubBlocks.h"
 
 #include "MatrixState.h"
+#include "VideohubHeaders.h"
 
 #include "settings/DeviceFacts.h"
 
 namespace {
-
-struct HeaderName
-{
-    VideohubBlock block;
-    const char *text;
-};
-
-const HeaderName Headers[] = {
-    {VideohubBlock::Preamble, "PROTOCOL PREAMBLE:"},
-    {VideohubBlock::Device, "VIDEOHUB DEVICE:"},
-    {VideohubBlock::InputLabels, "INPUT LABELS:"},
-    {VideohubBlock::OutputLabels, "OUTPUT LABELS:"},
-    {VideohubBlock::Routing, "VIDEO OUTPUT ROUTING:"},
-    {VideohubBlock::Locks, "VIDEO OUTPUT LOCKS:"},
-    {VideohubBlock::Ping, "PING:"},
-    {VideohubBlock::EndPrelude, "END PRELUDE:"},
-};
 
 QList<int> portsBelow(int count)
 {
@@ -32,24 +16,6 @@ QList<int> portsBelow(int count)
 }
 
 } // namespace
-
-QByteArray VideohubBlocks::header(VideohubBlock which)
-{
-    for (const HeaderName &h : Headers) {
-        if (h.block == which)
-            return h.text;
-    }
-    return QByteArray();
-}
-
-std::optional<VideohubBlock> VideohubBlocks::fromHeader(const QByteArray &line)
-{
-    for (const HeaderName &h : Headers) {
-        if (line == h.text)
-            return h.block;
-    }
-    return std::nullopt;
-}
 
 QByteArray VideohubBlocks::ack()
 {
@@ -156,7 +122,7 @@ QList<int> VideohubBlocks::allOutputs()
 
 QByteArray VideohubBlocks::block(VideohubBlock which, const QList<QByteArray> &items)
 {
-    QByteArray text = header(which) + '\n';
+    QByteArray text = VideohubHeaders::name(which) + '\n';
     for (const QByteArray &item : items)
         text += item + '\n';
     return text + '\n';

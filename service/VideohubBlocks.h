@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <optional>
-
 class MatrixState;
 
 // The Videohub protocol's blocks as this service writes them, from the shared state: a header,
@@ -17,9 +15,6 @@ public:
     static constexpr const char *ProtocolVersion = "2.3";
     // What controllers show as the model.
     static constexpr const char *ModelName = "Matrix Controller HDMI matrix";
-
-    static QByteArray header(VideohubBlock block);
-    static std::optional<VideohubBlock> fromHeader(const QByteArray &line);
 
     static QByteArray ack();
     static QByteArray nak();

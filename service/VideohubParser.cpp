@@ -1,7 +1,7 @@
 #include "VideohubParser.h"
 
 #include "ServiceLimits.h"
-#include "VideohubBlocks.h"
+#include "VideohubHeaders.h"
 #include "VideohubItems.h"
 
 #include "settings/DeviceFacts.h"
@@ -49,7 +49,7 @@ void VideohubParser::startBlock(const QByteArray &line, bool tooLong)
     // A line between blocks is a header when it ends with a colon; any other is skipped.
     if (tooLong || !line.endsWith(':'))
         return;
-    const auto known = VideohubBlocks::fromHeader(line);
+    const auto known = VideohubHeaders::find(line);
     place = known ? Place::InBlock : Place::InIgnoredBlock;
     block = known.value_or(VideohubBlock::Ping);
     items.clear();
