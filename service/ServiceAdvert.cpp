@@ -16,11 +16,16 @@ ServiceAdvert::~ServiceAdvert()
     withdraw();
 }
 
+bool ServiceAdvert::responderRunning()
+{
+    return KDNSSD::ServiceBrowser::isAvailable() == KDNSSD::ServiceBrowser::Working;
+}
+
 void ServiceAdvert::advertise(const QString &name, quint16 port)
 {
     withdraw();
     // Asking the responder when there is none would only fail later: say so at once.
-    if (KDNSSD::ServiceBrowser::isAvailable() != KDNSSD::ServiceBrowser::Working) {
+    if (!responderRunning()) {
         QTimer::singleShot(0, this, [this] { notAdvertised(QStringLiteral("no mDNS responder (Avahi) is running")); });
         return;
     }

@@ -18,6 +18,8 @@ public:
     static constexpr const char *ServiceType = "_blackmagic._tcp";
 
     explicit ServiceAdvert(QObject *parent = nullptr);
+    // Whether an mDNS responder answers on this machine.
+    static bool responderRunning();
     ~ServiceAdvert() override;
 
     // Advertises name at port (replacing an earlier advert); the answer comes as advertised().
