@@ -4,6 +4,7 @@
 #include "app/NoticeLabel.h"
 #include "panels/CAliasSetting.h"
 #include "panels/OperatorNotice.h"
+#include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 
@@ -147,6 +148,7 @@ void CTitleFrame::slotActionSetID()
         return;
     settings.id = idDialog->value().toInt(nullptr, 10); // the dialog took only a number
     SettingsStore::setMatrixId(settings.id);
+    protocoladapter::getInstance().setMatrixId(settings.id);
 }
 
 QString CTitleFrame::matrixIdProblem(const QString &text)

@@ -10,13 +10,17 @@ static_assert(int(Preset::Signal::Hdmi1) == 1 && int(Preset::Signal::Hdmi4) == 4
 
 PresetRecall::Outcome PresetRecall::recall(const Preset &preset)
 {
-    protocoladapter &adapter = protocoladapter::getInstance();
+    return recall(preset, protocoladapter::getInstance());
+}
+
+PresetRecall::Outcome PresetRecall::recall(const Preset &preset, protocoladapter &adapter)
+{
     if (!adapter.isConnected())
         return Outcome::NoLink;
     int unsent = 0;
     const QMetaObject::Connection counting =
         QObject::connect(&adapter, &protocoladapter::sendFailed, [&unsent](const QString &, const QString &) { ++unsent; });
-    sendWall(preset);
+    sendWall(preset, adapter);
     if (preset.audio != 0)
         adapter.switchAudio(preset.audio);
     if (preset.resolution != Preset::NoResolution)
@@ -27,9 +31,8 @@ PresetRecall::Outcome PresetRecall::recall(const Preset &preset)
     return unsent == 0 && adapter.isConnected() ? Outcome::Sent : Outcome::Incomplete;
 }
 
-void PresetRecall::sendWall(const Preset &preset)
+void PresetRecall::sendWall(const Preset &preset, protocoladapter &adapter)
 {
-    protocoladapter &adapter = protocoladapter::getInstance();
     if (preset.signal == Preset::Signal::Dp)
         adapter.selectDpSignal();
     else if (preset.signal != Preset::Signal::None)

@@ -28,59 +28,57 @@ constexpr int RoutesOffset = 5;
 constexpr int OneByOneOutputs = 4;
 // While a reconnect is due during an operation, it is tried again this much later.
 constexpr int BusyRetryMs = 200;
-
-// Commands typed with a leading "0" lose it; with matrix ID 0 every capital "D" goes as well.
-QString withIdRules(QString command)
-{
-    if (command.startsWith(QLatin1Char('0')))
-        command.remove(0, 1);
-    if (settingsSnapshot().id == 0)
-        command.remove(QLatin1Char('D'), Qt::CaseSensitive);
-    return command;
-}
-
-QByteArray withIdRules(QByteArray bytes)
-{
-    if (bytes.startsWith('0'))
-        bytes.remove(0, 1);
-    if (settingsSnapshot().id == 0)
-        bytes.replace("D", "");
-    return bytes;
-}
+// A late answer is let in for at most this many quiet periods (a device that never stops talking
+// does not hold the next query up for longer).
+constexpr int LateReplyRounds = 20;
 
 } // namespace
 
 protocoladapter &protocoladapter::getInstance()
 {
-    static protocoladapter instance;
-    return instance;
+    static protocoladapter *instance = [] {
+        // Unparented: the panels' device lives until the process ends.
+        auto *adapter = new protocoladapter;
+        adapter->setMatrixId(settingsSnapshot().id);
+        return adapter;
+    }();
+    return *instance;
 }
 
-protocoladapter::protocoladapter() : builder(new CommandBuilder)
+protocoladapter::protocoladapter(QObject *parent) : QObject(parent), builder(new CommandBuilder)
 {
     qRegisterMetaType<LinkStatus>();
-    setUpSlot(serial, LinkKind::Serial);
-    setUpSlot(net, LinkKind::Net);
+    for (LinkKind kind : {LinkKind::Serial, LinkKind::Net})
+        holdLink(LinkFactory::create(kind, nullptr));
     for (int k = 0; k < CommandBuilder::OutputCount; ++k)
         routeTable.insert(k, 0);
 }
 
-// The links and the builder live until the process ends.
-protocoladapter::~protocoladapter() = default;
-
-void protocoladapter::setUpSlot(Slot &s, LinkKind kind)
+protocoladapter::~protocoladapter()
 {
-    // Unparented, like the adapter's other parts: they live until the process ends.
-    s.link = LinkFactory::create(kind, nullptr);
-    s.status.kind = kind;
-    s.retry = new QTimer;
-    s.retry->setSingleShot(true);
-    DeviceLink *link = s.link;
-    connect(link, &DeviceLink::opened, this, [this, link] { onLinkOpened(link); });
-    connect(link, &DeviceLink::openFailed, this, [this, link](const QString &r) { onLinkOpenFailed(link, r); });
-    connect(link, &DeviceLink::lost, this, [this, link](const QString &r) { onLinkLost(link, r); });
-    connect(link, &DeviceLink::bytesReceived, this, [this, link](const QByteArray &b) { onLinkBytes(link, b); });
-    connect(s.retry, &QTimer::timeout, this, [this, kind] { onReconnectTimer(kind); });
+    delete builder;
+}
+
+void protocoladapter::holdLink(DeviceLink *link)
+{
+    HeldLink *old = links.value(link->kind(), nullptr);
+    if (old) {
+        old->link()->close();
+        old->deleteLater();
+    }
+    auto *h = new HeldLink(link, this);
+    links.insert(link->kind(), h);
+    connectHeld(h);
+}
+
+void protocoladapter::connectHeld(HeldLink *h)
+{
+    DeviceLink *link = h->link();
+    connect(link, &DeviceLink::opened, this, [this, h] { onLinkOpened(h); });
+    connect(link, &DeviceLink::openFailed, this, [this, h](const QString &r) { onLinkOpenFailed(h, r); });
+    connect(link, &DeviceLink::lost, this, [this, h](const QString &r) { onLinkLost(h, r); });
+    connect(link, &DeviceLink::bytesReceived, this, [this, h](const QByteArray &b) { onLinkBytes(h, b); });
+    connect(h, &HeldLink::retryDue, this, [this, h] { onReconnectDue(h); });
 }
 
 bool protocoladapter::isConnected() const { return isUp(LinkKind::Serial) || isUp(LinkKind::Net); }
@@ -90,18 +88,18 @@ bool protocoladapter::isNetLinkUp() const { return isUp(LinkKind::Net); }
 
 QString protocoladapter::linkErrorString() const
 {
-    const Slot &s = slot(linkType == NetLinkType ? LinkKind::Net : LinkKind::Serial);
-    return s.status.reason.isEmpty() ? s.link->errorText() : s.status.reason;
+    const HeldLink &h = held(linkType == NetLinkType ? LinkKind::Net : LinkKind::Serial);
+    return h.status.reason.isEmpty() ? h.link()->errorText() : h.status.reason;
 }
 
 bool protocoladapter::lastRouteReplyRead() const
 {
-    return slot(commandLink()).routeRead;
+    return held(commandLink()).routeRead;
 }
 
 LinkStatus protocoladapter::linkStatus(LinkKind kind) const
 {
-    return slot(kind).status;
+    return held(kind).status;
 }
 
 LinkKind protocoladapter::commandLink() const
@@ -117,10 +115,10 @@ void protocoladapter::setAutoReconnect(bool on)
     reconnectEnabled = on;
     if (on)
         return;
-    for (Slot *s : {&serial, &net}) {
-        if (s->status.state == LinkState::Reconnecting) {
-            stopReconnect(*s);
-            setState(*s, LinkState::Lost, s->status.reason);
+    for (HeldLink *h : qAsConst(links)) {
+        if (h->status.state == LinkState::Reconnecting) {
+            h->stopRetrying();
+            setState(*h, LinkState::Lost, h->status.reason);
         }
     }
 }
@@ -141,52 +139,73 @@ QString protocoladapter::toHexString(const QByteArray &bytes)
     return HexText::toHexString(bytes);
 }
 
+// Commands typed with a leading "0" lose it; with matrix ID 0 every capital "D" goes as well.
+QString protocoladapter::withIdRules(QString command) const
+{
+    if (command.startsWith(QLatin1Char('0')))
+        command.remove(0, 1);
+    if (matrixIdValue == 0)
+        command.remove(QLatin1Char('D'), Qt::CaseSensitive);
+    return command;
+}
+
+QByteArray protocoladapter::withIdRules(QByteArray bytes) const
+{
+    if (bytes.startsWith('0'))
+        bytes.remove(0, 1);
+    if (matrixIdValue == 0)
+        bytes.replace("D", "");
+    return bytes;
+}
+
 // ---- link state -------------------------------------------------------------------------------
 
-void protocoladapter::setState(Slot &s, LinkState state, const QString &reason)
+void protocoladapter::setState(HeldLink &h, LinkState state, const QString &reason)
 {
-    s.status.state = state;
-    s.status.reason = reason;
-    emit linkStateChanged(s.status);
+    h.status.state = state;
+    h.status.reason = reason;
+    emit linkStateChanged(h.status);
 }
 
 bool protocoladapter::openLink(LinkKind kind, const LinkEndpoint &endpoint, int timeoutMs)
 {
-    Slot &s = slot(kind);
-    stopReconnect(s);
-    s.link->close();
-    s.endpoint = endpoint;
-    s.status.target = endpoint.name(kind == LinkKind::Net);
-    s.routeRead = false;
-    s.unasked = 0;
+    HeldLink &h = held(kind);
+    DeviceLink *link = h.link();
+    h.stopRetrying();
+    link->close();
+    h.endpoint = endpoint;
+    h.status.target = endpoint.name(kind == LinkKind::Net);
+    h.routeRead = false;
+    h.lateReply = false;
+    h.unasked = 0;
 
     bool done = false;
     QString failure;
     LocalWait wait(timeoutMs);
-    const auto ok = connect(s.link, &DeviceLink::opened, &wait, [&] { done = true; wait.finish(); });
-    const auto bad = connect(s.link, &DeviceLink::openFailed, &wait, [&](const QString &why) {
+    const auto ok = connect(link, &DeviceLink::opened, &wait, [&] { done = true; wait.finish(); });
+    const auto bad = connect(link, &DeviceLink::openFailed, &wait, [&](const QString &why) {
         failure = why;
         done = true;
         wait.finish();
     });
-    s.status.state = LinkState::Closed; // the handlers of the reconnect stay out of this attempt
-    s.link->open(endpoint);
+    h.status.state = LinkState::Closed; // the handlers of the reconnect stay out of this attempt
+    link->open(endpoint);
     if (!done) {
-        emit waitStarted(tr("Connecting to %1").arg(s.status.target), timeoutMs);
+        emit waitStarted(tr("Connecting to %1").arg(h.status.target), timeoutMs);
         if (wait.exec() == LocalWait::End::TimedOut)
             failure = tr("no answer within %1 ms").arg(timeoutMs);
         emit waitEnded();
     }
     disconnect(ok);
     disconnect(bad);
-    if (!s.link->isOpen()) {
-        s.link->close();
+    if (!link->isOpen()) {
+        link->close();
         qCDebug(lcMatrix) << failure;
-        setState(s, LinkState::Failed, failure.isEmpty() ? s.link->errorText() : failure);
+        setState(h, LinkState::Failed, failure.isEmpty() ? link->errorText() : failure);
         return false;
     }
     lastOpened = kind;
-    setState(s, LinkState::Up);
+    setState(h, LinkState::Up);
     return true;
 }
 
@@ -198,8 +217,9 @@ bool protocoladapter::openSerial(const QString &portName, const QString &baud)
 
 bool protocoladapter::closeSerial()
 {
-    stopReconnect(serial);
-    serial.link->close();
+    HeldLink &serial = held(LinkKind::Serial);
+    serial.stopRetrying();
+    serial.link()->close();
     serial.routeRead = false;
     setState(serial, LinkState::Closed);
     for (auto it = routeTable.begin(); it != routeTable.end(); ++it)
@@ -215,96 +235,80 @@ bool protocoladapter::connectNet(const QString &ip, const QString &port)
 
 bool protocoladapter::disconnectNet()
 {
-    stopReconnect(net);
-    if (net.link->isOpen()) {
+    HeldLink &net = held(LinkKind::Net);
+    DeviceLink *link = net.link();
+    net.stopRetrying();
+    if (link->isOpen()) {
         LocalWait wait(DisconnectWaitMs);
-        const auto closed = connect(net.link, &DeviceLink::closed, &wait, &LocalWait::finish);
+        const auto closed = connect(link, &DeviceLink::closed, &wait, &LocalWait::finish);
         replyWait = &wait;
         emit waitStarted(tr("Closing the link to %1").arg(net.status.target), DisconnectWaitMs);
-        net.link->closeGracefully();
+        link->closeGracefully();
         wait.exec();
         emit waitEnded();
         replyWait = nullptr;
         disconnect(closed);
     }
-    net.link->close(); // a peer that never confirmed is cut off
-    qCDebug(lcMatrix) << "断开成功 XXXXXXXXXXXXXXXXXXXXXXXXXX";
+    link->close(); // a peer that never confirmed is cut off
     net.routeRead = false;
     setState(net, LinkState::Closed);
     return false;
 }
 
-void protocoladapter::onLinkOpened(DeviceLink *link)
+void protocoladapter::onLinkOpened(HeldLink *h)
 {
-    Slot &s = slotOf(link);
-    if (s.status.state != LinkState::Reconnecting)
+    if (h->status.state != LinkState::Reconnecting)
         return; // an open the operator asked for: openLink handles it
-    s.retryDelayMs = ReconnectFirstMs;
-    s.statusDue = true;
-    s.unasked = 0;
-    setState(s, LinkState::Up); // the state change is the console's line: no notice besides
+    h->stopRetrying();
+    h->statusDue = true;
+    h->lateReply = false;
+    h->unasked = 0;
+    setState(*h, LinkState::Up); // the state change is the console's line: no notice besides
     QTimer::singleShot(0, this, [this] { doDeferredWork(); });
 }
 
-void protocoladapter::onLinkOpenFailed(DeviceLink *link, const QString &reason)
+void protocoladapter::onLinkOpenFailed(HeldLink *h, const QString &reason)
 {
-    Slot &s = slotOf(link);
-    if (s.status.state != LinkState::Reconnecting)
+    if (h->status.state != LinkState::Reconnecting)
         return;
     qCDebug(lcMatrix) << "reconnect failed:" << reason;
-    scheduleReconnect(s);
+    h->retrySoon(false);
 }
 
-void protocoladapter::onLinkLost(DeviceLink *link, const QString &reason)
+void protocoladapter::onLinkLost(HeldLink *h, const QString &reason)
 {
-    Slot &s = slotOf(link);
-    if (s.status.state != LinkState::Up)
+    if (h->status.state != LinkState::Up)
         return;
-    s.routeRead = false;
-    setState(s, LinkState::Lost, reason); // the state change carries the reason to the console
-    if (awaiting && awaitedLink == s.status.kind && replyWait)
+    h->routeRead = false;
+    setState(*h, LinkState::Lost, reason); // the state change carries the reason to the console
+    if (awaiting && awaitedLink == h->kind() && replyWait)
         replyWait->finish(); // nothing more can come: no answer
     if (!reconnectEnabled)
         return;
-    s.retryDelayMs = ReconnectFirstMs;
-    setState(s, LinkState::Reconnecting, reason);
-    s.retry->start(s.retryDelayMs);
+    setState(*h, LinkState::Reconnecting, reason);
+    h->retrySoon(true);
 }
 
-void protocoladapter::stopReconnect(Slot &s)
+void protocoladapter::onReconnectDue(HeldLink *h)
 {
-    s.retry->stop();
-    s.statusDue = false;
-    s.retryDelayMs = ReconnectFirstMs;
-}
-
-void protocoladapter::scheduleReconnect(Slot &s)
-{
-    s.retryDelayMs = qMin(s.retryDelayMs * 2, int(ReconnectLongestMs));
-    s.retry->start(s.retryDelayMs);
-}
-
-void protocoladapter::onReconnectTimer(LinkKind kind)
-{
-    Slot &s = slot(kind);
-    if (s.status.state != LinkState::Reconnecting)
+    if (h->status.state != LinkState::Reconnecting)
         return;
     if (busy) { // never in the middle of an operation
-        s.retry->start(BusyRetryMs);
+        h->retryAfter(BusyRetryMs);
         return;
     }
-    qCDebug(lcMatrix) << "reconnecting" << s.status.target;
-    s.link->open(s.endpoint); // asynchronous: onLinkOpened or onLinkOpenFailed follows
+    qCDebug(lcMatrix) << "reconnecting" << h->status.target;
+    h->link()->open(h->endpoint); // asynchronous: onLinkOpened or onLinkOpenFailed follows
 }
 
 void protocoladapter::doDeferredWork()
 {
     if (busy)
         return; // leaveOperation calls again
-    for (Slot *s : {&serial, &net}) {
-        if (s->statusDue && s->status.state == LinkState::Up) {
-            s->statusDue = false;
-            readStatusOn(s->status.kind);
+    for (HeldLink *h : qAsConst(links)) {
+        if (h->statusDue && h->isUp()) {
+            h->statusDue = false;
+            readStatusOn(h->kind());
             return; // the next one after this operation
         }
     }
@@ -312,12 +316,14 @@ void protocoladapter::doDeferredWork()
 
 // ---- bytes in --------------------------------------------------------------------------------
 
-void protocoladapter::onLinkBytes(DeviceLink *link, const QByteArray &bytes)
+void protocoladapter::onLinkBytes(HeldLink *h, const QByteArray &bytes)
 {
-    emit dataReceived(bytes);
-    Slot &s = slotOf(link);
+    if (writing)
+        heldBack << bytes; // reported once the command that went before it is
+    else
+        emit dataReceived(bytes);
     QByteArray rest = bytes;
-    if (awaiting && awaitedLink == s.status.kind) {
+    if (awaiting && awaitedLink == h->kind()) {
         const int room = awaitedSize - replyBuffer.size();
         replyBuffer += rest.left(room);
         rest.remove(0, qMin(room, rest.size()));
@@ -328,15 +334,23 @@ void protocoladapter::onLinkBytes(DeviceLink *link, const QByteArray &bytes)
                 replyWait->finishAfter(ReplyQuietMs);
         }
     }
-    s.unasked += rest.size(); // only counted: nothing unasked is kept
+    h->unasked += rest.size(); // only counted: nothing unasked is kept
 }
 
-void protocoladapter::dropUnasked(Slot &s, const QString &before)
+void protocoladapter::releaseHeldBack()
 {
-    if (s.unasked == 0)
+    const QList<QByteArray> bytes = heldBack;
+    heldBack.clear();
+    for (const QByteArray &b : bytes)
+        emit dataReceived(b);
+}
+
+void protocoladapter::dropUnasked(HeldLink &h, const QString &before)
+{
+    if (h.unasked == 0)
         return;
-    emit linkNotice(tr("%1 bytes the device sent unasked dropped before %2").arg(s.unasked).arg(before));
-    s.unasked = 0;
+    emit linkNotice(tr("%1 bytes the device sent unasked dropped before %2").arg(h.unasked).arg(before));
+    h.unasked = 0;
 }
 
 // ---- bytes out -------------------------------------------------------------------------------
@@ -367,11 +381,12 @@ void protocoladapter::leaveOperation()
 {
     busy = false;
     QTimer::singleShot(0, this, [this] { doDeferredWork(); });
+    emit idle();
 }
 
 QString protocoladapter::whyNotUp(LinkKind kind) const
 {
-    const LinkStatus &st = slot(kind).status;
+    const LinkStatus &st = held(kind).status;
     switch (st.state) {
     case LinkState::Lost:
     case LinkState::Reconnecting:
@@ -385,36 +400,47 @@ QString protocoladapter::whyNotUp(LinkKind kind) const
 
 bool protocoladapter::writeStep(LinkKind kind, const Step &step, QString &reason)
 {
-    Slot &s = slot(kind);
-    if (!isUp(kind) || !s.link->write(step.bytes)) {
-        reason = isUp(kind) ? s.link->errorText() : whyNotUp(kind);
+    HeldLink &h = held(kind);
+    if (!h.isUp() || !h.link()->write(step.bytes)) {
+        reason = h.isUp() ? h.link()->errorText() : whyNotUp(kind);
         return false;
     }
-    if (s.link->pendingBytes() > 0) {
-        LocalWait wait(WriteWaitMs);
-        const auto drained = connect(s.link, &DeviceLink::drained, &wait, &LocalWait::finish);
-        const auto lost = connect(s.link, &DeviceLink::lost, &wait, &LocalWait::finish);
-        wait.exec();
-        disconnect(drained);
-        disconnect(lost);
-    }
-    if (!isUp(kind)) {
+    waitForDrain(h);
+    if (!h.isUp()) {
         reason = whyNotUp(kind);
         return false;
     }
     return true;
 }
 
+void protocoladapter::waitForDrain(HeldLink &h)
+{
+    if (h.link()->pendingBytes() == 0)
+        return;
+    LocalWait wait(WriteWaitMs);
+    const auto drained = connect(h.link(), &DeviceLink::drained, &wait, &LocalWait::finish);
+    const auto lost = connect(h.link(), &DeviceLink::lost, &wait, &LocalWait::finish);
+    wait.exec();
+    disconnect(drained);
+    disconnect(lost);
+}
+
 bool protocoladapter::runSteps(LinkKind kind, const QList<Step> &steps)
 {
     for (int i = 0; i < steps.size(); ++i) {
         QString reason;
-        if (!writeStep(kind, steps.at(i), reason)) {
+        writing = true;
+        const bool written = writeStep(kind, steps.at(i), reason);
+        writing = false;
+        if (!written) {
+            releaseHeldBack();
             for (int j = i; j < steps.size(); ++j)
                 emit sendFailed(steps.at(j).echo, reason);
             return false;
         }
+        emit bytesSent(steps.at(i).bytes);
         emit sendData(steps.at(i).echo);
+        releaseHeldBack(); // a reply is never reported before the command that asked for it
         pause(steps.at(i).pauseMs);
     }
     return true;
@@ -455,7 +481,9 @@ int protocoladapter::replyWaitMs(LinkKind kind, bool statusQuery) const
 
 QByteArray protocoladapter::exchange(LinkKind kind, const Step &query, int size, int waitMs, const QString &what)
 {
-    dropUnasked(slot(kind), query.echo);
+    HeldLink &h = held(kind);
+    settleLateReply(h);
+    dropUnasked(h, query.echo);
     replyBuffer.clear();
     awaiting = true;
     awaitedLink = kind;
@@ -464,44 +492,78 @@ QByteArray protocoladapter::exchange(LinkKind kind, const Step &query, int size,
         awaiting = false;
         return QByteArray();
     }
-    if (replyBuffer.size() < size && isUp(kind)) {
+    const QByteArray reply = awaitReply(h, size, waitMs, what);
+    awaiting = false;
+    if (!reply.isEmpty())
+        qCDebug(lcMatrix) << "in    " << reply.toHex();
+    return reply;
+}
+
+QByteArray protocoladapter::awaitReply(HeldLink &h, int size, int waitMs, const QString &what)
+{
+    if (replyBuffer.size() < size && h.isUp()) {
         LocalWait wait(waitMs);
         replyWait = &wait;
         if (!replyBuffer.isEmpty())
             wait.finishAfter(ReplyQuietMs);
         emit waitStarted(what, waitMs);
-        wait.exec();
+        const LocalWait::End end = wait.exec();
         emit waitEnded();
         replyWait = nullptr;
+        // Given up before the whole answer came: the rest may still be on its way.
+        h.lateReply = end != LocalWait::End::Finished || replyBuffer.size() < size;
     }
-    awaiting = false;
-    if (!replyBuffer.isEmpty())
-        qCDebug(lcMatrix) << "in    " << replyBuffer.toHex();
     return replyBuffer;
 }
 
-void protocoladapter::readStatus()
+// After a wait given up on, the answer may still come: it is let in and dropped as unasked
+// before the next query, so it is never read as that query's reply.
+void protocoladapter::settleLateReply(HeldLink &h)
 {
-    readStatusOn(commandLink());
+    if (!h.lateReply || !h.isUp())
+        return;
+    h.lateReply = false;
+    qint64 before = -1;
+    for (int round = 0; round < LateReplyRounds && h.unasked != before && h.isUp(); ++round) {
+        before = h.unasked;
+        LocalWait quiet(ReplyQuietMs);
+        quiet.exec();
+    }
 }
 
-void protocoladapter::readStatusOn(LinkKind kind)
+bool protocoladapter::readStatus()
+{
+    return readStatusOn(commandLink());
+}
+
+bool protocoladapter::readRoutes()
+{
+    const Step query = frameStep(builder->statusQueryFrame(CommandBuilder::RouteQuery), 0);
+    if (!enterOperation({query}))
+        return false;
+    const bool read = isUp(commandLink()) && readRouteReply(commandLink());
+    leaveOperation();
+    return read;
+}
+
+bool protocoladapter::readStatusOn(LinkKind kind)
 {
     const Step extra = frameStep(builder->statusQueryFrame(CommandBuilder::ExtraQuery), 0);
     if (!enterOperation({extra}))
-        return;
+        return false;
     if (!isUp(kind)) {
         leaveOperation();
-        return;
+        return false;
     }
     readModelReply(kind);
-    readRouteReply(kind);
+    const bool routesRead = readRouteReply(kind);
     // The third block is read only to take it off the link.
     const QByteArray reply = exchange(kind, extra, ExtraReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
     const QString problem = DeviceReply::statusProblem(reply, CommandBuilder::ExtraQuery, ExtraReplySize);
     if (!problem.isEmpty() && isUp(kind))
         emit linkNotice(tr("status reply %1 not used: %2").arg(QStringLiteral("83"), problem));
     leaveOperation();
+    return routesRead;
 }
 
 bool protocoladapter::readModelReply(LinkKind kind)
@@ -533,9 +595,9 @@ bool protocoladapter::readRouteReply(LinkKind kind)
     const Step query = frameStep(builder->statusQueryFrame(CommandBuilder::RouteQuery), 0);
     const QByteArray r = exchange(kind, query, RouteReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
     const QString problem = DeviceReply::statusProblem(r, CommandBuilder::RouteQuery, RouteReplySize);
-    Slot &s = slot(kind);
-    s.routeRead = problem.isEmpty();
-    if (!s.routeRead) {
+    HeldLink &h = held(kind);
+    h.routeRead = problem.isEmpty();
+    if (!h.routeRead) {
         if (isUp(kind))
             emit linkNotice(tr("status reply %1 not used: %2").arg(QStringLiteral("82"), problem));
         return false;
@@ -568,16 +630,16 @@ QString protocoladapter::queryNetCard()
 
 // ---- command operations ----------------------------------------------------------------------
 
-void protocoladapter::sendCommand(QString command)
+bool protocoladapter::sendCommand(QString command)
 {
-    sendSteps({textStep(command)});
+    return sendSteps({textStep(command)});
 }
 
-void protocoladapter::sendBytes(const QByteArray &bytes)
+bool protocoladapter::sendBytes(const QByteArray &bytes)
 {
     const QByteArray out = withIdRules(bytes);
     // Every byte as one character, zeros included: the console shows it as the hex it was typed.
-    sendSteps({{out, QString::fromLatin1(out.constData(), out.size()), 0}});
+    return sendSteps({{out, QString::fromLatin1(out.constData(), out.size()), 0}});
 }
 
 QList<protocoladapter::Step> protocoladapter::matrixSelectSteps() const
@@ -599,94 +661,99 @@ bool protocoladapter::sendRoutes(const QMap<int, int> &table, int pauseAfterMs)
     return true;
 }
 
-void protocoladapter::switchToOutputs(int input, const QStringList &outputs)
+bool protocoladapter::switchToOutputs(int input, const QStringList &outputs)
 {
     QMap<int, int> table = routeTable;
     for (int k = 0; k < CommandBuilder::OutputCount; ++k) {
         if (outputs.contains(QString::number(k + 1), Qt::CaseSensitive))
             table[k] = input;
     }
-    sendRoutes(table, 0);
+    return sendRoutes(table, 0);
 }
 
-void protocoladapter::switchOneByOne()
+bool protocoladapter::switchOneByOne()
 {
     QMap<int, int> table = routeTable;
     for (int k = 0; k < OneByOneOutputs; ++k)
         table[k] = k;
-    sendRoutes(table, FramePauseMs);
+    return sendRoutes(table, FramePauseMs);
 }
 
-void protocoladapter::switchRoutes(const QMap<int, int> &wanted)
+bool protocoladapter::switchRoutes(const QMap<int, int> &wanted)
 {
     QMap<int, int> table = routeTable;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         if (table.contains(it.key()))
             table[it.key()] = it.value();
     }
-    sendRoutes(table, 0);
+    return sendRoutes(table, 0);
 }
 
-void protocoladapter::setNetCard(const QString &ip, const QString &mask, const QString &gateway)
+bool protocoladapter::setNetCard(const QString &ip, const QString &mask, const QString &gateway)
 {
-    sendSteps({textStep(builder->netCardSetCommand(QStringLiteral("%1.%2.%3").arg(ip, mask, gateway)))});
+    return sendSteps({textStep(builder->netCardSetCommand(QStringLiteral("%1.%2.%3").arg(ip, mask, gateway)))});
 }
 
-void protocoladapter::resetNetCard()
+bool protocoladapter::resetNetCard()
 {
-    sendSteps({textStep(builder->netCardResetCommand())});
+    return sendSteps({textStep(builder->netCardResetCommand())});
 }
 
-void protocoladapter::setResolution(int index)
+bool protocoladapter::setResolution(int index)
 {
-    sendSteps({frameStep(builder->resolutionFrame(index), FramePauseMs)});
+    return sendSteps({frameStep(builder->resolutionFrame(index), FramePauseMs)});
 }
 
-void protocoladapter::setInputSignal(int hdmi)
+// Wall settings go out in the splice group, which the next routes must leave again.
+bool protocoladapter::sendSpliceSteps(const QList<Step> &steps)
 {
-    if (sendSteps({frameStep(builder->spliceSelectFrame(), FramePauseMs),
-                   frameStep(builder->inputSignalFrame(hdmi), FramePauseMs)}))
-        spliceMode = true;
+    if (!sendSteps(QList<Step>{frameStep(builder->spliceSelectFrame(), FramePauseMs)} << steps))
+        return false;
+    spliceMode = true;
+    return true;
 }
 
-void protocoladapter::selectDpSignal()
+bool protocoladapter::setInputSignal(int hdmi)
 {
-    if (sendSteps({frameStep(builder->spliceSelectFrame(), FramePauseMs),
-                   frameStep(builder->dpSignalFrame(), FramePauseMs)}))
-        spliceMode = true;
+    return sendSpliceSteps({frameStep(builder->inputSignalFrame(hdmi), FramePauseMs)});
 }
 
-void protocoladapter::setSpliceModel(int row, int column, int rowGap, int columnGap)
+bool protocoladapter::selectDpSignal()
 {
-    if (sendSteps({frameStep(builder->spliceSelectFrame(), FramePauseMs),
-                   frameStep(builder->spliceModelFrame(row, column, rowGap, columnGap), FramePauseMs)}))
-        spliceMode = true;
+    return sendSpliceSteps({frameStep(builder->dpSignalFrame(), FramePauseMs)});
 }
 
-void protocoladapter::setSpliceAddressOpen(bool open)
+bool protocoladapter::setSpliceModel(int row, int column, int rowGap, int columnGap)
 {
-    sendSteps({frameStep(builder->addressDisplayFrame(open), FramePauseMs)});
+    return sendSpliceSteps({frameStep(builder->spliceModelFrame(row, column, rowGap, columnGap), FramePauseMs)});
+}
+
+bool protocoladapter::setSpliceAddressOpen(bool open)
+{
+    return sendSteps({frameStep(builder->addressDisplayFrame(open), FramePauseMs)});
 }
 
 // The turn mask changes only once its frame went out.
-void protocoladapter::sendTurn(bool turn, int physical, int software)
+bool protocoladapter::sendTurn(bool turn, int physical, int software)
 {
     int mask = turnMask;
-    if (sendSteps({frameStep(builder->spliceAddressFrame(turn, physical, software, mask), FramePauseMs)}))
-        turnMask = mask;
+    if (!sendSteps({frameStep(builder->spliceAddressFrame(turn, physical, software, mask), FramePauseMs)}))
+        return false;
+    turnMask = mask;
+    return true;
 }
 
-void protocoladapter::spliceAddrDone(int physical, int software)
+bool protocoladapter::spliceAddrDone(int physical, int software)
 {
-    sendTurn(false, physical, software);
+    return sendTurn(false, physical, software);
 }
 
-void protocoladapter::spliceAddrTurn(int physical, int software)
+bool protocoladapter::spliceAddrTurn(int physical, int software)
 {
-    sendTurn(true, physical, software);
+    return sendTurn(true, physical, software);
 }
 
-void protocoladapter::switchAudio(int value)
+bool protocoladapter::switchAudio(int value)
 {
-    sendSteps({frameStep(builder->audioFrame(value), FramePauseMs)});
+    return sendSteps({frameStep(builder->audioFrame(value), FramePauseMs)});
 }

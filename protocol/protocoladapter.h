@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldLink.h"
 #include "LinkEndpoint.h"
 #include "LinkStatus.h"
 #include "matrixStatus.h"
@@ -15,12 +16,25 @@ class DeviceLink;
 class LocalWait;
 class QTimer;
 
+// One device: the links that reach it, the commands it is sent with their pauses, and the
+// replies it gives. Each process may hold several; getInstance() is the panels' own device.
 class protocoladapter : public QObject
 {
     Q_OBJECT
 
 public:
+    // The panels' device, made on first use with the saved matrix ID.
     static protocoladapter &getInstance();
+
+    // Holds a serial and a TCP link, chosen by LinkFactory.
+    explicit protocoladapter(QObject *parent = nullptr);
+    ~protocoladapter() override;
+    // Holds this link for its kind instead of the one held so far (taking it over).
+    void holdLink(DeviceLink *link);
+
+    // Text commands lose every capital "D" while the matrix ID is 0.
+    void setMatrixId(int id) { matrixIdValue = id; }
+    int matrixId() const { return matrixIdValue; }
 
     // Fixed waits and pauses of the link, in milliseconds.
     static constexpr int ConnectWaitMs = 1000;
@@ -34,9 +48,7 @@ public:
     static constexpr int NetStatusWaitMs = 1000;
     // A reply that stops short ends this long after its last byte.
     static constexpr int ReplyQuietMs = 50;
-    // Background reconnect: first retry, and the longest interval the retries grow to.
-    static constexpr int ReconnectFirstMs = 1000;
-    static constexpr int ReconnectLongestMs = 10000;
+    static constexpr int ReconnectFirstMs = HeldLink::ReconnectFirstMs;
 
     // Whether a link is up right now (a lost or reconnecting link is not).
     bool isConnected() const;
@@ -48,27 +60,33 @@ public:
     bool connectNet(const QString &ip, const QString &port);
     bool disconnectNet();
 
-    void sendCommand(QString command);
+    // Every operation returns whether all of its commands went out on the link.
+    bool sendCommand(QString command);
     // Raw bytes typed by a technician: the same leading-"0" and matrix-ID rules as text, but every
     // other byte goes out exactly as given.
-    void sendBytes(const QByteArray &bytes);
-    void switchToOutputs(int input, const QStringList &outputs);
-    void switchOneByOne();
+    bool sendBytes(const QByteArray &bytes);
+    bool switchToOutputs(int input, const QStringList &outputs);
+    bool switchOneByOne();
     // A whole route table at once (output k -> input, both from 0), sent as one route-table frame
     // with the matrix-select frame first when the last action was a splice setting.
-    void switchRoutes(const QMap<int, int> &table);
-    void setNetCard(const QString &ip, const QString &mask, const QString &gateway);
+    bool switchRoutes(const QMap<int, int> &table);
+    bool setNetCard(const QString &ip, const QString &mask, const QString &gateway);
     QString queryNetCard();
-    void resetNetCard();
-    void setResolution(int index);
-    void setInputSignal(int hdmi);
-    void selectDpSignal();
-    void setSpliceModel(int row, int column, int rowGap, int columnGap);
-    void setSpliceAddressOpen(bool open);
-    void spliceAddrDone(int physical, int software);
-    void spliceAddrTurn(int physical, int software);
-    void switchAudio(int value);
-    void readStatus();
+    bool resetNetCard();
+    bool setResolution(int index);
+    bool setInputSignal(int hdmi);
+    bool selectDpSignal();
+    bool setSpliceModel(int row, int column, int rowGap, int columnGap);
+    bool setSpliceAddressOpen(bool open);
+    bool spliceAddrDone(int physical, int software);
+    bool spliceAddrTurn(int physical, int software);
+    bool switchAudio(int value);
+    // The three status queries; true when the route reply was read.
+    bool readStatus();
+    // The route query alone (a poll of the device while idle); true when its reply was read.
+    bool readRoutes();
+    // Whether an operation is under way (its waits turn the event loop, so others may ask).
+    bool isBusy() const { return busy; }
 
     // Read-only views of the state the next frames start from.
     QMap<int, int> currentRouteTable() const { return routeTable; }
@@ -96,6 +114,8 @@ public:
     void cancelWait();
 
 signals:
+    // The bytes of a command that the transport took, right before its sendData.
+    void bytesSent(QByteArray bytes);
     // Only bytes the transport accepted: the command text, or the hex text of a frame.
     void sendData(QString text);
     void onreceive(matrixStatus status);
@@ -112,28 +132,18 @@ signals:
     // A blocking wait or pause begins (what it waits for, its limit) and ends.
     void waitStarted(QString what, int timeoutMs);
     void waitEnded();
+    // An operation ended and the adapter takes the next one.
+    void idle();
 
 private:
-    void onLinkOpened(DeviceLink *link);
-    void onLinkOpenFailed(DeviceLink *link, const QString &reason);
-    void onLinkLost(DeviceLink *link, const QString &reason);
-    void onLinkBytes(DeviceLink *link, const QByteArray &bytes);
-    void onReconnectTimer(LinkKind kind);
+    void onLinkOpened(HeldLink *held);
+    void onLinkOpenFailed(HeldLink *held, const QString &reason);
+    void onLinkLost(HeldLink *held, const QString &reason);
+    void onLinkBytes(HeldLink *held, const QByteArray &bytes);
+    void onReconnectDue(HeldLink *held);
     void doDeferredWork();
 
 private:
-    // One transport as the adapter holds it.
-    struct Slot
-    {
-        DeviceLink *link = nullptr;
-        QTimer *retry = nullptr;
-        LinkStatus status;
-        LinkEndpoint endpoint;
-        int retryDelayMs = ReconnectFirstMs;
-        bool routeRead = false;
-        bool statusDue = false; // reopened in the background: read the device's status
-        qint64 unasked = 0;     // bytes that arrived while no reply was awaited
-    };
     // One command as it goes out: its bytes, its echo, and the pause that follows it.
     struct Step
     {
@@ -142,20 +152,16 @@ private:
         int pauseMs = 0;
     };
 
-    protocoladapter();
-    ~protocoladapter() override;
     Q_DISABLE_COPY(protocoladapter)
 
-    Slot &slot(LinkKind kind) { return kind == LinkKind::Serial ? serial : net; }
-    const Slot &slot(LinkKind kind) const { return kind == LinkKind::Serial ? serial : net; }
-    Slot &slotOf(DeviceLink *link) { return link == serial.link ? serial : net; }
-    void setUpSlot(Slot &s, LinkKind kind);
-    bool isUp(LinkKind kind) const { return slot(kind).status.state == LinkState::Up; }
-    void setState(Slot &s, LinkState state, const QString &reason = QString());
+    HeldLink &held(LinkKind kind) const { return *links.value(kind); }
+    void connectHeld(HeldLink *held);
+    bool isUp(LinkKind kind) const { return held(kind).isUp(); }
+    void setState(HeldLink &h, LinkState state, const QString &reason = QString());
     bool openLink(LinkKind kind, const LinkEndpoint &endpoint, int timeoutMs);
-    void stopReconnect(Slot &s);
-    void scheduleReconnect(Slot &s);
 
+    QString withIdRules(QString command) const;
+    QByteArray withIdRules(QByteArray bytes) const;
     Step textStep(QString command) const;
     Step frameStep(const QByteArray &frame, int pauseMs) const;
     // Refuses every step (sendFailed) while another operation is under way.
@@ -166,23 +172,28 @@ private:
     bool runSteps(LinkKind kind, const QList<Step> &steps);
     bool sendSteps(const QList<Step> &steps);
     bool writeStep(LinkKind kind, const Step &step, QString &reason);
+    void waitForDrain(HeldLink &h);
+    void releaseHeldBack();
     QString whyNotUp(LinkKind kind) const;
     void pause(int ms);
     // Writes a query and reads its answer from the same link: at most size bytes, ended early by
     // ReplyQuietMs of silence after the last byte; empty when nothing came.
     QByteArray exchange(LinkKind kind, const Step &query, int size, int waitMs, const QString &what);
-    void dropUnasked(Slot &s, const QString &before);
+    QByteArray awaitReply(HeldLink &h, int size, int waitMs, const QString &what);
+    void settleLateReply(HeldLink &h);
+    void dropUnasked(HeldLink &h, const QString &before);
     int replyWaitMs(LinkKind kind, bool statusQuery) const;
-    void readStatusOn(LinkKind kind);
+    bool readStatusOn(LinkKind kind);
     bool readModelReply(LinkKind kind);
     bool readRouteReply(LinkKind kind);
     QList<Step> matrixSelectSteps() const;
     bool sendRoutes(const QMap<int, int> &table, int pauseAfterMs);
-    void sendTurn(bool turn, int physical, int software);
+    bool sendTurn(bool turn, int physical, int software);
+    bool sendSpliceSteps(const QList<Step> &steps);
 
-    Slot serial;
-    Slot net;
+    QMap<LinkKind, HeldLink *> links;
     CommandBuilder *builder;
+    int matrixIdValue = 1;
     LinkKind lastOpened = LinkKind::Serial;
     int linkType = 0;
     int turnMask = 0;
@@ -196,4 +207,7 @@ private:
     int awaitedSize = 0;
     QByteArray replyBuffer;
     LocalWait *replyWait = nullptr; // the wait cancelWait ends
+    // While a command is being written, what arrives waits so that it is reported after it.
+    bool writing = false;
+    QList<QByteArray> heldBack;
 };

@@ -39,6 +39,7 @@ public:
     void run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer);
 
     bool idle() const;
+    static QString describe(const QMap<int, int> &routes);
     // The client whose operation is on the device right now (empty name while idle).
     QueueClient current() const { return running; }
 

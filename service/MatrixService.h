@@ -53,6 +53,7 @@ signals:
 
 private:
     void followDevice();
+    void startVideohub(const ServiceOptions &options);
 
     protocoladapter &dev;
     QString origin;
@@ -63,5 +64,6 @@ private:
     ControlServer *control = nullptr;
     ServiceAdvert *advert = nullptr;
     QStringList listenErrors;
+    QHostAddress listenAddress;
     quint64 lastSession = 0;
 };

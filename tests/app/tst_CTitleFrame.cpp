@@ -7,6 +7,7 @@
 #include "app/NoticeLabel.h"
 #include "panels/CAliasSetting.h"
 #include "panels/OperatorNotice.h"
+#include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QBoxLayout>
@@ -338,6 +339,7 @@ void tst_CTitleFrame::matrixIdDialogIsReusedAndShowsTheStoredId()
     });
     probe.matrixIdAction()->trigger();
     QCOMPARE(settingsSnapshot().id, 12);
+    QCOMPARE(protocoladapter::getInstance().matrixId(), 12); // the device's commands follow at once
 
     QString shown;
     onNextModal([&](QWidget *modal) {

@@ -178,7 +178,7 @@ void tst_CDebugerFrame::cleanupTestCase()
 
 void tst_CDebugerFrame::init()
 {
-    settingsSnapshot().id = 1;
+    protocoladapter::getInstance().setMatrixId(1);
     entry->clear();
 }
 
@@ -253,7 +253,7 @@ void tst_CDebugerFrame::sendsWhatIsTypedAndLogsIt()
     QVERIFY(adapter.isNetConnected() || adapter.connectNet("127.0.0.1", QString::number(peer.port())));
     setHex(hex);
     type(typed);
-    settingsSnapshot().id = id;
+    protocoladapter::getInstance().setMatrixId(id);
     const int linesBefore = lineCount(textLog);
     const QTime before = QTime::currentTime();
 

@@ -49,7 +49,7 @@ private:
 void tst_ConsoleLine::initTestCase()
 {
     qRegisterMetaType<ConsoleLine>();
-    settingsSnapshot().id = 1;
+    protocoladapter::getInstance().setMatrixId(1);
     QVERIFY(protocoladapter::getInstance().connectNet("127.0.0.1", QString::number(peer.port())));
 }
 

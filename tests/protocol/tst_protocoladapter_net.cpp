@@ -43,7 +43,7 @@ void tst_protocoladapter_net::initTestCase()
     // The adapter's debug lines, which some cases expect, are off unless asked for.
     showDebugLines();
     QVERIFY(dir.isValid());
-    QCOMPARE(settingsSnapshot().id, 1);
+    QCOMPARE(protocoladapter::getInstance().matrixId(), 1);
 }
 
 void tst_protocoladapter_net::failedConnectClearsTheLink()
@@ -89,7 +89,7 @@ void tst_protocoladapter_net::textFollowsTheMatrixIdRules()
     QFETCH(int, id);
     QFETCH(QString, typed);
     QFETCH(QString, sent);
-    settingsSnapshot().id = id;
+    protocoladapter::getInstance().setMatrixId(id);
     peer.clear();
     AdapterProbe probe;
 
@@ -98,7 +98,7 @@ void tst_protocoladapter_net::textFollowsTheMatrixIdRules()
     QTest::qWait(30);
     QCOMPARE(peer.received(), sent.toLatin1());
     QCOMPARE(probe.echoes(), QStringList{sent});
-    settingsSnapshot().id = 1;
+    protocoladapter::getInstance().setMatrixId(1);
 }
 
 void tst_protocoladapter_net::rawBytesAreSentExactly_data()
@@ -118,7 +118,7 @@ void tst_protocoladapter_net::rawBytesAreSentExactly()
     QFETCH(int, id);
     QFETCH(QByteArray, typed);
     QFETCH(QByteArray, sent);
-    settingsSnapshot().id = id;
+    protocoladapter::getInstance().setMatrixId(id);
     peer.clear();
     AdapterProbe probe;
 
@@ -129,7 +129,7 @@ void tst_protocoladapter_net::rawBytesAreSentExactly()
     // The echo carries each byte as one character, so its hex form is exactly the bytes sent.
     QCOMPARE(probe.echoes().size(), 1);
     QCOMPARE(probe.echoes().first().toLatin1(), sent);
-    settingsSnapshot().id = 1;
+    protocoladapter::getInstance().setMatrixId(1);
 }
 
 void tst_protocoladapter_net::operationsSendTheirFramesWithPauses_data()

@@ -1,5 +1,5 @@
 // matrix-sim: a simulated matrix switcher on TCP and, on request, on a pseudo-terminal.
-#include "QuitSignals.h"
+#include "settings/QuitSignals.h"
 #include "SimOptions.h"
 #include "Simulator.h"
 

@@ -46,7 +46,7 @@ int CtlRunner::run(const CtlPlan &thePlan)
         return CtlExit::Done;
     }
     if (plan.idGiven)
-        settingsSnapshot().id = plan.id; // for this run only: UserData.ini is not written
+        adapter().setMatrixId(plan.id); // for this run only: UserData.ini is not written
     const QString missing = presets.missingPreset(plan.steps);
     if (!missing.isEmpty()) {
         fail(tr("preset: there is no preset \"%1\"").arg(missing));

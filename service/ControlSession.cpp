@@ -1,0 +1,543 @@
+#include "ControlSession.h"
+
+#include "ClientConnection.h"
+#include "MatrixService.h"
+#include "StateJson.h"
+#include "protocol/HexText.h"
+#include "protocol/NetCardReply.h"
+#include "protocol/PresetRecall.h"
+#include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
+#include "settings/PresetJson.h"
+#include "settings/PresetStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+constexpr int ResolutionCount = 5;
+constexpr int LabelMaxLength = 64;
+
+// A whole number in [min, max] under key; error names the key when it is missing or out of range.
+bool numberArg(const QJsonObject &r, const char *key, int min, int max, int &value, QString &error)
+{
+    const QJsonValue v = r.value(QLatin1String(key));
+    const double d = v.toDouble(-1e9);
+    if (!v.isDouble() || d != int(d) || d < min || d > max) {
+        error = QObject::tr("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max);
+        return false;
+    }
+    value = int(d);
+    return true;
+}
+
+bool textArg(const QJsonObject &r, const char *key, QString &value, QString &error)
+{
+    const QJsonValue v = r.value(QLatin1String(key));
+    if (!v.isString()) {
+        error = QObject::tr("\"%1\" must be a text").arg(QLatin1String(key));
+        return false;
+    }
+    value = v.toString();
+    return true;
+}
+
+bool boolArg(const QJsonObject &r, const char *key, bool &value, QString &error)
+{
+    const QJsonValue v = r.value(QLatin1String(key));
+    if (!v.isBool()) {
+        error = QObject::tr("\"%1\" must be true or false").arg(QLatin1String(key));
+        return false;
+    }
+    value = v.toBool();
+    return true;
+}
+
+ControlSession::Handled refused(const QString &error)
+{
+    return {false, error.isEmpty() ? QObject::tr("refused") : error, {}};
+}
+
+ControlSession::Handled done(const QJsonObject &fields = {})
+{
+    return {false, QString(), fields};
+}
+
+QJsonObject statusFields(protocoladapter &device, const MatrixState &state, bool wallRead)
+{
+    QJsonArray routes;
+    const QMap<int, int> table = device.currentRouteTable();
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        routes << it.value() + 1;
+    const matrixStatus w = state.wall();
+    return {{QStringLiteral("routesRead"), device.lastRouteReplyRead()},
+            {QStringLiteral("wallRead"), wallRead},
+            {QStringLiteral("routes"), routes},
+            {QStringLiteral("turnMask"), device.currentTurnMask()},
+            {QStringLiteral("wall"), QJsonObject{{QStringLiteral("rows"), w.row}, {QStringLiteral("columns"), w.column},
+                                                 {QStringLiteral("rowGap"), w.rowGap}, {QStringLiteral("columnGap"), w.columnGap}}}};
+}
+
+
+QString presetStoreError(const PresetStore &store)
+{
+    switch (store.error()) {
+    case PresetStore::Error::NoSuchPreset: return QObject::tr("there is no such preset");
+    case PresetStore::Error::NameTaken: return QObject::tr("a preset of that name exists");
+    case PresetStore::Error::BadName: return QObject::tr("a preset name is 1 to %1 printable characters").arg(Preset::NameMaxLength);
+    case PresetStore::Error::NothingHeld: return QObject::tr("the preset would hold nothing");
+    case PresetStore::Error::OutOfRange: return QObject::tr("%1 is out of the device's range").arg(store.badKey());
+    case PresetStore::Error::FileStuck: return QObject::tr("presets.json cannot be read and is left as it is");
+    case PresetStore::Error::WriteFailed: return QObject::tr("presets.json could not be written: %1").arg(store.systemError());
+    case PresetStore::Error::None: break;
+    }
+    return QString();
+}
+
+} // namespace
+
+const ControlSession::CommandRow ControlSession::Commands[] = {
+    {"route", &ControlSession::doRoute},
+    {"routes", &ControlSession::doRoutes},
+    {"one-by-one", &ControlSession::doOneByOne},
+    {"input-signal", &ControlSession::doInputSignal},
+    {"wall", &ControlSession::doWall},
+    {"address", &ControlSession::doAddress},
+    {"turn", &ControlSession::doTurn},
+    {"audio", &ControlSession::doAudio},
+    {"resolution", &ControlSession::doResolution},
+    {"status", &ControlSession::doStatus},
+    {"state", &ControlSession::doState},
+    {"label.set", &ControlSession::doLabel},
+    {"lock", &ControlSession::doLock},
+    {"netcard.get", &ControlSession::doNetCardGet},
+    {"netcard.set", &ControlSession::doNetCardSet},
+    {"netcard.reset", &ControlSession::doNetCardReset},
+    {"send", &ControlSession::doSend},
+    {"send-hex", &ControlSession::doSendHex},
+    {"preset.list", &ControlSession::doPresetList},
+    {"preset.save", &ControlSession::doPresetSave},
+    {"preset.recall", &ControlSession::doPresetRecall},
+    {"preset.rename", &ControlSession::doPresetRename},
+    {"preset.delete", &ControlSession::doPresetDelete},
+};
+
+ControlSession::ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent)
+    : QObject(parent), connection(connection), service(service)
+{
+    client = {service.newSession(), QStringLiteral("control %1").arg(connection->peerName())};
+    connect(connection, &ClientConnection::lineReceived, this, &ControlSession::onLine);
+    connect(connection, &ClientConnection::gone, this, &QObject::deleteLater);
+    send(StateJson::state(service.state(), client.session));
+    followState();
+}
+
+ControlSession::~ControlSession()
+{
+    service.state().releaseLocks(client.session, client.name);
+}
+
+QStringList ControlSession::commandNames()
+{
+    QStringList names;
+    for (const CommandRow &row : Commands)
+        names << QLatin1String(row.name);
+    return names;
+}
+
+void ControlSession::followState()
+{
+    MatrixState &state = service.state();
+    connect(&state, &MatrixState::routesChanged, this, [this, &state](const QList<int> &outputs, const QString &origin) {
+        send(StateJson::routes(state, outputs, origin));
+    });
+    connect(&state, &MatrixState::inputNameChanged, this, [this, &state](int port, const QString &origin) {
+        send(StateJson::label(state, true, port, origin));
+    });
+    connect(&state, &MatrixState::outputNameChanged, this, [this, &state](int port, const QString &origin) {
+        send(StateJson::label(state, false, port, origin));
+    });
+    connect(&state, &MatrixState::lockChanged, this, [this, &state](int output, const QString &origin) {
+        send(StateJson::lock(state, output, client.session, origin));
+    });
+    connect(&state, &MatrixState::wallChanged, this, [this, &state](const QString &origin) {
+        send(StateJson::wall(state, origin));
+    });
+    connect(&state, &MatrixState::linkChanged, this, [this, &state] { send(StateJson::link(state)); });
+}
+
+void ControlSession::send(const QJsonObject &message)
+{
+    if (connection)
+        connection->send(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void ControlSession::answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields)
+{
+    QJsonObject message = StateJson::answer(id, ok, error);
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        message.insert(it.key(), it.value());
+    send(message);
+}
+
+void ControlSession::onLine(const QByteArray &line)
+{
+    if (line.trimmed().isEmpty())
+        return;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
+    if (!doc.isObject()) {
+        answer(QJsonValue(), false, tr("not a JSON object: %1").arg(parseError.errorString()));
+        return;
+    }
+    const QJsonObject request = doc.object();
+    const QJsonValue id = request.value(QStringLiteral("id"));
+    const QString cmd = request.value(QStringLiteral("cmd")).toString();
+    for (const CommandRow &row : Commands) {
+        if (cmd != QLatin1String(row.name))
+            continue;
+        const Handled handled = (this->*row.handler)(request, id);
+        if (!handled.later)
+            answer(id, handled.error.isEmpty(), handled.error, handled.fields);
+        return;
+    }
+    answer(id, false, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
+}
+
+ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QString &what,
+                                               const CommandQueue::Operation &operation,
+                                               const std::function<void(QJsonObject &)> &fill)
+{
+    auto fields = std::make_shared<QJsonObject>();
+    QPointer<ControlSession> self(this);
+    service.queue().run(
+        what,
+        [operation, fill, fields](protocoladapter &device) {
+            const bool ok = operation(device);
+            if (ok && fill)
+                fill(*fields);
+            return ok;
+        },
+        client,
+        [self, id, fields](bool ok, const QString &error) {
+            if (self)
+                self->answer(id, ok, error, *fields);
+        });
+    return {true, QString(), {}};
+}
+
+ControlSession::Handled ControlSession::doRoute(const QJsonObject &r, const QJsonValue &id)
+{
+    int input = 0;
+    QString error;
+    if (!numberArg(r, "input", 1, DeviceFacts::InputCount, input, error))
+        return refused(error);
+    const QJsonArray outputs = r.value(QStringLiteral("outputs")).toArray();
+    if (outputs.isEmpty() || outputs.size() > DeviceFacts::OutputCount)
+        return refused(tr("\"outputs\" must list 1 to %1 outputs").arg(DeviceFacts::OutputCount));
+    QMap<int, int> routes;
+    for (const QJsonValue &v : outputs) {
+        int output = 0;
+        if (!numberArg({{QStringLiteral("output"), v}}, "output", 1, DeviceFacts::OutputCount, output, error))
+            return refused(error);
+        routes.insert(output - 1, input - 1);
+    }
+    QPointer<ControlSession> self(this);
+    service.queue().route(routes, client, [self, id](bool ok, const QString &why) {
+        if (self)
+            self->answer(id, ok, why);
+    });
+    return {true, QString(), {}};
+}
+
+ControlSession::Handled ControlSession::doRoutes(const QJsonObject &r, const QJsonValue &id)
+{
+    const QJsonArray inputs = r.value(QStringLiteral("routes")).toArray();
+    if (inputs.size() != DeviceFacts::OutputCount)
+        return refused(tr("\"routes\" must list the input of each of the %1 outputs").arg(DeviceFacts::OutputCount));
+    QMap<int, int> routes;
+    QString error;
+    for (int k = 0; k < inputs.size(); ++k) {
+        int input = 0;
+        if (!numberArg({{QStringLiteral("input"), inputs.at(k)}}, "input", 1, DeviceFacts::InputCount, input, error))
+            return refused(error);
+        routes.insert(k, input - 1);
+    }
+    QPointer<ControlSession> self(this);
+    service.queue().route(routes, client, [self, id](bool ok, const QString &why) {
+        if (self)
+            self->answer(id, ok, why);
+    });
+    return {true, QString(), {}};
+}
+
+ControlSession::Handled ControlSession::doOneByOne(const QJsonObject &, const QJsonValue &id)
+{
+    return queued(id, tr("inputs one by one"), [](protocoladapter &d) { return d.switchOneByOne(); });
+}
+
+ControlSession::Handled ControlSession::doInputSignal(const QJsonObject &r, const QJsonValue &id)
+{
+    if (r.value(QStringLiteral("input")).toString() == QLatin1String("dp"))
+        return queued(id, tr("input signal DP"), [](protocoladapter &d) { return d.selectDpSignal(); });
+    int hdmi = 0;
+    QString error;
+    if (!numberArg(r, "input", 1, 4, hdmi, error))
+        return refused(tr("\"input\" must be 1 to 4 (HDMI) or \"dp\""));
+    return queued(id, tr("input signal HDMI%1").arg(hdmi), [hdmi](protocoladapter &d) { return d.setInputSignal(hdmi); });
+}
+
+ControlSession::Handled ControlSession::doWall(const QJsonObject &r, const QJsonValue &id)
+{
+    matrixStatus w;
+    QString error;
+    if (!numberArg(r, "rows", 1, DeviceFacts::WallSideMax, w.row, error)
+        || !numberArg(r, "columns", 1, DeviceFacts::WallSideMax, w.column, error)
+        || !numberArg(r, "rowGap", 0, DeviceFacts::GapMax, w.rowGap, error)
+        || !numberArg(r, "columnGap", 0, DeviceFacts::GapMax, w.columnGap, error))
+        return refused(error);
+    MatrixState *state = &service.state();
+    const QString origin = client.name;
+    return queued(id, tr("wall %1 × %2").arg(w.row).arg(w.column), [w, state, origin](protocoladapter &d) {
+        if (!d.setSpliceModel(w.row, w.column, w.rowGap, w.columnGap))
+            return false;
+        state->takeWall(w, false, origin);
+        return true;
+    });
+}
+
+ControlSession::Handled ControlSession::doAddress(const QJsonObject &r, const QJsonValue &id)
+{
+    bool open = false;
+    QString error;
+    if (!boolArg(r, "open", open, error))
+        return refused(error);
+    return queued(id, open ? tr("show addresses") : tr("hide addresses"),
+                  [open](protocoladapter &d) { return d.setSpliceAddressOpen(open); });
+}
+
+ControlSession::Handled ControlSession::doTurn(const QJsonObject &r, const QJsonValue &id)
+{
+    int physical = 0, software = 0;
+    bool turned = true;
+    QString error;
+    if (!numberArg(r, "physical", 1, DeviceFacts::AddressCount, physical, error)
+        || !numberArg(r, "software", 1, DeviceFacts::AddressCount, software, error)
+        || !boolArg(r, "turned", turned, error))
+        return refused(error);
+    return queued(id, tr("turn display %1").arg(physical), [physical, software, turned](protocoladapter &d) {
+        return turned ? d.spliceAddrTurn(physical, software) : d.spliceAddrDone(physical, software);
+    });
+}
+
+ControlSession::Handled ControlSession::doAudio(const QJsonObject &r, const QJsonValue &id)
+{
+    int audio = 0;
+    QString error;
+    if (!numberArg(r, "audio", 1, DeviceFacts::AudioCount, audio, error))
+        return refused(error);
+    return queued(id, tr("audio UA%1").arg(audio), [audio](protocoladapter &d) { return d.switchAudio(audio); });
+}
+
+ControlSession::Handled ControlSession::doResolution(const QJsonObject &r, const QJsonValue &id)
+{
+    int index = 0;
+    QString error;
+    if (!numberArg(r, "index", 0, ResolutionCount - 1, index, error))
+        return refused(error);
+    return queued(id, tr("resolution %1").arg(index), [index](protocoladapter &d) { return d.setResolution(index); });
+}
+
+ControlSession::Handled ControlSession::doStatus(const QJsonObject &, const QJsonValue &id)
+{
+    MatrixState *state = &service.state();
+    auto wallRead = std::make_shared<bool>(false);
+    auto read = [state, wallRead](protocoladapter &d) {
+        const auto seen = QObject::connect(&d, &protocoladapter::onreceive, [wallRead](matrixStatus) { *wallRead = true; });
+        d.readStatus(); // what was not read is said in the answer's fields
+        QObject::disconnect(seen);
+        return d.isConnected();
+    };
+    return queued(id, tr("read the status"), read, [this, state, wallRead](QJsonObject &fields) {
+        fields = statusFields(service.device(), *state, *wallRead);
+    });
+}
+
+ControlSession::Handled ControlSession::doState(const QJsonObject &, const QJsonValue &)
+{
+    return done({{QStringLiteral("state"), StateJson::state(service.state(), client.session)}});
+}
+
+ControlSession::Handled ControlSession::doLabel(const QJsonObject &r, const QJsonValue &)
+{
+    const QString kind = r.value(QStringLiteral("kind")).toString();
+    const bool input = kind == QLatin1String("input");
+    if (!input && kind != QLatin1String("output"))
+        return refused(tr("\"kind\" must be \"input\" or \"output\""));
+    int port = 0;
+    QString name, error;
+    const int count = input ? DeviceFacts::InputCount : DeviceFacts::OutputCount;
+    if (!numberArg(r, "port", 1, count, port, error) || !textArg(r, "name", name, error))
+        return refused(error);
+    if (name.size() > LabelMaxLength)
+        return refused(tr("a name holds at most %1 characters").arg(LabelMaxLength));
+    MatrixState &state = service.state();
+    const bool saved = input ? state.setInputName(port - 1, name, client.name) : state.setOutputName(port - 1, name, client.name);
+    return saved ? done() : refused(tr("%1 could not be written").arg(QStringLiteral("AliasConfig.ini")));
+}
+
+ControlSession::Handled ControlSession::doLock(const QJsonObject &r, const QJsonValue &)
+{
+    int output = 0;
+    QString how, error;
+    if (!numberArg(r, "output", 1, DeviceFacts::OutputCount, output, error) || !textArg(r, "lock", how, error))
+        return refused(error);
+    MatrixState &state = service.state();
+    const quint64 owner = state.lockOwner(output - 1);
+    if (how == QLatin1String("lock")) {
+        if (owner != 0 && owner != client.session)
+            return refused(tr("output %1 is locked by another client").arg(output));
+        state.setLock(output - 1, client.session, client.name);
+    } else if (how == QLatin1String("unlock")) {
+        if (owner != 0 && owner != client.session)
+            return refused(tr("output %1 is locked by another client; \"force\" opens it").arg(output));
+        state.setLock(output - 1, 0, client.name);
+    } else if (how == QLatin1String("force")) {
+        state.setLock(output - 1, 0, client.name);
+    } else {
+        return refused(tr("\"lock\" must be \"lock\", \"unlock\" or \"force\""));
+    }
+    return done();
+}
+
+ControlSession::Handled ControlSession::doNetCardGet(const QJsonObject &, const QJsonValue &id)
+{
+    auto reply = std::make_shared<QString>();
+    return queued(
+        id, tr("read the network card"),
+        [reply](protocoladapter &d) {
+            *reply = d.queryNetCard();
+            return d.isConnected();
+        },
+        [reply](QJsonObject &fields) { fields.insert(QStringLiteral("reply"), *reply); });
+}
+
+ControlSession::Handled ControlSession::doNetCardSet(const QJsonObject &r, const QJsonValue &id)
+{
+    QString ip, mask, gateway, error;
+    if (!textArg(r, "ip", ip, error) || !textArg(r, "mask", mask, error) || !textArg(r, "gateway", gateway, error))
+        return refused(error);
+    return queued(id, tr("set the network card"), [ip, mask, gateway](protocoladapter &d) { return d.setNetCard(ip, mask, gateway); });
+}
+
+ControlSession::Handled ControlSession::doNetCardReset(const QJsonObject &, const QJsonValue &id)
+{
+    return queued(id, tr("reset the network card"), [](protocoladapter &d) { return d.resetNetCard(); });
+}
+
+ControlSession::Handled ControlSession::doSend(const QJsonObject &r, const QJsonValue &id)
+{
+    QString text, error;
+    if (!textArg(r, "text", text, error))
+        return refused(error);
+    return queued(id, tr("send \"%1\"").arg(text.left(LabelMaxLength)), [text](protocoladapter &d) { return d.sendCommand(text); });
+}
+
+ControlSession::Handled ControlSession::doSendHex(const QJsonObject &r, const QJsonValue &id)
+{
+    QString hex, error;
+    if (!textArg(r, "hex", hex, error))
+        return refused(error);
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    if (bytes.isEmpty())
+        return refused(tr("\"hex\" holds no bytes"));
+    return queued(id, tr("send bytes %1").arg(HexText::toHexString(bytes.left(LabelMaxLength))),
+                  [bytes](protocoladapter &d) { return d.sendBytes(bytes); });
+}
+
+ControlSession::Handled ControlSession::doPresetList(const QJsonObject &, const QJsonValue &)
+{
+    PresetStore store;
+    store.load();
+    QJsonArray presets;
+    for (const Preset &p : store.presets())
+        presets << PresetJson::toObject(p);
+    return done({{QStringLiteral("presets"), presets}});
+}
+
+ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const QJsonValue &id)
+{
+    QString name, error;
+    if (!textArg(r, "name", name, error))
+        return refused(error);
+    if (!PresetStore::isValidName(name))
+        return refused(tr("a preset name is 1 to %1 printable characters").arg(Preset::NameMaxLength));
+    auto storeError = std::make_shared<QString>();
+    MatrixState *state = &service.state();
+    // A preset holds what the device reports: the status is read first.
+    auto save = [name, state, storeError](protocoladapter &d) {
+        if (!d.readStatus())
+            return false;
+        Preset preset;
+        preset.name = name;
+        preset.routes = d.currentRouteTable();
+        const matrixStatus w = state->wall();
+        preset.hasWall = w.row > 0 && w.column > 0;
+        preset.rows = w.row;
+        preset.columns = w.column;
+        preset.rowGap = w.rowGap;
+        preset.columnGap = w.columnGap;
+        PresetStore store;
+        store.load();
+        if (store.put(preset))
+            return true;
+        *storeError = presetStoreError(store);
+        return false;
+    };
+    QPointer<ControlSession> self(this);
+    service.queue().run(tr("save preset \"%1\"").arg(name), save, client, [self, id, storeError](bool ok, const QString &why) {
+        if (self)
+            self->answer(id, ok, storeError->isEmpty() ? why : *storeError);
+    });
+    return {true, QString(), {}};
+}
+
+ControlSession::Handled ControlSession::doPresetRecall(const QJsonObject &r, const QJsonValue &id)
+{
+    QString name, error;
+    if (!textArg(r, "name", name, error))
+        return refused(error);
+    PresetStore store;
+    store.load();
+    const Preset *found = store.find(name);
+    if (!found)
+        return refused(tr("there is no preset \"%1\"").arg(name));
+    const Preset preset = *found;
+    return queued(id, tr("recall preset \"%1\"").arg(name), [preset](protocoladapter &d) {
+        return PresetRecall::recall(preset, d) == PresetRecall::Outcome::Sent;
+    });
+}
+
+ControlSession::Handled ControlSession::doPresetRename(const QJsonObject &r, const QJsonValue &)
+{
+    QString from, to, error;
+    if (!textArg(r, "name", from, error) || !textArg(r, "to", to, error))
+        return refused(error);
+    PresetStore store;
+    store.load();
+    return store.rename(from, to) ? done() : refused(presetStoreError(store));
+}
+
+ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, const QJsonValue &)
+{
+    QString name, error;
+    if (!textArg(r, "name", name, error))
+        return refused(error);
+    PresetStore store;
+    store.load();
+    return store.remove(name) ? done() : refused(presetStoreError(store));
+}

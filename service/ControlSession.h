@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CommandQueue.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+class ClientConnection;
+class MatrixService;
+
+// One client of the service's own protocol: JSON objects, one a line. The client first gets the
+// whole state, then one message per change, whatever made it; each request carries an "id" that
+// its answer repeats, and is answered once the device took it or with an error naming why.
+class ControlSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent = nullptr);
+    ~ControlSession() override;
+
+    // What a command's handler says: an answer now (an error, or ok with extra fields), or later.
+    struct Handled
+    {
+        bool later = false;
+        QString error;
+        QJsonObject fields;
+    };
+    using Handler = Handled (ControlSession::*)(const QJsonObject &request, const QJsonValue &id);
+
+    static QStringList commandNames();
+
+private:
+    // One row per command: a new command is one row and one handler.
+    struct CommandRow
+    {
+        const char *name;
+        Handler handler;
+    };
+    static const CommandRow Commands[];
+
+    void onLine(const QByteArray &line);
+    void send(const QJsonObject &message);
+    void answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields = {});
+    void followState();
+    // Queues an operation; the answer carries what fill adds once it went out.
+    Handled queued(const QJsonValue &id, const QString &what, const CommandQueue::Operation &operation,
+                   const std::function<void(QJsonObject &)> &fill = {});
+
+    Handled doRoute(const QJsonObject &request, const QJsonValue &id);
+    Handled doRoutes(const QJsonObject &request, const QJsonValue &id);
+    Handled doOneByOne(const QJsonObject &request, const QJsonValue &id);
+    Handled doInputSignal(const QJsonObject &request, const QJsonValue &id);
+    Handled doWall(const QJsonObject &request, const QJsonValue &id);
+    Handled doAddress(const QJsonObject &request, const QJsonValue &id);
+    Handled doTurn(const QJsonObject &request, const QJsonValue &id);
+    Handled doAudio(const QJsonObject &request, const QJsonValue &id);
+    Handled doResolution(const QJsonObject &request, const QJsonValue &id);
+    Handled doStatus(const QJsonObject &request, const QJsonValue &id);
+    Handled doState(const QJsonObject &request, const QJsonValue &id);
+    Handled doLabel(const QJsonObject &request, const QJsonValue &id);
+    Handled doLock(const QJsonObject &request, const QJsonValue &id);
+    Handled doNetCardGet(const QJsonObject &request, const QJsonValue &id);
+    Handled doNetCardSet(const QJsonObject &request, const QJsonValue &id);
+    Handled doNetCardReset(const QJsonObject &request, const QJsonValue &id);
+    Handled doSend(const QJsonObject &request, const QJsonValue &id);
+    Handled doSendHex(const QJsonObject &request, const QJsonValue &id);
+    Handled doPresetList(const QJsonObject &request, const QJsonValue &id);
+    Handled doPresetSave(const QJsonObject &request, const QJsonValue &id);
+    Handled doPresetRecall(const QJsonObject &request, const QJsonValue &id);
+    Handled doPresetRename(const QJsonObject &request, const QJsonValue &id);
+    Handled doPresetDelete(const QJsonObject &request, const QJsonValue &id);
+
+    QPointer<ClientConnection> connection;
+    MatrixService &service;
+    QueueClient client;
+};

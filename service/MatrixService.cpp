@@ -1,0 +1,128 @@
+#include "MatrixService.h"
+
+#include "ControlServer.h"
+#include "RoutePoller.h"
+#include "ServiceAdvert.h"
+#include "ServiceLog.h"
+#include "VideohubServer.h"
+#include "protocol/protocoladapter.h"
+
+#include <QSysInfo>
+
+MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent)
+    : QObject(parent), dev(device), origin(localOrigin), commandQueue(device, matrixState),
+      poller(new RoutePoller(device, commandQueue, this))
+{
+    followDevice();
+}
+
+MatrixService::~MatrixService()
+{
+    stopListening();
+}
+
+MatrixService &MatrixService::panelService()
+{
+    // Unparented, like the panels' device it serves: both live until the process ends.
+    static MatrixService *service = new MatrixService(protocoladapter::getInstance(), tr("panel"));
+    return *service;
+}
+
+// Whatever changes the device's state, the state hears of it, with who made the change.
+void MatrixService::followDevice()
+{
+    const auto actor = [this] {
+        const QString client = commandQueue.current().name;
+        return client.isEmpty() ? origin : client;
+    };
+    connect(&dev, &protocoladapter::routeTableChanged, this, [this, actor](const QMap<int, int> &table, bool reported) {
+        matrixState.takeRoutes(table, reported, reported ? QString::fromLatin1(MatrixState::DeviceOrigin) : actor());
+    });
+    connect(&dev, &protocoladapter::onreceive, this, [this](matrixStatus wall) {
+        matrixState.takeWall(wall, true, QString::fromLatin1(MatrixState::DeviceOrigin));
+    });
+    connect(&dev, &protocoladapter::linkStateChanged, this, [this](const LinkStatus &) {
+        matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
+    });
+    matrixState.takeRoutes(dev.currentRouteTable(), dev.lastRouteReplyRead(), QString::fromLatin1(MatrixState::DeviceOrigin));
+    matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
+}
+
+bool MatrixService::startListening(const ServiceOptions &options)
+{
+    stopListening();
+    listenErrors.clear();
+    listenAddress = options.listenAddress;
+    startVideohub(options);
+    control = new ControlServer(*this, this);
+    if (!control->listen(options.listenAddress, options.controlPort))
+        listenErrors << control->errorString();
+    const QString localName = options.localSocketName.isEmpty()
+                                  ? ControlServer::localNameFor(dev.linkStatus(dev.commandLink()).target)
+                                  : options.localSocketName;
+    if (!control->listenLocal(localName))
+        listenErrors << control->errorString();
+    setPollSeconds(options.pollSeconds);
+    for (const QString &e : qAsConst(listenErrors))
+        qCWarning(lcService).noquote() << e;
+    return listenErrors.isEmpty();
+}
+
+void MatrixService::startVideohub(const ServiceOptions &options)
+{
+    videohub = new VideohubServer(*this, this);
+    if (!videohub->listen(options.listenAddress, options.videohubPort)) {
+        listenErrors << tr("Videohub listener on %1:%2: %3")
+                            .arg(options.listenAddress.toString())
+                            .arg(options.videohubPort)
+                            .arg(videohub->errorString());
+        return;
+    }
+    // Controllers on other machines find it by name; a listener on loopback is for this one only.
+    if (!options.advertise)
+        return;
+    if (options.listenAddress.isLoopback()) {
+        qCInfo(lcService).noquote() << "the Videohub listener is not advertised over mDNS: it listens on"
+                                    << options.listenAddress.toString() << "only (--listen ADDR opens it to others)";
+        return;
+    }
+    advert = new ServiceAdvert(this);
+    advert->advertise(tr("Matrix Controller on %1").arg(QSysInfo::machineHostName()), videohub->serverPort());
+}
+
+void MatrixService::stopListening()
+{
+    delete advert;
+    advert = nullptr;
+    delete videohub;
+    videohub = nullptr;
+    delete control;
+    control = nullptr;
+}
+
+bool MatrixService::isListening() const
+{
+    return control != nullptr || videohub != nullptr;
+}
+
+QString MatrixService::listeningSummary() const
+{
+    QStringList parts;
+    if (videohub && videohub->isListening())
+        parts << tr("%1:%2 (Videohub)").arg(listenAddress.toString()).arg(videohub->serverPort());
+    if (control && control->serverPort() != 0)
+        parts << tr("%1:%2 (control)").arg(listenAddress.toString()).arg(control->serverPort());
+    if (control && !control->localPath().isEmpty())
+        parts << tr("%1 (local control socket)").arg(control->localPath());
+    return parts.join(QStringLiteral(", "));
+}
+
+void MatrixService::setPollSeconds(int seconds)
+{
+    poller->setIntervalSeconds(seconds);
+}
+
+quint64 MatrixService::newSession()
+{
+    return ++lastSession;
+}

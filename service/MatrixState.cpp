@@ -1,0 +1,92 @@
+#include "MatrixState.h"
+
+#include "settings/AliasStore.h"
+#include "settings/DeviceFacts.h"
+
+const char *const MatrixState::DeviceOrigin = "device";
+
+MatrixState::MatrixState(QObject *parent) : QObject(parent)
+{
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
+        routeTable.insert(k, 0);
+}
+
+void MatrixState::takeRoutes(const QMap<int, int> &table, bool fromDevice, const QString &origin)
+{
+    QList<int> changed;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (!routeTable.contains(it.key()))
+            continue;
+        if (routeTable.value(it.key()) != it.value() || reported != fromDevice)
+            changed << it.key();
+        routeTable[it.key()] = it.value();
+    }
+    reported = fromDevice;
+    if (!changed.isEmpty())
+        emit routesChanged(changed, origin);
+}
+
+void MatrixState::attachNames(AliasStore *store)
+{
+    aliases = store;
+}
+
+QString MatrixState::inputName(int input) const
+{
+    return aliases ? aliases->inputAlias(input) : AliasStore::defaultInputAlias(input);
+}
+
+QString MatrixState::outputName(int output) const
+{
+    return aliases ? aliases->outputAlias(output) : AliasStore::defaultOutputAlias(output);
+}
+
+bool MatrixState::setInputName(int input, const QString &name, const QString &origin)
+{
+    if (!aliases || input < 0 || input >= AliasStore::ChannelCount)
+        return false;
+    const bool saved = aliases->setInputAlias(input, name);
+    emit inputNameChanged(input, origin);
+    return saved;
+}
+
+bool MatrixState::setOutputName(int output, const QString &name, const QString &origin)
+{
+    if (!aliases || output < 0 || output >= AliasStore::ChannelCount)
+        return false;
+    const bool saved = aliases->setOutputAlias(output, name);
+    emit outputNameChanged(output, origin);
+    return saved;
+}
+
+void MatrixState::setLock(int output, quint64 session, const QString &origin)
+{
+    if (lockOwner(output) == session)
+        return;
+    if (session == 0)
+        locks.remove(output);
+    else
+        locks.insert(output, session);
+    emit lockChanged(output, origin);
+}
+
+void MatrixState::releaseLocks(quint64 session, const QString &origin)
+{
+    const QList<int> outputs = locks.keys(session);
+    for (int output : outputs)
+        setLock(output, 0, origin);
+}
+
+void MatrixState::takeWall(const matrixStatus &layout, bool fromDevice, const QString &origin)
+{
+    wallLayout = layout;
+    wallFromDevice = fromDevice;
+    emit wallChanged(origin);
+}
+
+void MatrixState::takeLink(const LinkStatus &status, bool deviceUp)
+{
+    linkState = status;
+    up = deviceUp;
+    emit linkChanged();
+}

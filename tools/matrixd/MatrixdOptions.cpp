@@ -1,0 +1,124 @@
+#include "MatrixdOptions.h"
+
+#include "BuildInfo.h"
+#include "settings/DeviceFacts.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int MaxPollSeconds = 24 * 3600;
+
+QCommandLineOption option(const char *name, const QString &help, const char *value = nullptr)
+{
+    if (!value)
+        return QCommandLineOption(QLatin1String(name), help);
+    return QCommandLineOption(QLatin1String(name), help, QLatin1String(value));
+}
+
+} // namespace
+
+MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "matrixd", "Holds the matrix switcher's link and shares it: Videohub clients (Companion, Stream Deck, "
+                   "show control), matrixctl --server and the JSON control protocol."));
+    const auto serial = option("serial", QStringLiteral("The device's serial port."), "PORT");
+    const auto baud = option("baud", QStringLiteral("Baud rate of the serial port (9600 or 115200; default 9600)."), "N");
+    const auto tcp = option("tcp", QStringLiteral("The device's network card, HOST:PORT."), "HOST:PORT");
+    const auto folder = option("workdir", QStringLiteral("Folder of the aliases, presets and cards (default: the current one)."), "DIR");
+    const auto listen = option("listen", QStringLiteral("Address the listeners bind to (default 127.0.0.1)."), "ADDR");
+    const auto videohub = option("videohub-port", QStringLiteral("Videohub protocol port (default 9990)."), "N");
+    const auto control = option("control-port", QStringLiteral("The service's JSON control port (default 9991)."), "N");
+    const auto poll = option("poll-seconds", QStringLiteral("Read the routes back every N seconds while idle; 0 never (default 10)."), "N");
+    const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
+    const auto version = option("version", QStringLiteral("Prints the version."));
+    const auto help = option("help", QStringLiteral("Prints this help."));
+    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, poll, id, version, help});
+    if (!parser.parse(arguments)) {
+        text = parser.errorText();
+        return Outcome::Error;
+    }
+    if (parser.isSet(help)) {
+        text = parser.helpText();
+        return Outcome::Help;
+    }
+    if (parser.isSet(version)) {
+        text = QStringLiteral("matrixd %1\n").arg(QLatin1String(BuildInfo::Version));
+        return Outcome::Help;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        text = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        return Outcome::Error;
+    }
+    if (!readLink(parser.value(serial), parser.isSet(baud) ? parser.value(baud) : QString::fromLatin1(DeviceFacts::DefaultBaud),
+                  parser.value(tcp)))
+        return Outcome::Error;
+    workdir = parser.value(folder);
+    if (parser.isSet(listen) && !service.listenAddress.setAddress(parser.value(listen))) {
+        text = QStringLiteral("--listen: \"%1\" is not an IP address").arg(parser.value(listen));
+        return Outcome::Error;
+    }
+    // Port 0 takes any free port (the log names it).
+    if ((parser.isSet(videohub) && !readPort(parser.value(videohub), "--videohub-port", service.videohubPort, 0))
+        || (parser.isSet(control) && !readPort(parser.value(control), "--control-port", service.controlPort, 0)))
+        return Outcome::Error;
+    bool ok = true;
+    if (parser.isSet(poll)) {
+        service.pollSeconds = parser.value(poll).toInt(&ok);
+        if (!ok || service.pollSeconds < 0 || service.pollSeconds > MaxPollSeconds) {
+            text = QStringLiteral("--poll-seconds: a whole number from 0 to %1").arg(MaxPollSeconds);
+            return Outcome::Error;
+        }
+    }
+    if (parser.isSet(id)) {
+        matrixId = parser.value(id).toInt(&ok);
+        if (!ok || matrixId < 0 || matrixId > 255) {
+            text = QStringLiteral("--id: a whole number from 0 to 255");
+            return Outcome::Error;
+        }
+    }
+    return Outcome::Run;
+}
+
+bool MatrixdOptions::readLink(const QString &serial, const QString &baud, const QString &tcp)
+{
+    if (serial.isEmpty() == tcp.isEmpty()) {
+        text = QStringLiteral("name the device with either --serial PORT or --tcp HOST:PORT");
+        return false;
+    }
+    if (!serial.isEmpty()) {
+        const int rate = baud.toInt();
+        if (std::find(std::begin(DeviceFacts::BaudRates), std::end(DeviceFacts::BaudRates), rate) == std::end(DeviceFacts::BaudRates)) {
+            text = QStringLiteral("--baud: 9600 or 115200");
+            return false;
+        }
+        linkKind = LinkKind::Serial;
+        endpoint = {serial, rate};
+        return true;
+    }
+    const int colon = tcp.lastIndexOf(QLatin1Char(':'));
+    quint16 port = 0;
+    if (colon <= 0 || !readPort(tcp.mid(colon + 1), "--tcp", port, 1))
+        return false;
+    linkKind = LinkKind::Net;
+    endpoint = {tcp.left(colon), port};
+    return true;
+}
+
+bool MatrixdOptions::readPort(const QString &value, const char *option, quint16 &port, int lowest)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < lowest || n > 65535) {
+        text = QStringLiteral("%1: a port from %2 to 65535").arg(QLatin1String(option)).arg(lowest);
+        return false;
+    }
+    port = quint16(n);
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "protocol/LinkEndpoint.h"
+#include "protocol/LinkStatus.h"
+#include "service/ServiceOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+// matrixd's command line, checked before anything opens.
+class MatrixdOptions
+{
+public:
+    enum class Outcome { Run, Help, Error };
+
+    Outcome parse(const QStringList &arguments);
+    // The help or version text (Help), or what is wrong (Error).
+    QString message() const { return text; }
+
+    // The link's name for messages and for the local socket: the port, or HOST:PORT.
+    QString deviceName() const { return endpoint.name(linkKind == LinkKind::Net); }
+
+    LinkKind linkKind = LinkKind::Serial;
+    LinkEndpoint endpoint;
+    QString workdir;
+    int matrixId = -1; // -1: the working directory's UserData.ini says
+    ServiceOptions service;
+
+private:
+    bool readLink(const QString &serial, const QString &baud, const QString &tcp);
+    bool readPort(const QString &value, const char *option, quint16 &port, int lowest);
+
+    QString text;
+};

@@ -1,0 +1,79 @@
+// matrixd: the matrix switcher's link, held once and shared by every controller in the room.
+#include "DeviceKeeper.h"
+#include "MatrixdOptions.h"
+#include "protocol/protocoladapter.h"
+#include "service/ControlServer.h"
+#include "service/MatrixService.h"
+#include "service/ServiceLog.h"
+#include "settings/AliasStore.h"
+#include "settings/QuitSignals.h"
+#include "settings/SettingsSnapshot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+// Plain lines on standard error: journald adds the time and the unit.
+void logEvents(MatrixService &service)
+{
+    protocoladapter &device = service.device();
+    QObject::connect(&device, &protocoladapter::linkStateChanged, &service, [&device](const LinkStatus &) {
+        const LinkStatus s = device.linkStatus(device.commandLink());
+        qCInfo(lcService).noquote() << "device link" << s.target << (device.isConnected() ? "up" : "down")
+                                    << (s.reason.isEmpty() ? QString() : QStringLiteral("(%1)").arg(s.reason));
+    });
+    QObject::connect(&service.queue(), &CommandQueue::operationDone, &service,
+                     [](const QueueClient &client, const QString &what, bool ok, const QString &error) {
+                         if (client.session == 0)
+                             return; // the service's own status reads
+                         qCInfo(lcService).noquote() << client.name << what << (ok ? QStringLiteral("done") : QStringLiteral("failed: %1").arg(error));
+                     });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("matrixd"));
+    qSetMessagePattern(QStringLiteral("matrixd: %{if-warning}warning: %{endif}%{if-critical}error: %{endif}%{message}"));
+
+    MatrixdOptions options;
+    switch (options.parse(QCoreApplication::arguments())) {
+    case MatrixdOptions::Outcome::Help:
+        std::fputs(qPrintable(options.message()), stdout);
+        return 0;
+    case MatrixdOptions::Outcome::Error:
+        std::fprintf(stderr, "matrixd: %s (see --help)\n", qPrintable(options.message()));
+        return 2;
+    case MatrixdOptions::Outcome::Run:
+        break;
+    }
+    if (!options.workdir.isEmpty() && !QDir::setCurrent(options.workdir)) {
+        std::fprintf(stderr, "matrixd: cannot use the folder %s\n", qPrintable(options.workdir));
+        return 2;
+    }
+
+    QuitSignals quit;
+    QObject::connect(&quit, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+    protocoladapter device;
+    device.setMatrixId(options.matrixId >= 0 ? options.matrixId : settingsSnapshot().id);
+    AliasStore names;
+    MatrixService service(device, QStringLiteral("matrixd"));
+    service.state().attachNames(&names);
+    logEvents(service);
+
+    DeviceKeeper keeper(service, options.linkKind, options.endpoint);
+    if (!keeper.start())
+        qCWarning(lcService).noquote() << "the device at" << options.deviceName()
+                                       << "is not reachable:" << device.linkErrorString() << "- trying again";
+    if (options.service.localSocketName.isEmpty())
+        options.service.localSocketName = ControlServer::localNameFor(options.deviceName());
+    if (!service.startListening(options.service))
+        return 1;
+    qCInfo(lcService).noquote() << "listening on" << service.listeningSummary();
+    return app.exec();
+}
