@@ -26,6 +26,7 @@ VideohubServer::VideohubServer(MatrixService &service, QObject *parent) : QObjec
 {
     MatrixState &state = service.state();
     deviceWasUp = state.deviceUp();
+    announcedRoutes = state.routes();
     connect(&server, &QTcpServer::newConnection, this, &VideohubServer::onNewConnection);
     connect(&state, &MatrixState::routesChanged, this, &VideohubServer::announceRoutes);
     connect(&state, &MatrixState::inputNameChanged, this, &VideohubServer::announceInputName);
@@ -68,7 +69,7 @@ void VideohubServer::accept(QTcpSocket *socket)
         socket->deleteLater();
         return;
     }
-    auto *connection = new ClientConnection(socket, peer, this);
+    auto *connection = new ClientConnection(socket, QStringLiteral("videohub ") + peer, this);
     auto *session = new VideohubSession(connection, service.newSession(), service, this);
     connect(session, &VideohubSession::closed, this, &VideohubServer::onSessionClosed);
     sessions.append(session);
@@ -85,7 +86,17 @@ void VideohubServer::onSessionClosed(VideohubSession *session)
 
 void VideohubServer::announceRoutes(const QList<int> &outputs)
 {
-    toAll(VideohubBlocks::routing(service.state(), outputs));
+    // The state also announces a route read back unchanged (assumed became reported): the
+    // protocol tells only what changed.
+    const QMap<int, int> routes = service.state().routes();
+    QList<int> changed;
+    for (int output : outputs) {
+        if (!announcedRoutes.contains(output) || announcedRoutes.value(output) != routes.value(output))
+            changed.append(output);
+        announcedRoutes.insert(output, routes.value(output));
+    }
+    if (!changed.isEmpty())
+        toAll(VideohubBlocks::routing(service.state(), changed));
 }
 
 void VideohubServer::announceInputName(int input)
@@ -114,6 +125,7 @@ void VideohubServer::onLinkChanged()
     if (up == deviceWasUp)
         return;
     deviceWasUp = up;
+    announcedRoutes = service.state().routes();
     const QList<VideohubSession *> open = sessions;
     for (VideohubSession *session : open) {
         if (up)

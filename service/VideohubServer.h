@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -43,4 +44,5 @@ private:
     QTcpServer server;
     QList<VideohubSession *> sessions;
     bool deviceWasUp = false;
+    QMap<int, int> announcedRoutes; // what clients were last told, to tell them only changes
 };

@@ -11,7 +11,7 @@ VideohubSession::VideohubSession(ClientConnection *connection, quint64 id, Matri
     : QObject(parent), connection(connection), service(service)
 {
     client.session = id;
-    client.name = QStringLiteral("videohub ") + connection->peerName();
+    client.name = connection->peerName();
     connect(connection, &ClientConnection::lineReceived, this, &VideohubSession::onLine);
     connect(connection, &ClientConnection::gone, this, &VideohubSession::onGone);
 }

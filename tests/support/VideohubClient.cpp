@@ -25,7 +25,9 @@ VideohubClient::~VideohubClient() = default;
 bool VideohubClient::connectTo(quint16 port, const QHostAddress &address)
 {
     tcp.connectToHost(address, port);
-    return QTest::qWaitFor([this] { return tcp.state() == QAbstractSocket::ConnectedState; }, WaitMs);
+    (void)QTest::qWaitFor([this] { return tcp.state() == QAbstractSocket::ConnectedState || tcp.state() == QAbstractSocket::UnconnectedState; },
+                    WaitMs);
+    return isConnected();
 }
 
 bool VideohubClient::isConnected() const
@@ -59,7 +61,9 @@ void VideohubClient::sendBlock(const QString &header, const QStringList &items)
 
 VideohubClient::Block VideohubClient::next(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return taken < blocks.size(); }, timeoutMs))
+    // A closed connection brings nothing more.
+    (void)QTest::qWaitFor([this] { return taken < blocks.size() || tcp.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    if (taken >= blocks.size())
         return Block();
     return blocks.at(taken++);
 }

@@ -37,7 +37,8 @@ public:
     // A request block: the header, one item a line, the blank line.
     void sendBlock(const QString &header, const QStringList &items = {});
 
-    // The next block not taken yet, in arrival order; an empty header when none came in time.
+    // The next block not taken yet, in arrival order; an empty header when none came in time or
+    // the server closed the connection.
     Block next(int timeoutMs = WaitMs);
     // Skips blocks until one with this header; an empty header when none came in time.
     Block nextWith(const QString &header, int timeoutMs = WaitMs);
