@@ -342,9 +342,14 @@ void tst_VideohubServer::lostDeviceAnnouncedAndRecovered()
     const std::unique_ptr<VideohubClient> client = connectedClient();
     QVERIFY(client);
     const quint16 devicePort = sim->port();
+    const int output4 = simRoutes(sim->output()).value(4);
     sim->kill();
     Block device = client->nextWith(Device);
     QCOMPARE(device.items, QStringList{"Device present: false"});
+    // A route that cannot reach the device: accepted, then reported back unchanged to its sender.
+    client->sendBlock(Routing, {QStringLiteral("4 %1").arg((output4 + 1) % DeviceFacts::InputCount)});
+    QCOMPARE(client->next().header, Ack);
+    QCOMPARE(asRoutes(client->next().byPort()), (QMap<int, int>{{4, output4}}));
     // A client that comes meanwhile hears that and nothing else.
     VideohubClient late;
     QVERIFY(late.connectTo(matrixd->videohubPort()));
