@@ -205,12 +205,18 @@ void announceTo(MatrixService &service, const VideohubServer &videohub, int clie
         ms << (room.lastSeenNs() - start) / 1e6;
     }
     BenchStats::printLine(QStringLiteral("a change announced to %1 clients: last client has the block after %2 ms "
-                                         "(median of %3; goal under 10 ms at 64); resident memory %4 KiB per idle client "
-                                         "(goal under 64 KiB)")
+                                         "(median of %3; goal under 10 ms at 64)")
                               .arg(clients)
                               .arg(BenchStats::median(ms), 0, 'f', 3)
-                              .arg(ms.size())
-                              .arg(perClient, 0, 'f', 1));
+                              .arg(ms.size()));
+    // Only the first round starts from memory never used: later rounds reuse what it freed.
+    static bool firstRound = true;
+    if (firstRound)
+        BenchStats::printLine(QStringLiteral("resident memory per idle client, over %1 clients: %2 KiB (goal under 64 KiB; "
+                                             "the controllers' reading thread counted in)")
+                                  .arg(clients)
+                                  .arg(perClient, 0, 'f', 1));
+    firstRound = false;
 }
 
 // The next figures start with no client left from the previous ones.
@@ -301,7 +307,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench-videohub: could not start: %s\n", qPrintable(videohub.errorString()));
         return 1;
     }
-    for (int clients : {1, 10, 64}) {
+    // The most clients first: memory freed by an earlier round would hide part of a later one's.
+    for (int clients : {64, 10, 1}) {
         announceTo(service, videohub, clients);
         allGone(videohub);
     }
