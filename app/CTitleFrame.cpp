@@ -5,6 +5,7 @@
 #include "panels/CAliasSetting.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 
@@ -47,6 +48,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     setFixedHeight(BarHeight);
     titleLabel = new QLabel(QStringLiteral("Matrix Controller"), this);
     noticeLabel = new NoticeLabel(this);
+    remoteLabel = new QLabel(this);
     aboutButton = new QPushButton(this);
     minimizeButton = new QPushButton(this);
     closeButton = new QPushButton(this);
@@ -56,6 +58,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     layout->addWidget(titleLabel);
     layout->addSpacing(10);
     layout->addWidget(noticeLabel, 200); // takes the room between the logo and the buttons
+    layout->addWidget(remoteLabel);
     layout->addWidget(aboutButton);
     layout->addWidget(minimizeButton);
     layout->addWidget(closeButton);
@@ -63,6 +66,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     layout->setContentsMargins(0, 0, 6, 6);
 
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    remoteLabel->setObjectName(QStringLiteral("remoteLabel"));
     aboutButton->setObjectName(QStringLiteral("aboutButton"));
     minimizeButton->setObjectName(QStringLiteral("minimizeButton"));
     closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -77,6 +81,9 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     connect(actionCopyright, SIGNAL(triggered()), this, SLOT(slotActionCopyright()));
     connect(actionSetId, SIGNAL(triggered()), this, SLOT(slotActionSetID()));
     connect(actionPresets, SIGNAL(triggered()), this, SIGNAL(presetsRequested()));
+    connect(actionRemote, &QAction::toggled, this, &CTitleFrame::slotRemoteControl);
+    connect(actionPoll, &QAction::toggled, this, &CTitleFrame::slotPollRoutes);
+    applyRemoteControl();
     connect(languageMenu, SIGNAL(triggered(QAction *)), this, SLOT(slotSwitchLang(QAction *)));
     connect(minimizeButton, SIGNAL(clicked()), this, SLOT(clickMinimum()));
     connect(closeButton, SIGNAL(clicked()), this, SLOT(clickClose()));
@@ -97,8 +104,16 @@ void CTitleFrame::buildMenu()
     actionSetId = new QAction(nullptr);
     actionCopyright = new QAction(nullptr);
     actionPresets = new QAction(this);
+    actionRemote = new QAction(this);
+    actionRemote->setCheckable(true);
+    actionRemote->setChecked(SettingsStore::getRemoteControl());
+    actionPoll = new QAction(this);
+    actionPoll->setCheckable(true);
+    actionPoll->setChecked(SettingsStore::getPollRoutes());
     menu->addAction(actionSetId);
     menu->addAction(actionPresets);
+    menu->addAction(actionRemote);
+    menu->addAction(actionPoll);
     menu->addAction(actionCopyright);
     aboutButton->setMenu(menu);
     retranslate();
@@ -121,7 +136,56 @@ void CTitleFrame::retranslate()
     languageMenu->setTitle(tr("Language"));
     actionSetId->setText(tr("Matrix ID"));
     actionPresets->setText(tr("Presets…"));
+    actionRemote->setText(tr("Remote control"));
+    actionPoll->setText(tr("Read the routes back every %1 s").arg(ServiceOptions::DefaultPollSeconds));
+    showRemoteSummary();
     actionCopyright->setText(tr("Copyright"));
+}
+
+void CTitleFrame::slotRemoteControl(bool on)
+{
+    SettingsStore::setRemoteControl(on);
+    applyRemoteControl();
+}
+
+void CTitleFrame::slotPollRoutes(bool on)
+{
+    SettingsStore::setPollRoutes(on);
+    MatrixService::panelService().setPollSeconds(on ? ServiceOptions::DefaultPollSeconds : 0);
+}
+
+// Serves the panel's device to remote controllers while the entry is ticked; the panel alone
+// sends nothing more than it did without it.
+void CTitleFrame::applyRemoteControl()
+{
+    MatrixService &service = MatrixService::panelService();
+    service.setPollSeconds(actionPoll->isChecked() ? ServiceOptions::DefaultPollSeconds : 0);
+    if (!actionRemote->isChecked()) {
+        service.stopListening();
+    } else if (!service.startListening(remoteOptions())) {
+        OperatorNotice::instance().refuse(tr("Remote control: %1").arg(service.errors().join(QStringLiteral("; "))));
+    }
+    showRemoteSummary();
+}
+
+// Where the panel listens: 127.0.0.1 and the usual ports unless AppConfig.ini says otherwise
+// (remoteListen, remoteVideohubPort, remoteControlPort; port 0 takes any free port).
+ServiceOptions CTitleFrame::remoteOptions()
+{
+    ServiceOptions options;
+    QHostAddress address;
+    if (address.setAddress(SettingsStore::getRemoteListen()))
+        options.listenAddress = address;
+    options.videohubPort = quint16(SettingsStore::getRemotePort("remoteVideohubPort", options.videohubPort));
+    options.controlPort = quint16(SettingsStore::getRemotePort("remoteControlPort", options.controlPort));
+    return options;
+}
+
+void CTitleFrame::showRemoteSummary()
+{
+    const MatrixService &service = MatrixService::panelService();
+    remoteLabel->setText(service.isListening() ? tr("Remote: %1").arg(service.listeningPorts()) : QString());
+    remoteLabel->setToolTip(service.isListening() ? service.listeningSummary() : QString());
 }
 
 void CTitleFrame::clickMinimum()

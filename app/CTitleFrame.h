@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/ServiceOptions.h"
+
 #include <QFrame>
 
 class CAliasSetting;
@@ -32,6 +34,8 @@ private slots:
     void slotActionSetID();
     void slotActionCopyright();
     void slotSwitchLang(QAction *action);
+    void slotRemoteControl(bool on);
+    void slotPollRoutes(bool on);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -43,6 +47,9 @@ private:
     void buildMenu();
     void addLanguageEntries();
     void retranslate();
+    void applyRemoteControl();
+    void showRemoteSummary();
+    static ServiceOptions remoteOptions();
     // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.
     static QString matrixIdProblem(const QString &text);
 
@@ -59,5 +66,8 @@ private:
     QAction *actionSetId = nullptr;
     QAction *actionPresets = nullptr;
     QAction *actionCopyright = nullptr;
+    QAction *actionRemote = nullptr;
+    QAction *actionPoll = nullptr;
+    QLabel *remoteLabel;
     CAliasSetting *idDialog = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "OperatorNotice.h"
 #include "RouteConfirmation.h"
 #include "RouteSourceLabel.h"
+#include "service/MatrixService.h"
 #include "protocol/protocoladapter.h"
 #include "settings/AliasStore.h"
 #include "settings/SettingsSnapshot.h"
@@ -96,6 +97,24 @@ CSwitcherFrame::CSwitcherFrame(QWidget *parent)
     connect(adapter, SIGNAL(routeTableChanged(QMap<int, int>, bool)), this,
             SLOT(onRouteTableChanged(QMap<int, int>, bool)));
     connect(adapter, SIGNAL(linkStateChanged(LinkStatus)), this, SLOT(onLinkStateChanged(LinkStatus)));
+    followRemoteNames();
+}
+
+// The panel's names are the service's: a client that renames a channel renames it here too.
+void CSwitcherFrame::followRemoteNames()
+{
+    MatrixState &state = MatrixService::panelService().state();
+    state.attachNames(aliases);
+    connect(&state, &MatrixState::inputNameChanged, this, [this](int index) {
+        if (index < InputCount) {
+            showBoxText(true, index);
+            refreshSources();
+        }
+    });
+    connect(&state, &MatrixState::outputNameChanged, this, [this](int index) {
+        if (index < OutputCount)
+            showBoxText(false, index);
+    });
 }
 
 // Puts back the switch type the panel started with, then lets the alias store save its file.
@@ -105,6 +124,9 @@ CSwitcherFrame::~CSwitcherFrame()
         settingsSnapshot().audio = startType;
         SettingsStore::setAudio(startType);
     }
+    MatrixState &state = MatrixService::panelService().state();
+    if (state.names() == aliases)
+        state.attachNames(nullptr);
     delete aliases;
 }
 
@@ -390,9 +412,15 @@ QString CSwitcherFrame::storedAlias(bool input, int index) const
     return input ? aliases->inputAlias(index) : aliases->outputAlias(index);
 }
 
+// Through the service's state, so that its remote clients learn the new name.
 bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
 {
-    return input ? aliases->setInputAlias(index, name) : aliases->setOutputAlias(index, name);
+    MatrixService &service = MatrixService::panelService();
+    MatrixState &state = service.state();
+    if (state.names() != aliases)
+        return input ? aliases->setInputAlias(index, name) : aliases->setOutputAlias(index, name);
+    return input ? state.setInputName(index, name, service.localOrigin())
+                 : state.setOutputName(index, name, service.localOrigin());
 }
 
 QString CSwitcherFrame::defaultBoxText(bool input, int index) const

@@ -79,6 +79,7 @@ private:
     // set as the panel holds them; true when the route may go out.
     bool confirmUnreadRoutes(const QList<int> &targeted);
     void rename(int kind, int index);
+    void followRemoteNames();
     QString storedAlias(bool input, int index) const;
     bool storeAlias(bool input, int index, const QString &name);
     // What a box without a name of its own shows, and what it shows now.

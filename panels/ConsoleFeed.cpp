@@ -4,6 +4,7 @@
 #include "OperatorNotice.h"
 #include "protocol/HexText.h"
 #include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
 
 #include <utility>
 
@@ -28,6 +29,15 @@ ConsoleFeed::ConsoleFeed(QObject *parent, Clock clock)
     connect(adapter, &protocoladapter::linkStateChanged, this, &ConsoleFeed::onLinkStateChanged);
     connect(adapter, &protocoladapter::linkNotice, this, &ConsoleFeed::addNotice);
     connect(&OperatorNotice::instance(), &OperatorNotice::refused, this, &ConsoleFeed::addNotice);
+    connect(&MatrixService::panelService().queue(), &CommandQueue::operationDone, this, &ConsoleFeed::onRemoteAction);
+}
+
+// What a remote client had the device do, naming the client (the panel's own work shows as sent).
+void ConsoleFeed::onRemoteAction(const QueueClient &client, const QString &what, bool ok, const QString &error)
+{
+    if (client.session == 0)
+        return;
+    addNotice(ok ? tr("%1: %2").arg(client.name, what) : tr("%1: %2 failed: %3").arg(client.name, what, error));
 }
 
 void ConsoleFeed::sendTypedBytes(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/CommandQueue.h"
+
 #include "ConsoleLine.h"
 #include "protocol/LinkStatus.h"
 
@@ -35,6 +37,7 @@ private slots:
     void onReceived(const QByteArray &bytes);
     void onSendFailed(const QString &text, const QString &reason);
     void onLinkStateChanged(const LinkStatus &status);
+    void onRemoteAction(const QueueClient &client, const QString &what, bool ok, const QString &error);
 
 private:
     void add(const ConsoleLine &line);

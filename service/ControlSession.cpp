@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -26,8 +27,9 @@ constexpr int LabelMaxLength = 64;
 bool numberArg(const QJsonObject &r, const char *key, int min, int max, int &value, QString &error)
 {
     const QJsonValue v = r.value(QLatin1String(key));
-    const double d = v.toDouble(-1e9);
-    if (!v.isDouble() || d != int(d) || d < min || d > max) {
+    const double d = v.toDouble();
+    // The range first: a number past int's range must not be converted to one.
+    if (!v.isDouble() || d < min || d > max || d != std::floor(d)) {
         error = QObject::tr("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max);
         return false;
     }
@@ -93,6 +95,10 @@ QString presetStoreError(const PresetStore &store)
     case PresetStore::Error::OutOfRange: return QObject::tr("%1 is out of the device's range").arg(store.badKey());
     case PresetStore::Error::FileStuck: return QObject::tr("presets.json cannot be read and is left as it is");
     case PresetStore::Error::WriteFailed: return QObject::tr("presets.json could not be written: %1").arg(store.systemError());
+    case PresetStore::Error::Locked: return QObject::tr("presets.json is held by another program; try again");
+    case PresetStore::Error::TooLarge:
+        return QObject::tr("presets.json would grow past %1 MiB, more than can be read back; delete presets first")
+            .arg(PresetStore::MaxFileSize / (1024 * 1024));
     case PresetStore::Error::None: break;
     }
     return QString();
@@ -184,6 +190,12 @@ void ControlSession::answer(const QJsonValue &id, bool ok, const QString &error,
     send(message);
 }
 
+// A request refused before anything was sent: matrixctl tells it from a device failure.
+void ControlSession::refuse(const QJsonValue &id, const QString &error)
+{
+    answer(id, false, error, {{QStringLiteral("refused"), true}});
+}
+
 void ControlSession::onLine(const QByteArray &line)
 {
     if (line.trimmed().isEmpty())
@@ -191,7 +203,7 @@ void ControlSession::onLine(const QByteArray &line)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
     if (!doc.isObject()) {
-        answer(QJsonValue(), false, tr("not a JSON object: %1").arg(parseError.errorString()));
+        refuse(QJsonValue(), tr("not a JSON object: %1").arg(parseError.errorString()));
         return;
     }
     const QJsonObject request = doc.object();
@@ -201,11 +213,15 @@ void ControlSession::onLine(const QByteArray &line)
         if (cmd != QLatin1String(row.name))
             continue;
         const Handled handled = (this->*row.handler)(request, id);
-        if (!handled.later)
-            answer(id, handled.error.isEmpty(), handled.error, handled.fields);
+        if (handled.later)
+            return;
+        if (handled.error.isEmpty())
+            answer(id, true, QString(), handled.fields);
+        else
+            refuse(id, handled.error);
         return;
     }
-    answer(id, false, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
+    refuse(id, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
 }
 
 ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QString &what,

@@ -43,6 +43,7 @@ private:
     void onLine(const QByteArray &line);
     void send(const QJsonObject &message);
     void answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields = {});
+    void refuse(const QJsonValue &id, const QString &error);
     void followState();
     // Queues an operation; the answer carries what fill adds once it went out.
     Handled queued(const QJsonValue &id, const QString &what, const CommandQueue::Operation &operation,

@@ -43,9 +43,21 @@ void MatrixService::followDevice()
     });
     connect(&dev, &protocoladapter::linkStateChanged, this, [this](const LinkStatus &) {
         matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
+        followLocalName();
     });
     matrixState.takeRoutes(dev.currentRouteTable(), dev.lastRouteReplyRead(), QString::fromLatin1(MatrixState::DeviceOrigin));
     matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
+}
+
+// The local socket is named after the device, so matrixctl finds the service that holds the
+// device it names; a panel that opens another device moves it.
+void MatrixService::followLocalName()
+{
+    if (!control || !localNameDerived || !dev.isConnected())
+        return;
+    const QString name = ControlServer::localNameFor(dev.linkStatus(dev.commandLink()).target);
+    if (name != control->localPath() && !control->listenLocal(name))
+        qCWarning(lcService).noquote() << control->errorString();
 }
 
 bool MatrixService::startListening(const ServiceOptions &options)
@@ -62,7 +74,7 @@ bool MatrixService::startListening(const ServiceOptions &options)
                                   : options.localSocketName;
     if (!control->listenLocal(localName))
         listenErrors << control->errorString();
-    setPollSeconds(options.pollSeconds);
+    localNameDerived = options.localSocketName.isEmpty();
     for (const QString &e : qAsConst(listenErrors))
         qCWarning(lcService).noquote() << e;
     return listenErrors.isEmpty();
@@ -115,6 +127,19 @@ QString MatrixService::listeningSummary() const
     if (control && !control->localPath().isEmpty())
         parts << tr("%1 (local control socket)").arg(control->localPath());
     return parts.join(QStringLiteral(", "));
+}
+
+QString MatrixService::listeningPorts() const
+{
+    QStringList ports;
+    if (control && control->serverPort() != 0)
+        ports << QString::number(control->serverPort());
+    return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
+}
+
+quint16 MatrixService::controlPort() const
+{
+    return control ? control->serverPort() : 0;
 }
 
 void MatrixService::setPollSeconds(int seconds)

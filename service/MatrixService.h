@@ -33,6 +33,8 @@ public:
     protocoladapter &device() { return dev; }
     MatrixState &state() { return matrixState; }
     CommandQueue &queue() { return commandQueue; }
+    // What the process's own operator's changes are announced as.
+    QString localOrigin() const { return origin; }
 
     // Starts the listeners; false (with errors() saying why) when one could not listen. The
     // others still run.
@@ -42,6 +44,10 @@ public:
     QStringList errors() const { return listenErrors; }
     // "127.0.0.1:9990 (Videohub), 127.0.0.1:9991 (control)"
     QString listeningSummary() const;
+    // "127.0.0.1:9990, 9991": the TCP ports alone, short enough for a title bar.
+    QString listeningPorts() const;
+    // The control port listened on (0 while not listening).
+    quint16 controlPort() const;
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
     // A new session id for a listener's client; never 0.
@@ -54,6 +60,7 @@ signals:
 private:
     void followDevice();
     void startVideohub(const ServiceOptions &options);
+    void followLocalName();
 
     protocoladapter &dev;
     QString origin;
@@ -65,5 +72,6 @@ private:
     ServiceAdvert *advert = nullptr;
     QStringList listenErrors;
     QHostAddress listenAddress;
+    bool localNameDerived = false;
     quint64 lastSession = 0;
 };

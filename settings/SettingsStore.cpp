@@ -55,6 +55,16 @@ QString SettingsStore::getIPAdd() { return readText(UserDataFile, "IPAdd"); }
 QString SettingsStore::getNetPort() { return readText(UserDataFile, "NetPort"); }
 QString SettingsStore::getAboutCode() { return readText(AppConfigFile, "aboutCode"); }
 bool SettingsStore::getAutoReconnect() { return readKey(AppConfigFile, "autoReconnect", true).toBool(); }
+bool SettingsStore::getRemoteControl() { return readKey(AppConfigFile, "remoteControl", false).toBool(); }
+bool SettingsStore::getPollRoutes() { return readKey(AppConfigFile, "pollRoutes", false).toBool(); }
+QString SettingsStore::getRemoteListen() { return readKey(AppConfigFile, "remoteListen", QStringLiteral("127.0.0.1")).toString(); }
+
+int SettingsStore::getRemotePort(const char *key, int fallback)
+{
+    bool ok = false;
+    const int port = readKey(AppConfigFile, key, fallback).toInt(&ok);
+    return ok && port >= 0 && port <= 65535 ? port : fallback;
+}
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }
@@ -62,3 +72,5 @@ void SettingsStore::setAudio(int value) { writeKey(UserDataFile, "audio", value)
 void SettingsStore::setPort(const QString &value) { writeKey(UserDataFile, "Port", value); }
 void SettingsStore::setBaud(const QString &value) { writeKey(UserDataFile, "Baud", value); }
 void SettingsStore::setAutoReconnect(bool on) { writeKey(AppConfigFile, "autoReconnect", on); }
+void SettingsStore::setRemoteControl(bool on) { writeKey(AppConfigFile, "remoteControl", on); }
+void SettingsStore::setPollRoutes(bool on) { writeKey(AppConfigFile, "pollRoutes", on); }

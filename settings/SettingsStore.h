@@ -25,6 +25,12 @@ public:
     static QString getAboutCode();
     // Whether a lost link is opened again in the background; on unless the operator turned it off.
     static bool getAutoReconnect();
+    // The panel serves remote controllers (off by default), and reads the routes back while idle.
+    static bool getRemoteControl();
+    static bool getPollRoutes();
+    // Where the panel's remote control listens (the address, a port by its key), for integrators.
+    static QString getRemoteListen();
+    static int getRemotePort(const char *key, int fallback);
 
     static void setLangType(int value);
     static void setMatrixId(int value);
@@ -32,4 +38,6 @@ public:
     static void setPort(const QString &value);
     static void setBaud(const QString &value);
     static void setAutoReconnect(bool on);
+    static void setRemoteControl(bool on);
+    static void setPollRoutes(bool on);
 };

@@ -123,7 +123,7 @@ void tst_VideohubServer::startService(const QStringList &simArguments)
 {
     sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + simArguments);
     QVERIFY(sim->waitForListening());
-    matrixd = std::make_unique<MatrixdProcess>(MatrixdProcess::testArguments(sim->port(), scratch->path()));
+    matrixd = std::make_unique<MatrixdProcess>(MatrixdProcess::testArguments(sim->port(), scratch->path()), scratch->path());
     QVERIFY2(matrixd->waitForListening(), qPrintable(matrixd->log()));
     QVERIFY2(!matrixd->expectNext(QRegularExpression(QStringLiteral("device link \\S+ up"))).isEmpty(),
              qPrintable(matrixd->log()));
@@ -304,7 +304,7 @@ void tst_VideohubServer::labelsKeptInTheAliasFile()
     a.get()->disconnect();
     b.get()->disconnect();
     QVERIFY(matrixd->stop());
-    matrixd = std::make_unique<MatrixdProcess>(MatrixdProcess::testArguments(sim->port(), scratch->path()));
+    matrixd = std::make_unique<MatrixdProcess>(MatrixdProcess::testArguments(sim->port(), scratch->path()), scratch->path());
     QVERIFY(matrixd->waitForListening());
     QVERIFY(!matrixd->expectNext(QRegularExpression(QStringLiteral("device link \\S+ up"))).isEmpty());
     VideohubClient fresh;

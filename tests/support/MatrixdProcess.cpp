@@ -12,8 +12,11 @@ constexpr int PollMs = 20;
 
 } // namespace
 
-MatrixdProcess::MatrixdProcess(const QStringList &arguments)
+MatrixdProcess::MatrixdProcess(const QStringList &arguments, const QString &runtimeDir)
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    process.setProcessEnvironment(env);
     process.setProgram(programPath());
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -13,7 +13,8 @@ class MatrixdProcess
 public:
     static constexpr int WaitMs = 15000;
 
-    explicit MatrixdProcess(const QStringList &arguments);
+    // runtimeDir stands for $XDG_RUNTIME_DIR, where it makes its local socket.
+    MatrixdProcess(const QStringList &arguments, const QString &runtimeDir);
     ~MatrixdProcess();
 
     static QString programPath();

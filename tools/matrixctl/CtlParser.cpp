@@ -1,5 +1,7 @@
 #include "CtlParser.h"
 
+#include "service/ServiceOptions.h"
+
 #include "BuildInfo.h"
 #include "CtlHelp.h"
 #include "protocol/HexText.h"
@@ -26,9 +28,9 @@ bool isBaudRate(const QString &text)
 // What the options of the line said, before they are checked against each other.
 struct Options
 {
-    QString serial, baud, tcp, id;
-    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false;
-    bool json = false, verbose = false, help = false, version = false;
+    QString serial, baud, tcp, id, server;
+    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false;
+    bool json = false, verbose = false, help = false, version = false, assumeRoutes = false;
 };
 
 QString tr(const char *text)
@@ -55,7 +57,7 @@ bool looksLikeOption(const QString &word)
 bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
-                                   "--serial", "--baud", "--tcp", "--id"};
+                                   "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -71,7 +73,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
     const Valued valued[] = {{"--serial", &o.serial, &o.serialGiven},
                              {"--baud", &o.baud, &o.baudGiven},
                              {"--tcp", &o.tcp, &o.tcpGiven},
-                             {"--id", &o.id, &o.idGiven}};
+                             {"--id", &o.id, &o.idGiven},
+                             {"--server", &o.server, &o.serverGiven}};
     for (const Valued &v : valued) {
         if (name != QLatin1String(v.name))
             continue;
@@ -98,6 +101,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
         flag = &o.json;
     else if (name == QLatin1String("--version"))
         flag = &o.version;
+    else if (name == QLatin1String("--assume-routes"))
+        flag = &o.assumeRoutes;
     if (!flag)
         return tr("unknown option \"%1\"").arg(word);
     if (eq >= 0)
@@ -386,6 +391,8 @@ QString readStep(const QStringList &words, CtlStep &step)
         readResolution(r, step);
     else if (c == QLatin1String("status"))
         readNoArguments(r, step, CtlStep::Status);
+    else if (c == QLatin1String("watch"))
+        readNoArguments(r, step, CtlStep::Watch);
     else if (c == QLatin1String("netcard"))
         readNetCard(r, step);
     else if (c == QLatin1String("send"))
@@ -426,6 +433,14 @@ QString readTcpAddress(const QString &text, CtlPlan &plan)
 
 QString readLink(const Options &o, CtlPlan &plan)
 {
+    if (o.serverGiven) {
+        if (o.serialGiven || o.tcpGiven || o.baudGiven)
+            return tr("--server goes through a service, which holds the device: give no --serial, --tcp or --baud");
+        plan.link = CtlPlan::ServerLink;
+        plan.tcpPort = QString::number(ServiceOptions::DefaultControlPort);
+        const QString error = readTcpAddress(o.server, plan);
+        return error.isEmpty() ? error : QString(error).replace(QStringLiteral("--tcp"), QStringLiteral("--server"));
+    }
     if (o.serialGiven && o.tcpGiven)
         return tr("give either --serial or --tcp, not both");
     if (!o.serialGiven && !o.tcpGiven)
@@ -557,7 +572,7 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
         return portsPlan(commands, o);
 
     Result r;
-    if (!isOffline(commands) || o.serialGiven || o.tcpGiven || o.baudGiven)
+    if (!isOffline(commands) || o.serialGiven || o.tcpGiven || o.baudGiven || o.serverGiven)
         error = readLink(o, r.plan);
     if (error.isEmpty())
         error = readId(o, r.plan);
@@ -565,6 +580,7 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
         return failure(error + generalHint());
     r.plan.json = o.json;
     r.plan.verbose = o.verbose;
+    r.plan.assumeRoutes = o.assumeRoutes;
     for (const QStringList &words : commands) {
         CtlStep step;
         error = readStep(words, step);

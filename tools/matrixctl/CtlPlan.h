@@ -9,7 +9,9 @@
 // the commands in order.
 struct CtlPlan
 {
-    enum Link { NoLink, SerialLink, TcpLink };
+    // ServerLink: a running service (matrixd, or the panel with remote control on) holds the
+    // device; host and tcpPort name its control port.
+    enum Link { NoLink, SerialLink, TcpLink, ServerLink };
 
     static const char *const DefaultBaud;
     static const char *const DefaultTcpPort;
@@ -24,6 +26,7 @@ struct CtlPlan
     int id = 0;
     bool json = false;
     bool verbose = false;
+    bool assumeRoutes = false; // send routes even when the device's own could not be read
 
     QList<CtlStep> steps;
 

@@ -30,6 +30,7 @@ struct CtlStep
         PresetSave,   // texts: name
         PresetRecall, // texts: name
         PresetDelete, // texts: name
+        Watch,        // through a service: print each change until interrupted
     };
 
     Kind kind = Status;

@@ -3,6 +3,7 @@
 #include "CtlExit.h"
 #include "CtlParser.h"
 #include "CtlRunner.h"
+#include "CtlServerRunner.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -28,6 +29,12 @@ int main(int argc, char *argv[])
         return CtlExit::BadInput;
     case CtlParser::Result::Run:
         break;
+    }
+    // A service that holds the device (the panel, matrixd) is asked instead of fighting it for the link.
+    const QString local = CtlServerRunner::localServiceFor(parsed.plan);
+    if (parsed.plan.link == CtlPlan::ServerLink || !local.isEmpty()) {
+        CtlServerRunner runner(out, err);
+        return runner.run(parsed.plan, local);
     }
     CtlRunner runner(out, err);
     return runner.run(parsed.plan);
