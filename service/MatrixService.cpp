@@ -132,9 +132,16 @@ QString MatrixService::listeningSummary() const
 QString MatrixService::listeningPorts() const
 {
     QStringList ports;
+    if (videohub && videohub->isListening())
+        ports << QString::number(videohub->serverPort());
     if (control && control->serverPort() != 0)
         ports << QString::number(control->serverPort());
     return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
+}
+
+quint16 MatrixService::videohubPort() const
+{
+    return videohub && videohub->isListening() ? videohub->serverPort() : 0;
 }
 
 quint16 MatrixService::controlPort() const
