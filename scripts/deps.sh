@@ -10,6 +10,7 @@ packages=(
   help2man man-db           # the manual pages, from each program's --help, and reading them
   desktop-file-utils appstream  # the install test validates the menu entry and the AppStream file
   dpkg-dev file             # the Debian package (dpkg-shlibdeps computes its Depends)
+  lintian                   # the package test checks the package against Debian's rules
   libkf5dnssd-dev           # the service advertises its Videohub listener over mDNS
 )
 

@@ -69,6 +69,16 @@ ControlSession::Handled done(const QJsonObject &fields = {})
     return {false, QString(), fields};
 }
 
+// The three status queries; whether the wall reply was usable (the route reply's is the result).
+bool readDeviceStatus(protocoladapter &device, bool &wallRead)
+{
+    wallRead = false;
+    const auto seen = QObject::connect(&device, &protocoladapter::onreceive, [&wallRead](matrixStatus) { wallRead = true; });
+    const bool routesRead = device.readStatus();
+    QObject::disconnect(seen);
+    return routesRead;
+}
+
 QJsonObject statusFields(protocoladapter &device, const MatrixState &state, bool wallRead)
 {
     QJsonArray routes;
@@ -372,10 +382,8 @@ ControlSession::Handled ControlSession::doStatus(const QJsonObject &, const QJso
 {
     MatrixState *state = &service.state();
     auto wallRead = std::make_shared<bool>(false);
-    auto read = [state, wallRead](protocoladapter &d) {
-        const auto seen = QObject::connect(&d, &protocoladapter::onreceive, [wallRead](matrixStatus) { *wallRead = true; });
-        d.readStatus(); // what was not read is said in the answer's fields
-        QObject::disconnect(seen);
+    auto read = [wallRead](protocoladapter &d) {
+        readDeviceStatus(d, *wallRead); // what was not read is said in the answer's fields
         return d.isConnected();
     };
     return queued(id, tr("read the status"), read, [this, state, wallRead](QJsonObject &fields) {
@@ -496,8 +504,11 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
     MatrixState *state = &service.state();
     // A preset holds what the device reports: the status is read first.
     auto save = [name, state, storeError](protocoladapter &d) {
-        if (!d.readStatus())
+        bool wallRead = false;
+        if (!readDeviceStatus(d, wallRead) || !wallRead) {
+            *storeError = tr("no usable status reply from the device; nothing saved");
             return false;
+        }
         Preset preset;
         preset.name = name;
         preset.routes = d.currentRouteTable();
