@@ -32,4 +32,6 @@ echo
 echo
 "$run_dir/bench-links"
 echo
+"$run_dir/bench-videohub"
+echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -11,6 +11,7 @@ packages=(
   desktop-file-utils appstream  # the install test validates the menu entry and the AppStream file
   dpkg-dev file             # the Debian package (dpkg-shlibdeps computes its Depends)
   lintian                   # the package test checks the package against Debian's rules
+  libkf5dnssd-dev           # the service advertises its Videohub listener over mDNS
 )
 
 missing=()

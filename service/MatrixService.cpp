@@ -2,8 +2,12 @@
 
 #include "ControlServer.h"
 #include "RoutePoller.h"
+#include "ServiceAdvert.h"
 #include "ServiceLog.h"
+#include "VideohubServer.h"
 #include "protocol/protocoladapter.h"
+
+#include <QSysInfo>
 
 MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent)
     : QObject(parent), dev(device), origin(localOrigin), commandQueue(device, matrixState),
@@ -61,6 +65,7 @@ bool MatrixService::startListening(const ServiceOptions &options)
     stopListening();
     listenErrors.clear();
     listenAddress = options.listenAddress;
+    startVideohub(options);
     control = new ControlServer(*this, this);
     if (!control->listen(options.listenAddress, options.controlPort))
         listenErrors << control->errorString();
@@ -75,20 +80,48 @@ bool MatrixService::startListening(const ServiceOptions &options)
     return listenErrors.isEmpty();
 }
 
+void MatrixService::startVideohub(const ServiceOptions &options)
+{
+    videohub = new VideohubServer(*this, this);
+    if (!videohub->listen(options.listenAddress, options.videohubPort)) {
+        listenErrors << tr("Videohub listener on %1:%2: %3")
+                            .arg(options.listenAddress.toString())
+                            .arg(options.videohubPort)
+                            .arg(videohub->errorString());
+        return;
+    }
+    // Controllers on other machines find it by name; a listener on loopback is for this one only.
+    if (!options.advertise)
+        return;
+    if (options.listenAddress.isLoopback()) {
+        qCInfo(lcService).noquote() << "the Videohub listener is not advertised over mDNS: it listens on"
+                                    << options.listenAddress.toString() << "only (--listen ADDR opens it to others)";
+        return;
+    }
+    advert = new ServiceAdvert(this);
+    advert->advertise(tr("Matrix Controller on %1").arg(QSysInfo::machineHostName()), videohub->serverPort());
+}
+
 void MatrixService::stopListening()
 {
+    delete advert;
+    advert = nullptr;
+    delete videohub;
+    videohub = nullptr;
     delete control;
     control = nullptr;
 }
 
 bool MatrixService::isListening() const
 {
-    return control != nullptr;
+    return control != nullptr || videohub != nullptr;
 }
 
 QString MatrixService::listeningSummary() const
 {
     QStringList parts;
+    if (videohub && videohub->isListening())
+        parts << tr("%1:%2 (Videohub)").arg(listenAddress.toString()).arg(videohub->serverPort());
     if (control && control->serverPort() != 0)
         parts << tr("%1:%2 (control)").arg(listenAddress.toString()).arg(control->serverPort());
     if (control && !control->localPath().isEmpty())
@@ -99,9 +132,16 @@ QString MatrixService::listeningSummary() const
 QString MatrixService::listeningPorts() const
 {
     QStringList ports;
+    if (videohub && videohub->isListening())
+        ports << QString::number(videohub->serverPort());
     if (control && control->serverPort() != 0)
         ports << QString::number(control->serverPort());
     return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
+}
+
+quint16 MatrixService::videohubPort() const
+{
+    return videohub && videohub->isListening() ? videohub->serverPort() : 0;
 }
 
 quint16 MatrixService::controlPort() const

@@ -46,7 +46,8 @@ public:
     QString listeningSummary() const;
     // "127.0.0.1:9990, 9991": the TCP ports alone, short enough for a title bar.
     QString listeningPorts() const;
-    // The control port listened on (0 while not listening).
+    // The Videohub and control ports listened on (0 while not listening).
+    quint16 videohubPort() const;
     quint16 controlPort() const;
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
@@ -59,6 +60,7 @@ signals:
 
 private:
     void followDevice();
+    void startVideohub(const ServiceOptions &options);
     void followLocalName();
 
     protocoladapter &dev;

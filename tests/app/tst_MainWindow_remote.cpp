@@ -1,8 +1,10 @@
-// The panel hosting the service: with "Remote control" ticked, a client of the control port routes
-// through the panel's own link, and the panel's route labels, names and console follow.
+// The panel hosting the service: with "Remote control" ticked, a client of the control port or a
+// Videohub controller routes through the panel's own link, and the panel's route labels, names and
+// console follow.
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "TitleBarProbe.h"
+#include "VideohubClient.h"
 #include "app/CTitleFrame.h"
 #include "app/MainWindow.h"
 #include "panels/RouteSourceLabel.h"
@@ -59,6 +61,7 @@ private slots:
     void initTestCase();
     void aRemoteRouteShowsInTheLabelsAndTheConsole();
     void aRemoteRenameShowsOnTheBox();
+    void aVideohubRouteShowsInTheLabelsAndTheConsole();
     void untickingStopsListeningAndIsKept();
 
 private:
@@ -119,6 +122,26 @@ void tst_MainWindow_remote::aRemoteRenameShowsOnTheBox()
     const QList<CheckBoxWithMenu *> boxes = window->findChildren<CheckBoxWithMenu *>();
     QTRY_COMPARE(boxes.at(5 + 2)->text(), QString("Stage left")); // five inputs come first
     QVERIFY(dir.read("AliasConfig.ini").contains("Stage left"));
+}
+
+void tst_MainWindow_remote::aVideohubRouteShowsInTheLabelsAndTheConsole()
+{
+    const quint16 port = MatrixService::panelService().videohubPort();
+    QVERIFY(port != 0);
+    QVERIFY(window->findChild<QLabel *>("remoteLabel")->text().contains(QString::number(port)));
+    VideohubClient controller;
+    QVERIFY(controller.connectTo(port));
+    QVERIFY(!controller.prelude().isEmpty());
+    peer.clear();
+    // Output 5 to input 2, counted from 0 on this protocol.
+    controller.sendBlock(QStringLiteral("VIDEO OUTPUT ROUTING:"), {QStringLiteral("4 1")});
+    QCOMPARE(controller.next().header, QStringLiteral("ACK"));
+    QCOMPARE(controller.nextWith(QStringLiteral("VIDEO OUTPUT ROUTING:")).items, QStringList{"4 1"});
+    QCOMPARE(protocoladapter::getInstance().currentRouteTable().value(4), 1);
+    QVERIFY(peer.received().endsWith(CommandBuilder().routeTableFrame(protocoladapter::getInstance().currentRouteTable())));
+    QTRY_COMPARE(window->findChildren<RouteSourceLabel *>().at(4)->input(), 1);
+    QTRY_VERIFY(consoleText()->toPlainText().contains("videohub 127.0.0.1:"));
+    QVERIFY(consoleText()->toPlainText().contains("route input 2 to output 5"));
 }
 
 void tst_MainWindow_remote::untickingStopsListeningAndIsKept()

@@ -69,10 +69,10 @@ public:
         };
         return QTest::qWaitFor(found, timeoutMs) ? match : QRegularExpressionMatch();
     }
-    // The control port it names once it listens; 0 when it never said.
+    // The control port it names once it listens (after the Videohub port); 0 when it never said.
     quint16 controlPort()
     {
-        const QRegularExpressionMatch m = waitForLog(QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+) \\(control\\)")));
+        const QRegularExpressionMatch m = waitForLog(QRegularExpression(QStringLiteral("listening on [^\\n]*127\\.0\\.0\\.1:(\\d+) \\(control\\)")));
         return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
     }
     ProgramRun terminate()
