@@ -217,10 +217,10 @@ void CtlParser::readRoute(StepReader &r, CtlStep &step)
     const bool all = r.command == QLatin1String("route-all");
     if (!r.argumentCount(all ? 1 : 2, all ? 1 : INT_MAX))
         return;
-    step.numbers << r.number(0, 1, InputCount, tr("input")) - 1;
+    step.numbers << r.number(0, 1, CtlParser::InputCount, tr("input")) - 1;
     for (int i = 1; i < r.args.size(); ++i)
-        step.texts << QString::number(r.number(i, 1, OutputCount, tr("output")));
-    for (int output = 1; all && output <= OutputCount; ++output)
+        step.texts << QString::number(r.number(i, 1, CtlParser::OutputCount, tr("output")));
+    for (int output = 1; all && output <= CtlParser::OutputCount; ++output)
         step.texts << QString::number(output);
 }
 
@@ -246,10 +246,10 @@ void CtlParser::readWall(StepReader &r, CtlStep &step)
     step.kind = CtlStep::Wall;
     if (!r.argumentCount(4, 4))
         return;
-    step.numbers << r.number(0, 1, WallSideMax, tr("rows"))
-                 << r.number(1, 1, WallSideMax, tr("columns"))
-                 << r.number(2, 0, GapMax, tr("row gap"))
-                 << r.number(3, 0, GapMax, tr("column gap"));
+    step.numbers << r.number(0, 1, CtlParser::WallSideMax, tr("rows"))
+                 << r.number(1, 1, CtlParser::WallSideMax, tr("columns"))
+                 << r.number(2, 0, CtlParser::GapMax, tr("row gap"))
+                 << r.number(3, 0, CtlParser::GapMax, tr("column gap"));
 }
 
 void CtlParser::readAddress(StepReader &r, CtlStep &step)
@@ -269,15 +269,15 @@ void CtlParser::readTurn(StepReader &r, CtlStep &step)
     step.kind = r.command == QLatin1String("turn") ? CtlStep::Turn : CtlStep::NoTurn;
     if (!r.argumentCount(2, 2))
         return;
-    step.numbers << r.number(0, 1, AddressCount, tr("physical address"))
-                 << r.number(1, 1, AddressCount, tr("software address"));
+    step.numbers << r.number(0, 1, CtlParser::AddressCount, tr("physical address"))
+                 << r.number(1, 1, CtlParser::AddressCount, tr("software address"));
 }
 
 void CtlParser::readAudio(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Audio;
     if (r.argumentCount(1, 1))
-        step.numbers << r.number(0, 1, AudioCount, tr("audio"));
+        step.numbers << r.number(0, 1, CtlParser::AudioCount, tr("audio"));
 }
 
 void CtlParser::readResolution(StepReader &r, CtlStep &step)
@@ -285,7 +285,7 @@ void CtlParser::readResolution(StepReader &r, CtlStep &step)
     step.kind = CtlStep::Resolution;
     if (!r.argumentCount(1, 1))
         return;
-    const QStringList &names = resolutions();
+    const QStringList &names = CtlParser::resolutions();
     const int named = names.indexOf(r.args.first().toLower());
     if (named >= 0)
         step.numbers << named;
