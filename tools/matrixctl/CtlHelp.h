@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// The help texts of matrixctl: the whole program and each command, with examples. Also the one
-// list of command names, which the parser follows.
+// The help texts of matrixctl: the whole program and each command, with examples, as the table
+// of commands (CtlCommands) holds them.
 class CtlHelp
 {
     Q_DECLARE_TR_FUNCTIONS(CtlHelp)

@@ -3,6 +3,7 @@
 #include "service/ServiceOptions.h"
 
 #include "BuildInfo.h"
+#include "CtlCommands.h"
 #include "CtlHelp.h"
 #include "protocol/HexText.h"
 #include "settings/PresetStore.h"
@@ -156,8 +157,9 @@ bool isDottedAddress(const QString &word)
     return address.match(word).hasMatch();
 }
 
-// Reads the arguments of one command, keeping the first problem found.
-class StepReader
+} // namespace
+
+class CtlParser::StepReader
 {
 public:
     explicit StepReader(const QStringList &words) : command(words.first()), args(words.mid(1)) {}
@@ -193,6 +195,13 @@ public:
         return word;
     }
 
+    // A command of one kind that takes no arguments.
+    void takesNothing(CtlStep &step, CtlStep::Kind kind)
+    {
+        step.kind = kind;
+        argumentCount(0, 0);
+    }
+
     void fail(const QString &message)
     {
         if (ok())
@@ -201,9 +210,10 @@ public:
     bool ok() const { return error.isEmpty(); }
 };
 
-void readRoute(StepReader &r, CtlStep &step)
+void CtlParser::readRoute(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Route;
+    step.name = QStringLiteral("route"); // "route-all" is a route naming every output
     const bool all = r.command == QLatin1String("route-all");
     if (!r.argumentCount(all ? 1 : 2, all ? 1 : INT_MAX))
         return;
@@ -214,7 +224,7 @@ void readRoute(StepReader &r, CtlStep &step)
         step.texts << QString::number(output);
 }
 
-void readInput(StepReader &r, CtlStep &step)
+void CtlParser::readInput(StepReader &r, CtlStep &step)
 {
     if (!r.argumentCount(1, 1))
         return;
@@ -231,7 +241,7 @@ void readInput(StepReader &r, CtlStep &step)
     }
 }
 
-void readWall(StepReader &r, CtlStep &step)
+void CtlParser::readWall(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Wall;
     if (!r.argumentCount(4, 4))
@@ -242,7 +252,7 @@ void readWall(StepReader &r, CtlStep &step)
                  << r.number(3, 0, CtlParser::GapMax, tr("column gap"));
 }
 
-void readAddress(StepReader &r, CtlStep &step)
+void CtlParser::readAddress(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Address;
     if (!r.argumentCount(1, 1))
@@ -254,7 +264,7 @@ void readAddress(StepReader &r, CtlStep &step)
         r.fail(tr("\"%1\" is neither open nor close").arg(r.args.first()));
 }
 
-void readTurn(StepReader &r, CtlStep &step)
+void CtlParser::readTurn(StepReader &r, CtlStep &step)
 {
     step.kind = r.command == QLatin1String("turn") ? CtlStep::Turn : CtlStep::NoTurn;
     if (!r.argumentCount(2, 2))
@@ -263,14 +273,14 @@ void readTurn(StepReader &r, CtlStep &step)
                  << r.number(1, 1, CtlParser::AddressCount, tr("software address"));
 }
 
-void readAudio(StepReader &r, CtlStep &step)
+void CtlParser::readAudio(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Audio;
     if (r.argumentCount(1, 1))
         step.numbers << r.number(0, 1, CtlParser::AudioCount, tr("audio"));
 }
 
-void readResolution(StepReader &r, CtlStep &step)
+void CtlParser::readResolution(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Resolution;
     if (!r.argumentCount(1, 1))
@@ -287,17 +297,12 @@ void readResolution(StepReader &r, CtlStep &step)
                    .arg(names.size() - 1));
 }
 
-void readNoArguments(StepReader &r, CtlStep &step, CtlStep::Kind kind)
-{
-    step.kind = kind;
-    r.argumentCount(0, 0);
-}
-
-void readNetCard(StepReader &r, CtlStep &step)
+void CtlParser::readNetCard(StepReader &r, CtlStep &step)
 {
     if (!r.argumentCount(1, 4))
         return;
     const QString action = r.args.first();
+    step.name += QLatin1Char(' ') + action;
     if (action == QLatin1String("get") || action == QLatin1String("reset")) {
         step.kind = action == QLatin1String("get") ? CtlStep::NetCardGet : CtlStep::NetCardReset;
         r.argumentCount(1, 1);
@@ -310,7 +315,7 @@ void readNetCard(StepReader &r, CtlStep &step)
     }
 }
 
-void readSend(StepReader &r, CtlStep &step)
+void CtlParser::readSend(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Send;
     if (!r.argumentCount(1, 1))
@@ -322,7 +327,7 @@ void readSend(StepReader &r, CtlStep &step)
 
 // Stricter than the console, which skips what it cannot read: a part that is not one byte in
 // hexadecimal stops the run, so a typing error never sends a shortened frame.
-void readSendHex(StepReader &r, CtlStep &step)
+void CtlParser::readSendHex(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::SendHex;
     if (!r.argumentCount(1))
@@ -339,7 +344,7 @@ void readSendHex(StepReader &r, CtlStep &step)
     step.bytes = HexText::hexStringToBytes(text);
 }
 
-void readPreset(StepReader &r, CtlStep &step)
+void CtlParser::readPreset(StepReader &r, CtlStep &step)
 {
     if (!r.argumentCount(1, 2))
         return;
@@ -353,6 +358,7 @@ void readPreset(StepReader &r, CtlStep &step)
         if (action != QLatin1String(a.name))
             continue;
         step.kind = a.kind;
+        step.name += QLatin1Char(' ') + action;
         if (a.kind == CtlStep::PresetList) {
             r.argumentCount(1, 1);
             return;
@@ -369,41 +375,33 @@ void readPreset(StepReader &r, CtlStep &step)
     r.fail(tr("unknown action \"%1\" (list, save, recall or delete)").arg(action));
 }
 
+void CtlParser::readOneByOne(StepReader &r, CtlStep &step)
+{
+    r.takesNothing(step, CtlStep::OneByOne);
+}
+
+void CtlParser::readStatus(StepReader &r, CtlStep &step)
+{
+    r.takesNothing(step, CtlStep::Status);
+}
+
+void CtlParser::readWatch(StepReader &r, CtlStep &step)
+{
+    r.takesNothing(step, CtlStep::Watch);
+}
+
+namespace {
+
 QString readStep(const QStringList &words, CtlStep &step)
 {
-    StepReader r(words);
-    const QString &c = r.command;
-    if (c == QLatin1String("route") || c == QLatin1String("route-all"))
-        readRoute(r, step);
-    else if (c == QLatin1String("one-by-one"))
-        readNoArguments(r, step, CtlStep::OneByOne);
-    else if (c == QLatin1String("input"))
-        readInput(r, step);
-    else if (c == QLatin1String("wall"))
-        readWall(r, step);
-    else if (c == QLatin1String("address"))
-        readAddress(r, step);
-    else if (c == QLatin1String("turn") || c == QLatin1String("no-turn"))
-        readTurn(r, step);
-    else if (c == QLatin1String("audio"))
-        readAudio(r, step);
-    else if (c == QLatin1String("resolution"))
-        readResolution(r, step);
-    else if (c == QLatin1String("status"))
-        readNoArguments(r, step, CtlStep::Status);
-    else if (c == QLatin1String("watch"))
-        readNoArguments(r, step, CtlStep::Watch);
-    else if (c == QLatin1String("netcard"))
-        readNetCard(r, step);
-    else if (c == QLatin1String("send"))
-        readSend(r, step);
-    else if (c == QLatin1String("send-hex"))
-        readSendHex(r, step);
-    else if (c == QLatin1String("preset"))
-        readPreset(r, step);
-    else
-        return tr("unknown command \"%1\"").arg(c) + generalHint();
-    return r.ok() ? QString() : r.error + commandHint(c);
+    CtlParser::StepReader r(words);
+    const CtlCommand *command = CtlCommands::find(r.command);
+    if (!command || !command->read)
+        return tr("unknown command \"%1\"").arg(r.command) + generalHint();
+    step.command = command;
+    step.name = r.command;
+    command->read(r, step);
+    return r.ok() ? QString() : r.error + commandHint(r.command);
 }
 
 // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT; a bare IPv6 address takes the default port.
@@ -543,6 +541,8 @@ CtlParser::Result portsPlan(const QList<QStringList> &commands, const Options &o
     r.plan.json = o.json;
     CtlStep step;
     step.kind = CtlStep::Ports;
+    step.command = CtlCommands::find(QStringLiteral("ports"));
+    step.name = QString::fromLatin1(step.command->name);
     r.plan.steps << step;
     return r;
 }

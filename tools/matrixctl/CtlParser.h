@@ -14,6 +14,9 @@ class CtlParser
     Q_DECLARE_TR_FUNCTIONS(CtlParser)
 
 public:
+    // Reads the arguments of one command, keeping the first problem found.
+    class StepReader;
+
     struct Result
     {
         enum Outcome { Run, Help, Error };
@@ -32,4 +35,22 @@ public:
     static constexpr int GapMax = DeviceFacts::GapMax;
     static constexpr int AddressCount = DeviceFacts::AddressCount;
     static constexpr int AudioCount = DeviceFacts::AudioCount;
+
+private:
+    friend class CtlCommands;
+    // How each command's arguments become a step: the handlers of the table of commands.
+    static void readRoute(StepReader &r, CtlStep &step);
+    static void readOneByOne(StepReader &r, CtlStep &step);
+    static void readInput(StepReader &r, CtlStep &step);
+    static void readWall(StepReader &r, CtlStep &step);
+    static void readAddress(StepReader &r, CtlStep &step);
+    static void readTurn(StepReader &r, CtlStep &step);
+    static void readAudio(StepReader &r, CtlStep &step);
+    static void readResolution(StepReader &r, CtlStep &step);
+    static void readStatus(StepReader &r, CtlStep &step);
+    static void readNetCard(StepReader &r, CtlStep &step);
+    static void readSend(StepReader &r, CtlStep &step);
+    static void readSendHex(StepReader &r, CtlStep &step);
+    static void readPreset(StepReader &r, CtlStep &step);
+    static void readWatch(StepReader &r, CtlStep &step);
 };

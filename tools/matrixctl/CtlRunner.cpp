@@ -1,5 +1,6 @@
 #include "CtlRunner.h"
 
+#include "CtlCommand.h"
 #include "CtlExit.h"
 #include "protocol/NetCardReply.h"
 #include "CtlReport.h"
@@ -36,10 +37,8 @@ CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
 int CtlRunner::run(const CtlPlan &thePlan)
 {
     plan = thePlan;
-    if (plan.steps.size() == 1 && plan.steps.first().kind == CtlStep::Ports) { // stands alone
-        out << CtlReport::ports(SerialPortNames::available(), plan.json);
-        return CtlExit::Done;
-    }
+    if (plan.steps.size() == 1 && plan.steps.first().kind == CtlStep::Ports) // stands alone
+        return listPorts(plan.steps.first()) ? CtlExit::Done : CtlExit::Failed;
     if (plan.idGiven)
         adapter().setMatrixId(plan.id); // for this run only: UserData.ini is not written
     const QString missing = presets.missingPreset(plan.steps);
@@ -108,7 +107,7 @@ bool CtlRunner::refuseUnreadRoutes()
             continue;
         fail(tr("%1: the device's routes could not be read, so this would also set %2; no command was sent. "
                 "Give --assume-routes to send it all the same.")
-                 .arg(nameOf(step), CtlReport::outputsAndInputs(changed)));
+                 .arg(step.name, CtlReport::outputsAndInputs(changed)));
         return true;
     }
     return false;
@@ -179,34 +178,7 @@ bool CtlRunner::runStep(const CtlStep &step)
 {
     noteUnreadState(step);
     unsentText.clear();
-    switch (step.kind) {
-    case CtlStep::Status:
-        return reportStatus(step);
-    case CtlStep::NetCardGet:
-        return reportNetCard(step);
-    case CtlStep::PresetList:
-        return presets.list(plan.json);
-    case CtlStep::PresetDelete:
-        return presets.remove(step.texts.at(0));
-    case CtlStep::Watch:
-        fail(tr("watch: no service holds %1; start matrixd for it, or name one with --server").arg(plan.linkName()));
-        return false;
-    case CtlStep::PresetSave:
-        return savePreset(step.texts.at(0));
-    case CtlStep::PresetRecall:
-        return presets.recall(step.texts.at(0)) && stepReachedTheDevice(step);
-    case CtlStep::NetCardSet:
-    case CtlStep::NetCardReset:
-        sendStep(step);
-        if (!stepReachedTheDevice(step))
-            return false;
-        // The card takes its new settings, so a link through it is given up, as the panel does.
-        closeLink();
-        return true;
-    default:
-        sendStep(step);
-        return stepReachedTheDevice(step);
-    }
+    return (this->*step.command->runOnDevice)(step);
 }
 
 bool CtlRunner::stepReachedTheDevice(const CtlStep &step)
@@ -214,73 +186,121 @@ bool CtlRunner::stepReachedTheDevice(const CtlStep &step)
     if (unsentText.isEmpty())
         return true;
     fail(tr("%1: %2 did not reach the device: %3")
-             .arg(nameOf(step), CtlReport::echo(unsentText, step.kind == CtlStep::SendHex).trimmed(), unsentReason));
+             .arg(step.name, CtlReport::echo(unsentText, step.kind == CtlStep::SendHex).trimmed(), unsentReason));
     return false;
 }
 
-QString CtlRunner::nameOf(const CtlStep &step)
+bool CtlRunner::sent(const CtlStep &step)
 {
-    switch (step.kind) {
-    case CtlStep::Route: return QStringLiteral("route");
-    case CtlStep::OneByOne: return QStringLiteral("one-by-one");
-    case CtlStep::InputHdmi:
-    case CtlStep::InputDp: return QStringLiteral("input");
-    case CtlStep::Wall: return QStringLiteral("wall");
-    case CtlStep::Address: return QStringLiteral("address");
-    case CtlStep::Turn: return QStringLiteral("turn");
-    case CtlStep::NoTurn: return QStringLiteral("no-turn");
-    case CtlStep::Audio: return QStringLiteral("audio");
-    case CtlStep::Resolution: return QStringLiteral("resolution");
-    case CtlStep::Status: return QStringLiteral("status");
-    case CtlStep::NetCardGet: return QStringLiteral("netcard get");
-    case CtlStep::NetCardSet: return QStringLiteral("netcard set");
-    case CtlStep::NetCardReset: return QStringLiteral("netcard reset");
-    case CtlStep::Send: return QStringLiteral("send");
-    case CtlStep::SendHex: return QStringLiteral("send-hex");
-    case CtlStep::Ports: return QStringLiteral("ports");
-    case CtlStep::PresetList: return QStringLiteral("preset list");
-    case CtlStep::PresetSave: return QStringLiteral("preset save");
-    case CtlStep::PresetRecall: return QStringLiteral("preset recall");
-    case CtlStep::PresetDelete: return QStringLiteral("preset delete");
-    case CtlStep::Watch: return QStringLiteral("watch");
-    }
-    return QString();
+    presets.noteSent(step);
+    return stepReachedTheDevice(step);
 }
 
-void CtlRunner::sendStep(const CtlStep &step)
+bool CtlRunner::runRoute(const CtlStep &step)
 {
-    protocoladapter &a = adapter();
+    adapter().switchToOutputs(step.numbers.at(0), step.texts);
+    return sent(step);
+}
+
+bool CtlRunner::runOneByOne(const CtlStep &step)
+{
+    adapter().switchOneByOne();
+    return sent(step);
+}
+
+bool CtlRunner::runInput(const CtlStep &step)
+{
+    if (step.kind == CtlStep::InputDp)
+        adapter().selectDpSignal();
+    else
+        adapter().setInputSignal(step.numbers.at(0));
+    return sent(step);
+}
+
+bool CtlRunner::runWall(const CtlStep &step)
+{
     const QList<int> &n = step.numbers;
+    adapter().setSpliceModel(n.at(0), n.at(1), n.at(2), n.at(3));
+    return sent(step);
+}
+
+bool CtlRunner::runAddress(const CtlStep &step)
+{
+    adapter().setSpliceAddressOpen(step.numbers.at(0) == 1);
+    return sent(step);
+}
+
+bool CtlRunner::runTurn(const CtlStep &step)
+{
+    if (step.kind == CtlStep::Turn)
+        adapter().spliceAddrTurn(step.numbers.at(0), step.numbers.at(1));
+    else
+        adapter().spliceAddrDone(step.numbers.at(0), step.numbers.at(1));
+    return sent(step);
+}
+
+bool CtlRunner::runAudio(const CtlStep &step)
+{
+    adapter().switchAudio(step.numbers.at(0));
+    return sent(step);
+}
+
+bool CtlRunner::runResolution(const CtlStep &step)
+{
+    adapter().setResolution(step.numbers.at(0));
+    return sent(step);
+}
+
+bool CtlRunner::runNetCard(const CtlStep &step)
+{
+    if (step.kind == CtlStep::NetCardGet)
+        return reportNetCard(step);
+    if (step.kind == CtlStep::NetCardSet)
+        adapter().setNetCard(step.texts.at(0), step.texts.at(1), step.texts.at(2));
+    else
+        adapter().resetNetCard();
+    if (!sent(step))
+        return false;
+    // The card takes its new settings, so a link through it is given up, as the panel does.
+    closeLink();
+    return true;
+}
+
+bool CtlRunner::runSend(const CtlStep &step)
+{
+    adapter().sendCommand(step.texts.at(0));
+    return sent(step);
+}
+
+bool CtlRunner::runSendHex(const CtlStep &step)
+{
+    echoAsBytes = true;
+    adapter().sendBytes(step.bytes);
+    echoAsBytes = false;
+    return sent(step);
+}
+
+// Reads the system, not the device: runs without a link, before any.
+bool CtlRunner::listPorts(const CtlStep &)
+{
+    out << CtlReport::ports(SerialPortNames::available(), plan.json);
+    return true;
+}
+
+bool CtlRunner::runPreset(const CtlStep &step)
+{
     switch (step.kind) {
-    case CtlStep::Route: a.switchToOutputs(n.at(0), step.texts); break;
-    case CtlStep::OneByOne: a.switchOneByOne(); break;
-    case CtlStep::InputHdmi: a.setInputSignal(n.at(0)); break;
-    case CtlStep::InputDp: a.selectDpSignal(); break;
-    case CtlStep::Wall: a.setSpliceModel(n.at(0), n.at(1), n.at(2), n.at(3)); break;
-    case CtlStep::Address: a.setSpliceAddressOpen(n.at(0) == 1); break;
-    case CtlStep::Turn: a.spliceAddrTurn(n.at(0), n.at(1)); break;
-    case CtlStep::NoTurn: a.spliceAddrDone(n.at(0), n.at(1)); break;
-    case CtlStep::Audio: a.switchAudio(n.at(0)); break;
-    case CtlStep::Resolution: a.setResolution(n.at(0)); break;
-    case CtlStep::NetCardSet: a.setNetCard(step.texts.at(0), step.texts.at(1), step.texts.at(2)); break;
-    case CtlStep::NetCardReset: a.resetNetCard(); break;
-    case CtlStep::Send: a.sendCommand(step.texts.at(0)); break;
-    case CtlStep::SendHex:
-        echoAsBytes = true;
-        a.sendBytes(step.bytes);
-        echoAsBytes = false;
-        break;
-    case CtlStep::Status:
-    case CtlStep::NetCardGet:
-    case CtlStep::Ports: // runs without a link, before any
-    case CtlStep::PresetList:
-    case CtlStep::PresetSave:
-    case CtlStep::PresetRecall:
-    case CtlStep::PresetDelete:
-    case CtlStep::Watch:
-        break;
+    case CtlStep::PresetList: return presets.list(plan.json);
+    case CtlStep::PresetDelete: return presets.remove(step.texts.at(0));
+    case CtlStep::PresetSave: return savePreset(step.texts.at(0));
+    default: return presets.recall(step.texts.at(0)) && stepReachedTheDevice(step);
     }
-    presets.noteSent(step);
+}
+
+bool CtlRunner::refuseWatch(const CtlStep &)
+{
+    fail(tr("watch: no service holds %1; start matrixd for it, or name one with --server").arg(plan.linkName()));
+    return false;
 }
 
 void CtlRunner::exchangeStatus()

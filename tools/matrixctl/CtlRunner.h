@@ -30,6 +30,25 @@ private slots:
     void onLinkStateChanged(LinkStatus status);
 
 private:
+    friend class CtlCommands;
+    // How each command runs on the device: the handlers of the table of commands.
+    bool runRoute(const CtlStep &step);
+    bool runOneByOne(const CtlStep &step);
+    bool runInput(const CtlStep &step);
+    bool runWall(const CtlStep &step);
+    bool runAddress(const CtlStep &step);
+    bool runTurn(const CtlStep &step);
+    bool runAudio(const CtlStep &step);
+    bool runResolution(const CtlStep &step);
+    bool runNetCard(const CtlStep &step);
+    bool runSend(const CtlStep &step);
+    bool runSendHex(const CtlStep &step);
+    bool listPorts(const CtlStep &step);
+    bool runPreset(const CtlStep &step);
+    bool refuseWatch(const CtlStep &step);
+    // After the adapter took the step's commands: keeps what a preset saved later needs.
+    bool sent(const CtlStep &step);
+
     bool openLink();
     void closeLink();
     bool refuseUnreadRoutes();
@@ -37,11 +56,9 @@ private:
     bool linkOutlivedTheRun();
     bool failLost();
     bool runStep(const CtlStep &step);
-    void sendStep(const CtlStep &step);
     // True when every command of the step reached the device; else says which did not, and why.
     bool stepReachedTheDevice(const CtlStep &step);
     bool needsDeviceState() const;
-    static QString nameOf(const CtlStep &step);
     void exchangeStatus();
     bool reportStatus(const CtlStep &step);
     bool reportNetCard(const CtlStep &step);

@@ -1,5 +1,6 @@
 #include "CtlServerRunner.h"
 
+#include "CtlCommand.h"
 #include "CtlExit.h"
 #include "CtlPresets.h"
 #include "CtlReport.h"
@@ -28,6 +29,13 @@ QJsonArray outputsOf(const CtlStep &step)
     for (const QString &o : step.texts)
         outputs << o.toInt();
     return outputs;
+}
+
+// A request of the control protocol: its command and fields (the id is added when it is sent).
+QJsonObject serviceRequest(const char *name, QJsonObject fields = {})
+{
+    fields.insert(QStringLiteral("cmd"), QLatin1String(name));
+    return fields;
 }
 
 } // namespace
@@ -146,7 +154,8 @@ bool CtlServerRunner::runStep(const CtlStep &step, int id)
             exitStatus = m.value(QStringLiteral("refused")).toBool() ? CtlExit::BadInput : CtlExit::Failed;
             return false;
         }
-        if (report(step, m))
+        const auto report = step.command->report;
+        if (!report || (this->*report)(step, m))
             return true;
         exitStatus = CtlExit::Failed;
         return false;
@@ -155,51 +164,88 @@ bool CtlServerRunner::runStep(const CtlStep &step, int id)
 
 QJsonObject CtlServerRunner::request(const CtlStep &step)
 {
-    const QList<int> &n = step.numbers;
-    const auto cmd = [](const char *name, QJsonObject fields = {}) {
-        fields.insert(QStringLiteral("cmd"), QLatin1String(name));
-        return fields;
-    };
-    switch (step.kind) {
-    case CtlStep::Route: return cmd("route", {{"input", n.at(0) + 1}, {"outputs", outputsOf(step)}});
-    case CtlStep::OneByOne: return cmd("one-by-one");
-    case CtlStep::InputHdmi: return cmd("input-signal", {{"input", n.at(0)}});
-    case CtlStep::InputDp: return cmd("input-signal", {{"input", "dp"}});
-    case CtlStep::Wall: return cmd("wall", {{"rows", n.at(0)}, {"columns", n.at(1)}, {"rowGap", n.at(2)}, {"columnGap", n.at(3)}});
-    case CtlStep::Address: return cmd("address", {{"open", n.at(0) == 1}});
-    case CtlStep::Turn:
-    case CtlStep::NoTurn:
-        return cmd("turn", {{"physical", n.at(0)}, {"software", n.at(1)}, {"turned", step.kind == CtlStep::Turn}});
-    case CtlStep::Audio: return cmd("audio", {{"audio", n.at(0)}});
-    case CtlStep::Resolution: return cmd("resolution", {{"index", n.at(0)}});
-    case CtlStep::Status: return cmd("status");
-    case CtlStep::NetCardGet: return cmd("netcard.get");
-    case CtlStep::NetCardSet: return cmd("netcard.set", {{"ip", step.texts.at(0)}, {"mask", step.texts.at(1)}, {"gateway", step.texts.at(2)}});
-    case CtlStep::NetCardReset: return cmd("netcard.reset");
-    case CtlStep::Send: return cmd("send", {{"text", step.texts.at(0)}});
-    case CtlStep::SendHex: return cmd("send-hex", {{"hex", QString::fromLatin1(step.bytes.toHex())}});
-    case CtlStep::PresetList: return cmd("preset.list");
-    case CtlStep::PresetSave: return cmd("preset.save", {{"name", step.texts.at(0)}});
-    case CtlStep::PresetRecall: return cmd("preset.recall", {{"name", step.texts.at(0)}});
-    case CtlStep::PresetDelete: return cmd("preset.delete", {{"name", step.texts.at(0)}});
-    case CtlStep::Ports:
-    case CtlStep::Watch:
-        break;
-    }
-    return cmd("state");
+    return step.command->request ? step.command->request(step) : serviceRequest("state");
 }
 
-bool CtlServerRunner::report(const CtlStep &step, const QJsonObject &answer)
+QJsonObject CtlServerRunner::requestRoute(const CtlStep &step)
+{
+    return serviceRequest("route", {{"input", step.numbers.at(0) + 1}, {"outputs", outputsOf(step)}});
+}
+
+QJsonObject CtlServerRunner::requestOneByOne(const CtlStep &)
+{
+    return serviceRequest("one-by-one");
+}
+
+QJsonObject CtlServerRunner::requestInput(const CtlStep &step)
+{
+    if (step.kind == CtlStep::InputDp)
+        return serviceRequest("input-signal", {{"input", "dp"}});
+    return serviceRequest("input-signal", {{"input", step.numbers.at(0)}});
+}
+
+QJsonObject CtlServerRunner::requestWall(const CtlStep &step)
+{
+    const QList<int> &n = step.numbers;
+    return serviceRequest("wall", {{"rows", n.at(0)}, {"columns", n.at(1)}, {"rowGap", n.at(2)}, {"columnGap", n.at(3)}});
+}
+
+QJsonObject CtlServerRunner::requestAddress(const CtlStep &step)
+{
+    return serviceRequest("address", {{"open", step.numbers.at(0) == 1}});
+}
+
+QJsonObject CtlServerRunner::requestTurn(const CtlStep &step)
+{
+    const QList<int> &n = step.numbers;
+    return serviceRequest("turn", {{"physical", n.at(0)}, {"software", n.at(1)}, {"turned", step.kind == CtlStep::Turn}});
+}
+
+QJsonObject CtlServerRunner::requestAudio(const CtlStep &step)
+{
+    return serviceRequest("audio", {{"audio", step.numbers.at(0)}});
+}
+
+QJsonObject CtlServerRunner::requestResolution(const CtlStep &step)
+{
+    return serviceRequest("resolution", {{"index", step.numbers.at(0)}});
+}
+
+QJsonObject CtlServerRunner::requestStatus(const CtlStep &)
+{
+    return serviceRequest("status");
+}
+
+QJsonObject CtlServerRunner::requestNetCard(const CtlStep &step)
+{
+    if (step.kind == CtlStep::NetCardGet)
+        return serviceRequest("netcard.get");
+    if (step.kind == CtlStep::NetCardReset)
+        return serviceRequest("netcard.reset");
+    return serviceRequest("netcard.set", {{"ip", step.texts.at(0)}, {"mask", step.texts.at(1)}, {"gateway", step.texts.at(2)}});
+}
+
+QJsonObject CtlServerRunner::requestSend(const CtlStep &step)
+{
+    return serviceRequest("send", {{"text", step.texts.at(0)}});
+}
+
+QJsonObject CtlServerRunner::requestSendHex(const CtlStep &step)
+{
+    return serviceRequest("send-hex", {{"hex", QString::fromLatin1(step.bytes.toHex())}});
+}
+
+QJsonObject CtlServerRunner::requestPreset(const CtlStep &step)
 {
     switch (step.kind) {
-    case CtlStep::Status: return reportStatus(answer);
-    case CtlStep::NetCardGet: return reportNetCard(answer);
-    case CtlStep::PresetList: reportPresets(answer); return true;
-    default: return true;
+    case CtlStep::PresetList: return serviceRequest("preset.list");
+    case CtlStep::PresetSave: return serviceRequest("preset.save", {{"name", step.texts.at(0)}});
+    case CtlStep::PresetRecall: return serviceRequest("preset.recall", {{"name", step.texts.at(0)}});
+    default: return serviceRequest("preset.delete", {{"name", step.texts.at(0)}});
     }
 }
 
-bool CtlServerRunner::reportStatus(const QJsonObject &a)
+bool CtlServerRunner::reportStatus(const CtlStep &, const QJsonObject &a)
 {
     if (!a.value(QStringLiteral("wallRead")).toBool() || !a.value(QStringLiteral("routesRead")).toBool()) {
         fail(tr("status: no usable reply from the device to the status queries"));
@@ -220,8 +266,10 @@ bool CtlServerRunner::reportStatus(const QJsonObject &a)
     return true;
 }
 
-bool CtlServerRunner::reportNetCard(const QJsonObject &a)
+bool CtlServerRunner::reportNetCard(const CtlStep &step, const QJsonObject &a)
 {
+    if (step.kind != CtlStep::NetCardGet)
+        return true; // set and reset answer with nothing to print
     const QString reply = a.value(QStringLiteral("reply")).toString();
     NetCardReply card;
     if (reply.isEmpty() || !NetCardReply::fromReply(reply, card)) {
@@ -233,8 +281,10 @@ bool CtlServerRunner::reportNetCard(const QJsonObject &a)
     return true;
 }
 
-void CtlServerRunner::reportPresets(const QJsonObject &a)
+bool CtlServerRunner::reportPresets(const CtlStep &step, const QJsonObject &a)
 {
+    if (step.kind != CtlStep::PresetList)
+        return true; // only the list answers with presets to print
     const QJsonArray presets = a.value(QStringLiteral("presets")).toArray();
     for (const QJsonValue &entry : presets) {
         Preset preset;
@@ -246,6 +296,7 @@ void CtlServerRunner::reportPresets(const QJsonObject &a)
             out << CtlPresets::describe(preset) << '\n';
     }
     out.flush();
+    return true;
 }
 
 // Prints each change until interrupted (SIGINT, SIGTERM) or until the service goes away.

@@ -35,10 +35,26 @@ private:
     bool connected() const;
     bool runStep(const CtlStep &step, int id);
     static QJsonObject request(const CtlStep &step);
-    bool report(const CtlStep &step, const QJsonObject &answer);
-    bool reportStatus(const QJsonObject &answer);
-    bool reportNetCard(const QJsonObject &answer);
-    void reportPresets(const QJsonObject &answer);
+
+    friend class CtlCommands;
+    // How each command becomes a request of the service, and how its answer is printed: the
+    // handlers of the table of commands.
+    static QJsonObject requestRoute(const CtlStep &step);
+    static QJsonObject requestOneByOne(const CtlStep &step);
+    static QJsonObject requestInput(const CtlStep &step);
+    static QJsonObject requestWall(const CtlStep &step);
+    static QJsonObject requestAddress(const CtlStep &step);
+    static QJsonObject requestTurn(const CtlStep &step);
+    static QJsonObject requestAudio(const CtlStep &step);
+    static QJsonObject requestResolution(const CtlStep &step);
+    static QJsonObject requestStatus(const CtlStep &step);
+    static QJsonObject requestNetCard(const CtlStep &step);
+    static QJsonObject requestSend(const CtlStep &step);
+    static QJsonObject requestSendHex(const CtlStep &step);
+    static QJsonObject requestPreset(const CtlStep &step);
+    bool reportStatus(const CtlStep &step, const QJsonObject &answer);
+    bool reportNetCard(const CtlStep &step, const QJsonObject &answer);
+    bool reportPresets(const CtlStep &step, const QJsonObject &answer);
     int watch();
     void fail(const QString &message);
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+struct CtlCommand;
+
 // One checked command of a matrixctl run, held in the form the protocol adapter takes it:
 // inputs counted from 0, outputs as decimal texts counted from 1, the rest as given.
 struct CtlStep
@@ -34,6 +36,8 @@ struct CtlStep
     };
 
     Kind kind = Status;
+    const CtlCommand *command = nullptr; // the row of CtlCommands that read it
+    QString name;                        // as messages name it: "route", "netcard get"
     QList<int> numbers;
     QStringList texts;
     QByteArray bytes;

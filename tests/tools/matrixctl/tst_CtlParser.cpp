@@ -1,7 +1,9 @@
 // The argument checks of matrixctl, in-process: the plan a line turns into, and the help texts.
 // What bad input prints and that it sends nothing is tested on the running program (tst_matrixctl_tcp).
+#include "CtlCommand.h"
 #include "CtlHelp.h"
 #include "CtlParser.h"
+#include "service/ControlSession.h"
 #include "settings/Preset.h"
 
 #include <QProcess>
@@ -36,6 +38,8 @@ private slots:
     void linkAndOptions();
     void stepsHoldWhatTheAdapterTakes_data();
     void stepsHoldWhatTheAdapterTakes();
+    void everyStepRunsOnALinkAndThroughAService_data();
+    void everyStepRunsOnALinkAndThroughAService();
     void commandsKeepTheirOrder();
     void presetsAreListedAndDeletedWithoutALink_data();
     void presetsAreListedAndDeletedWithoutALink();
@@ -124,10 +128,12 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes_data()
         << QStringList{"10.0.0.02", "255.255.0.0", "10.0.0.1"};
     QTest::newRow("netcard reset") << "netcard reset" << CtlStep::NetCardReset << L{} << QStringList{};
     QTest::newRow("send") << "send 0D1V2." << CtlStep::Send << L{} << QStringList{"0D1V2."};
+    QTest::newRow("send-hex: bytes only") << "send-hex C5 3A" << CtlStep::SendHex << L{} << QStringList{};
     QTest::newRow("preset list") << "preset list" << CtlStep::PresetList << L{} << QStringList{};
     QTest::newRow("preset save") << "preset save Lobby" << CtlStep::PresetSave << L{} << QStringList{"Lobby"};
     QTest::newRow("preset recall") << "preset recall Lobby" << CtlStep::PresetRecall << L{} << QStringList{"Lobby"};
     QTest::newRow("preset delete") << "preset delete Lobby" << CtlStep::PresetDelete << L{} << QStringList{"Lobby"};
+    QTest::newRow("watch") << "watch" << CtlStep::Watch << L{} << QStringList{};
 }
 
 void tst_CtlParser::stepsHoldWhatTheAdapterTakes()
@@ -140,6 +146,32 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes()
     QTEST(step.kind, "kind");
     QTEST(step.numbers, "numbers");
     QTEST(step.texts, "texts");
+}
+
+void tst_CtlParser::everyStepRunsOnALinkAndThroughAService_data()
+{
+    stepsHoldWhatTheAdapterTakes_data();
+}
+
+// A step carries the row of the command that read it: the row must know how to run it on the
+// device and how to ask a service for it, in a request the service's control protocol knows.
+void tst_CtlParser::everyStepRunsOnALinkAndThroughAService()
+{
+    QFETCH(QString, command);
+    QFETCH(CtlStep::Kind, kind);
+    const CtlParser::Result r = parse("--tcp 127.0.0.1 " + command);
+    QCOMPARE(r.outcome, CtlParser::Result::Run);
+    const CtlStep &step = r.plan.steps.first();
+    QVERIFY(step.command);
+    QCOMPARE(QString(step.command->name), command.section(' ', 0, 0));
+    QVERIFY(step.command->runOnDevice);
+    if (kind == CtlStep::Watch) {
+        QVERIFY(!step.command->request); // it asks for nothing: it prints what the service announces
+        return;
+    }
+    QVERIFY(step.command->request);
+    const QString request = step.command->request(step).value("cmd").toString();
+    QVERIFY2(ControlSession::commandNames().contains(request), qPrintable(request));
 }
 
 void tst_CtlParser::presetsAreListedAndDeletedWithoutALink_data()

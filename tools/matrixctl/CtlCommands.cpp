@@ -1,0 +1,158 @@
+#include "CtlCommands.h"
+
+#include "CtlRunner.h"
+#include "CtlServerRunner.h"
+
+// Addresses in the examples are the switcher's factory default, shown as data only.
+const QList<CtlCommand> CtlCommands::table{
+    {"route", "route IN OUT...", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on the outputs OUT (\"Switch\")"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "IN is an input 1-5 (5 is \"4 Channels\"), each OUT an output 1-16.\n"
+                       "The device takes the whole route table at once, so the outputs not named keep\n"
+                       "the input this run knows for them: the device's own, read when the link opens.\n"
+                       "When the device does not answer that read, the run is refused (exit status 3,\n"
+                       "no command sent), naming the outputs that would be set to the start-up table\n"
+                       "(input 1); --assume-routes sends it all the same, with a note."),
+     "--tcp 192.168.1.168 route 2 1 5\n"
+     "--serial /dev/ttyUSB0 route 1 16",
+     &CtlParser::readRoute, &CtlRunner::runRoute, &CtlServerRunner::requestRoute, nullptr},
+    {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all 16 outputs (\"Switch All\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-5 (5 is \"4 Channels\")."),
+     "--tcp 192.168.1.168 route-all 3",
+     &CtlParser::readRoute, &CtlRunner::runRoute, &CtlServerRunner::requestRoute, nullptr},
+    {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-4 on outputs 1-4 (\"One By One\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Outputs 5-16 keep their input as for \"route\" (and are refused as there)."),
+     "--serial /dev/ttyUSB0 one-by-one",
+     &CtlParser::readOneByOne, &CtlRunner::runOneByOne, &CtlServerRunner::requestOneByOne, nullptr},
+    {"input", "input hdmi1|hdmi2|hdmi3|hdmi4|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI4 or DP (either letter case)."),
+     "--tcp 192.168.1.168 input hdmi2\n"
+     "--tcp 192.168.1.168 input dp",
+     &CtlParser::readInput, &CtlRunner::runInput, &CtlServerRunner::requestInput, nullptr},
+    {"wall", "wall ROWS COLUMNS ROWGAP COLUMNGAP", QT_TRANSLATE_NOOP("CtlHelp", "layout of the video wall"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "ROWS and COLUMNS 1-15, ROWGAP and COLUMNGAP 0-255. The wall frame holds rows and\n"
+                       "columns in four bits each, so 16 cannot be sent."),
+     "--tcp 192.168.1.168 wall 2 3 10 20",
+     &CtlParser::readWall, &CtlRunner::runWall, &CtlServerRunner::requestWall, nullptr},
+    {"address", "address open|close", QT_TRANSLATE_NOOP("CtlHelp", "show or hide the display addresses on the wall"),
+     QT_TRANSLATE_NOOP("CtlHelp", "\"open\" shows each display's address on the wall, \"close\" hides them."),
+     "--tcp 192.168.1.168 address open",
+     &CtlParser::readAddress, &CtlRunner::runAddress, &CtlServerRunner::requestAddress, nullptr},
+    {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Turn\")"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "PHYSICAL and SOFTWARE are display addresses 1-16. The frame carries the turn of\n"
+                       "every display: the others keep what this run knows, the device's own read when\n"
+                       "the link opens (see \"route\"), not turned otherwise."),
+     "--tcp 192.168.1.168 turn 3 1",
+     &CtlParser::readTurn, &CtlRunner::runTurn, &CtlServerRunner::requestTurn, nullptr},
+    {"no-turn", "no-turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "undo the turn of a display (\"No Turn\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "As \"turn\", clearing the turn of display PHYSICAL."),
+     "--tcp 192.168.1.168 no-turn 3 1",
+     &CtlParser::readTurn, &CtlRunner::runTurn, &CtlServerRunner::requestTurn, nullptr},
+    {"audio", "audio 1..4", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA4"), "",
+     "--tcp 192.168.1.168 audio 2",
+     &CtlParser::readAudio, &CtlRunner::runAudio, &CtlServerRunner::requestAudio, nullptr},
+    {"resolution", "resolution 1024x768|1280x800|1280x720|1920x1080|1920x1200|INDEX",
+     QT_TRANSLATE_NOOP("CtlHelp", "output resolution (60 Hz)"),
+     QT_TRANSLATE_NOOP("CtlHelp", "A resolution of the list, or its INDEX 0-4 in the list's order."),
+     "--tcp 192.168.1.168 resolution 1920x1080\n"
+     "--tcp 192.168.1.168 resolution 3",
+     &CtlParser::readResolution, &CtlRunner::runResolution, &CtlServerRunner::requestResolution, nullptr},
+    {"status", "status", QT_TRANSLATE_NOOP("CtlHelp", "read the wall layout, the turn mask and the route table"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Sends the three status queries, each after the previous reply (waits of up to\n"
+                       "200 ms on a serial link, up to 1 s over TCP), and prints rows, columns, gaps,\n"
+                       "the turn mask, the turned addresses and each output's input (counted from 1).\n"
+                       "With --json: one JSON object per line, e.g.\n"
+                       "  {\"rows\":2,\"columns\":3,\"rowGap\":10,\"columnGap\":20,\"turnMask\":5,\n"
+                       "   \"turned\":[1,3],\"routes\":[{\"output\":1,\"input\":1},...]}\n"
+                       "Exit status 1 when the wall or the route reply does not come."),
+     "--serial /dev/ttyUSB0 status\n"
+     "--tcp 192.168.1.168 status --json",
+     &CtlParser::readStatus, &CtlRunner::reportStatus, &CtlServerRunner::requestStatus, &CtlServerRunner::reportStatus},
+    {"netcard", "netcard get | netcard set IP MASK GATEWAY | netcard reset",
+     QT_TRANSLATE_NOOP("CtlHelp", "read, set or reset the network card"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "get    asks the card (\"HWC\") and prints its ip, port, subnet, gateway and mac;\n"
+                       "       with --json as one JSON object. Exit status 1 without a reply.\n"
+                       "set    gives the card a new address, mask and gateway (\"HWS\"); each a dotted\n"
+                       "       address of four numbers 0-255. A TCP link to the card is lost after it.\n"
+                       "reset  returns the card to its factory settings (\"HWR\")."),
+     "--serial /dev/ttyUSB0 netcard get --json\n"
+     "--serial /dev/ttyUSB0 netcard set 192.168.1.100 255.255.255.0 192.168.1.1",
+     &CtlParser::readNetCard, &CtlRunner::runNetCard, &CtlServerRunner::requestNetCard, &CtlServerRunner::reportNetCard},
+    {"send", "send TEXT", QT_TRANSLATE_NOOP("CtlHelp", "send a text command as typed"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Nothing is added (no end mark). As in the panel's console a leading 0 is\n"
+                       "dropped, and with matrix ID 0 every capital D."),
+     "--tcp 192.168.1.168 send HWC\n"
+     "--tcp 192.168.1.168 --id 0 send 0D1V2.",
+     &CtlParser::readSend, &CtlRunner::runSend, &CtlServerRunner::requestSend, nullptr},
+    {"send-hex", "send-hex \"C5 3A ...\"", QT_TRANSLATE_NOOP("CtlHelp", "send bytes given in hexadecimal, exactly"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Each part is one byte of one or two hexadecimal digits, in one quoted argument or\n"
+                       "several. The bytes go out unchanged but for the rules of \"send\": a leading 30\n"
+                       "is dropped, and with matrix ID 0 every 44."),
+     "--tcp 192.168.1.168 send-hex \"C5 3A 03 12 00 00 14\"\n"
+     "--serial /dev/ttyUSB0 -v send-hex C5 3A 03 13 00 03 18",
+     &CtlParser::readSendHex, &CtlRunner::runSendHex, &CtlServerRunner::requestSendHex, nullptr},
+    {"ports", "ports", QT_TRANSLATE_NOOP("CtlHelp", "list the serial ports, by the names to give --serial"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Needs no link and stands alone. One port a line: its name, then its device file,\n"
+                       "description and maker, separated by tabs. The name is the port's stable name\n"
+                       "under /dev/serial/by-id/ where the system gives it one (it stays the same after\n"
+                       "a reboot or in another USB socket), else its device file such as /dev/ttyUSB0.\n"
+                       "With --json: one JSON object per line, e.g.\n"
+                       "  {\"name\":\"/dev/serial/by-id/usb-...\",\"device\":\"/dev/ttyUSB0\",\n"
+                       "   \"description\":\"...\",\"manufacturer\":\"...\"}"),
+     "ports\n"
+     "ports --json",
+     nullptr, &CtlRunner::listPorts, nullptr, nullptr},
+    {"preset", "preset list | preset save NAME | preset recall NAME | preset delete NAME",
+     QT_TRANSLATE_NOOP("CtlHelp", "the panel's presets: list, save, recall or delete"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Presets live in presets.json in the working directory, shared with the panel.\n"
+                       "list    prints each preset on one line (with --json as the file holds it);\n"
+                       "        needs no link.\n"
+                       "save    reads the device's status first and keeps its wall (rows, columns,\n"
+                       "        gaps) and route table under NAME, replacing a preset of that name.\n"
+                       "        The status replies do not carry the input signal, the audio and the\n"
+                       "        resolution: the preset holds those only when \"input\", \"audio\" or\n"
+                       "        \"resolution\" sent them earlier in the same run.\n"
+                       "recall  sends what the preset holds, as the panel does: input signal, wall,\n"
+                       "        audio, resolution, then the whole route table in one frame.\n"
+                       "delete  removes the preset; needs no link.\n"
+                       "A preset that does not exist is bad input (exit status 2, nothing sent); a\n"
+                       "file that cannot be written gives exit status 1."),
+     "--tcp 192.168.1.168 input hdmi2 -- audio 3 -- preset save lobby\n"
+     "preset list\n"
+     "--serial /dev/ttyUSB0 preset recall lobby\n"
+     "preset delete lobby",
+     &CtlParser::readPreset, &CtlRunner::runPreset, &CtlServerRunner::requestPreset, &CtlServerRunner::reportPresets},
+    {"watch", "watch",
+     QT_TRANSLATE_NOOP("CtlHelp", "print every change of the device's state, through a service"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Prints the state a running service holds (routes, names, locks, wall, link),\n"
+                       "then one line for each change, whatever made it (the panel, another client,\n"
+                       "the device's own reply), naming who made it, until interrupted (Ctrl+C).\n"
+                       "With --json: the service's own messages, one JSON object a line.\n"
+                       "Needs a service: --server, or matrixd holding the device named."),
+     "--server 127.0.0.1 watch\n"
+     "--serial /dev/ttyUSB0 watch --json",
+     &CtlParser::readWatch, &CtlRunner::refuseWatch, nullptr, nullptr},
+};
+
+const QList<CtlCommand> &CtlCommands::all()
+{
+    return table;
+}
+
+const CtlCommand *CtlCommands::find(const QString &name)
+{
+    for (const CtlCommand &command : table) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
