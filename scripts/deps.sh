@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
+#
+#   scripts/deps.sh [--bench]   (--bench: also what the benchmarks compare against)
 source "$(dirname "$0")/lib/errors.sh"
 
 packages=(
@@ -12,6 +14,8 @@ packages=(
   dpkg-dev file             # the Debian package (dpkg-shlibdeps computes its Depends)
   lintian                   # the package test checks the package against Debian's rules
 )
+# The start-up benchmark's peer: another Qt serial-device window. Not needed to build or test.
+[ "${1:-}" = --bench ] && packages+=(cutecom)
 
 missing=()
 for p in "${packages[@]}"; do
