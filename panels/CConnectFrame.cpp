@@ -286,7 +286,7 @@ void CConnectFrame::setUpCardTable()
 
 void CConnectFrame::fillPortList()
 {
-    ports->fill(settingsSnapshot().port);
+    ports->fillOnceShown(settingsSnapshot().port);
 }
 
 void CConnectFrame::fillBaudList()
