@@ -112,7 +112,8 @@ void tst_SerialPortList::makePanel()
     ui = std::make_unique<ConnectFrameDriver>(panel);
     QVERIFY(QTest::qWaitForWindowExposed(host));
     // The system's ports are read once the list has been painted.
-    QTRY_VERIFY2(entries(ui->portList()).contains(thirdLink), qPrintable(entries(ui->portList()).join('\n')));
+    QComboBox *list = ui->portList();
+    QTRY_VERIFY2(entries(list).contains(thirdLink), qPrintable(entries(list).join('\n')));
 }
 
 // As the operator does: open the list and click the entry.
