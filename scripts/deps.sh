@@ -15,7 +15,11 @@ packages=(
   lintian                   # the package test checks the package against Debian's rules
 )
 # The start-up benchmark's peer: another Qt serial-device window. Not needed to build or test.
-[ "${1:-}" = --bench ] && packages+=(cutecom)
+case "${1:-}" in
+  --bench) packages+=(cutecom) ;;
+  "") ;;
+  *) echo "usage: ${0##*/} [--bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
