@@ -1,9 +1,11 @@
-// Start-up of the real program to its first painted frame, and its peak memory, against a bare Qt
-// window of the same size built in this tree. Both run as child processes, interleaved (program,
-// bare window, program, ...), each in a fresh working directory, on the same Qt platform. A probe
-// plugin loaded into both reports when the first frame is painted and ends the program; the time
-// counts from just before the child is made, the memory is the child's peak resident set
-// (wait4's ru_maxrss).
+// Start-up of the real program to its first painted frame, and its peak memory, beside CuteCom
+// (Debian's Qt serial terminal, a peer a newcomer compares the window with) and a bare Qt window of
+// the same size built in this tree. All run as child processes, interleaved (program, CuteCom,
+// bare window, program, ...), each in a fresh working directory and a fresh configuration folder
+// (XDG_CONFIG_HOME), so each is a first start, on the same Qt platform. A probe plugin loaded into
+// each reports when the first frame is painted and ends the program; the time counts from just
+// before the child is made, the memory is the child's peak resident set (wait4's ru_maxrss).
+// Without CuteCom installed (scripts/deps.sh --bench) its column is left out, and says so.
 //
 //   bench-startup [RUNS]   (default 31 runs of each, after one warm-up run of each)
 #include "BenchStats.h"
@@ -11,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,10 +36,21 @@ constexpr double TimeGoal = 1.3;
 constexpr double MemoryGoal = 1.2;
 const char *const Program = "matrix-controller";
 const char *const BareWindow = "bench-bare-window";
+const char *const PeerProgram = "/usr/bin/cutecom";
 const char *const ProbeKey = "firstpaintprobe";
 // What the program loads from its working directory at start, as its start command provides.
 const QStringList RunFiles = {QStringLiteral("Lang/zh_cn.qm"), QStringLiteral("Lang/zh_tw.qm"),
                               QStringLiteral("resource.dll"), QStringLiteral("logo.png")};
+
+// One program the benchmark starts, and what it measured.
+struct Subject
+{
+    QString label;
+    QString path;
+    bool withRunFiles = false;
+    QVector<double> ms;
+    QVector<double> kb;
+};
 
 struct StartUp
 {
@@ -98,19 +113,20 @@ bool runChild(const QByteArray &program, const QByteArray &workDir, rusage &usag
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-StartUp startOnce(const char *program, bool withRunFiles)
+StartUp startOnce(const Subject &subject)
 {
     StartUp result;
     QTemporaryDir work;
-    if (!work.isValid() || !prepareWorkDir(work.path(), withRunFiles))
+    if (!work.isValid() || !prepareWorkDir(work.path(), subject.withRunFiles))
         return result;
     const QString report = work.filePath(QStringLiteral("first-paint.txt"));
     qputenv("BENCH_FIRST_PAINT_FILE", QFile::encodeName(report));
+    // CuteCom keeps its settings there: an empty folder makes its start a first start too.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.filePath(QStringLiteral("config"))));
 
     rusage usage{};
     const qint64 started = monotonicNs();
-    const bool exited = runChild(QFile::encodeName(runDir() + QLatin1Char('/') + QLatin1String(program)),
-                                 QFile::encodeName(work.path()), usage);
+    const bool exited = runChild(QFile::encodeName(subject.path), QFile::encodeName(work.path()), usage);
     QFile file(report);
     if (!exited || !file.open(QIODevice::ReadOnly))
         return result;
@@ -121,16 +137,72 @@ StartUp startOnce(const char *program, bool withRunFiles)
     return result;
 }
 
-void printRow(const char *what, double program, double bare, const char *unit, double goal)
+QString column(const QString &text, int width)
 {
-    const double r = ratio(program, bare);
-    printLine(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                  .arg(QLatin1String(what), -22)
-                  .arg(QStringLiteral("%1 %2").arg(program, 0, 'f', 1).arg(QLatin1String(unit)), 18)
-                  .arg(QStringLiteral("%1 %2").arg(bare, 0, 'f', 1).arg(QLatin1String(unit)), 14)
-                  .arg(QStringLiteral("%1x").arg(r, 0, 'f', 2), 7)
-                  .arg(QStringLiteral("%1x").arg(goal, 0, 'f', 2), 6)
-                  .arg(QLatin1String(meets(r, goal)), 5));
+    return QStringLiteral("%1").arg(text, width);
+}
+
+QString figure(double value, const char *unit)
+{
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(unit));
+}
+
+QString ratioText(double value, double reference)
+{
+    return QStringLiteral("%1x").arg(ratio(value, reference), 0, 'f', 2);
+}
+
+// One line per figure: the program, each reference, the program's ratio to each, and whether the
+// program meets its goal against the bare window and is ahead of the peer.
+void printRow(const char *what, const QVector<double> &medians, const char *unit, double goal)
+{
+    QString line = QStringLiteral("%1").arg(QLatin1String(what), -22);
+    for (double value : medians)
+        line += column(figure(value, unit), 18);
+    const double program = medians.first();
+    const double bare = medians.last();
+    for (int i = 1; i < medians.size(); ++i)
+        line += column(ratioText(program, medians.at(i)), 12);
+    line += column(QStringLiteral("%1x").arg(goal, 0, 'f', 2), 6)
+            + column(QLatin1String(meets(ratio(program, bare), goal)), 5);
+    if (medians.size() > 2) // ahead of the peer: below its figure
+        line += column(QLatin1String(program < medians.at(1) ? "yes" : "NO"), 7);
+    printLine(line);
+}
+
+void printHeader(const QVector<Subject> &subjects)
+{
+    QString line = QStringLiteral("%1").arg(QString(), -22);
+    for (const Subject &subject : subjects)
+        line += column(subject.label, 18);
+    for (int i = 1; i < subjects.size(); ++i)
+        line += column(QStringLiteral("to ") + subjects.at(i).label.section(QLatin1Char(' '), 0, 0), 12);
+    line += column(QStringLiteral("goal"), 6) + column(QStringLiteral("met"), 5);
+    if (subjects.size() > 2)
+        line += column(QStringLiteral("ahead"), 7);
+    printLine(line);
+}
+
+QVector<double> medians(const QVector<Subject> &subjects, QVector<double> Subject::*figures, double scale)
+{
+    QVector<double> result;
+    for (const Subject &subject : subjects)
+        result << median(subject.*figures) / scale;
+    return result;
+}
+
+QVector<Subject> subjects()
+{
+    const QString built = runDir() + QLatin1Char('/');
+    QVector<Subject> result;
+    result << Subject{QLatin1String(Program), built + QLatin1String(Program), true, {}, {}};
+    if (QFileInfo(QLatin1String(PeerProgram)).isExecutable())
+        result << Subject{QStringLiteral("CuteCom"), QLatin1String(PeerProgram), false, {}, {}};
+    else
+        printLine(QStringLiteral("CuteCom is not installed (scripts/deps.sh --bench installs it): "
+                                 "its column is left out"));
+    result << Subject{QStringLiteral("bare window"), built + QLatin1String(BareWindow), false, {}, {}};
+    return result;
 }
 
 } // namespace
@@ -145,43 +217,38 @@ int main(int argc, char *argv[])
     qputenv("QT_PLUGIN_PATH", BENCH_PLUGIN_DIR);
     qputenv("QT_QPA_GENERIC_PLUGINS", ProbeKey);
 
+    QVector<Subject> all = subjects();
     // The first start of each fills the file cache; it is not counted.
-    startOnce(Program, true);
-    startOnce(BareWindow, false);
+    for (const Subject &subject : all)
+        startOnce(subject);
 
-    QVector<double> programMs, bareMs, programKb, bareKb;
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
-        const StartUp a = startOnce(Program, true);
-        const StartUp b = startOnce(BareWindow, false);
-        if (!a.ok || !b.ok) {
+        QVector<StartUp> round;
+        for (const Subject &subject : all)
+            round << startOnce(subject);
+        // A round counts only whole, so that every median comes from the same rounds.
+        if (std::any_of(round.cbegin(), round.cend(), [](const StartUp &s) { return !s.ok; })) {
             ++failures;
             continue;
         }
-        programMs << a.ms;
-        bareMs << b.ms;
-        programKb << a.peakKb;
-        bareKb << b.peakKb;
+        for (int s = 0; s < all.size(); ++s) {
+            all[s].ms << round.at(s).ms;
+            all[s].kb << round.at(s).peakKb;
+        }
     }
-    if (programMs.isEmpty()) {
-        printLine(QStringLiteral("start-up: no run reported its first frame"));
+    if (all.first().ms.isEmpty()) {
+        printLine(QStringLiteral("start-up: no round reported every first frame"));
         return 1;
     }
 
     printLine(QStringLiteral("Start-up to the first painted frame, platform %1, %2 interleaved runs "
-                             "of each (%3 failed), medians")
+                             "of each (%3 rounds failed), medians")
                   .arg(QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")))
-                  .arg(programMs.size())
+                  .arg(all.first().ms.size())
                   .arg(failures));
-    printLine(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                  .arg(QString(), -22)
-                  .arg(QLatin1String(Program), 18)
-                  .arg(QStringLiteral("bare window"), 14)
-                  .arg(QStringLiteral("ratio"), 7)
-                  .arg(QStringLiteral("goal"), 6)
-                  .arg(QStringLiteral("met"), 5));
-    printRow("time to first frame", median(programMs), median(bareMs), "ms", TimeGoal);
-    printRow("peak memory (max RSS)", median(programKb) / 1024.0, median(bareKb) / 1024.0, "MiB",
-             MemoryGoal);
+    printHeader(all);
+    printRow("time to first frame", medians(all, &Subject::ms, 1.0), "ms", TimeGoal);
+    printRow("peak memory (max RSS)", medians(all, &Subject::kb, 1024.0), "MiB", MemoryGoal);
     return failures == runs ? 1 : 0;
 }

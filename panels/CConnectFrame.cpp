@@ -17,6 +17,7 @@
 #include "widgets/CIPEdit.h"
 #include "widgets/CheckBoxDelegate.h"
 #include "widgets/ElidingComboBox.h"
+#include "widgets/RegularWeightHeaderView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -257,6 +258,7 @@ void CConnectFrame::buildResolutionGroup()
 
 void CConnectFrame::setUpCardTable()
 {
+    cardTable->setHorizontalHeader(new RegularWeightHeaderView(Qt::Horizontal, cardTable));
     cardTable->setModel(cardModel); // the header texts come with the others in retranslateUi
     for (int column = 0; column < CardColumnCount; ++column)
         cardTable->setColumnWidth(column, ColumnWidths[column]);
@@ -286,7 +288,7 @@ void CConnectFrame::setUpCardTable()
 
 void CConnectFrame::fillPortList()
 {
-    ports->fill(settingsSnapshot().port);
+    ports->fillOnceShown(settingsSnapshot().port);
 }
 
 void CConnectFrame::fillBaudList()

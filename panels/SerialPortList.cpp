@@ -3,6 +3,7 @@
 #include "OperatorNotice.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegExp>
@@ -82,15 +83,54 @@ void SerialPortList::fill(const QString &port)
             if (p.name == name)
                 shown = p;
         }
-        list->addItem(name);
-        list->setItemData(list->count() - 1, toolTip(shown), Qt::ToolTipRole);
+        addPort(name, toolTip(shown));
     }
-    list->addItem(QString());
-    list->setItemData(list->count() - 1, true, RefreshRole);
-    retranslate();
+    addRefreshEntry();
     select(wanted);
     list->blockSignals(blocked);
     shownPort = list->currentText();
+}
+
+void SerialPortList::fillOnceShown(const QString &port)
+{
+    const QString wanted = SerialPortNames::stableName(port);
+    // Elsewhere the port shown depends on what the system lists (the first port when `port` is
+    // not among them), so only the listing can tell.
+    if (SystemNaming != Naming::DeviceFiles || !isPath(wanted)) {
+        fill(port);
+        return;
+    }
+    const bool blocked = list->blockSignals(true);
+    list->clear();
+    addPort(wanted, toolTip({wanted, QFileInfo(wanted).canonicalFilePath(), QString(), QString()}));
+    addRefreshEntry();
+    select(wanted);
+    list->blockSignals(blocked);
+    shownPort = list->currentText();
+    list->installEventFilter(this);
+}
+
+bool SerialPortList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list && event->type() == QEvent::Paint) {
+        list->removeEventFilter(this);
+        // Queued: it runs once this frame is painted and on the screen.
+        QMetaObject::invokeMethod(this, [this] { fill(shownPort); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SerialPortList::addPort(const QString &name, const QString &toolTip)
+{
+    list->addItem(name);
+    list->setItemData(list->count() - 1, toolTip, Qt::ToolTipRole);
+}
+
+void SerialPortList::addRefreshEntry()
+{
+    list->addItem(QString());
+    list->setItemData(list->count() - 1, true, RefreshRole);
+    retranslate();
 }
 
 // A port that is not listed leaves the first listed port selected; with none, the field is empty.

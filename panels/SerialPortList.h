@@ -26,6 +26,10 @@ public:
 
     // Lists the ports again and selects `port` (by its stable name where it has one).
     void fill(const QString &port);
+    // As fill(), but where the list would select `port` whatever the system lists (a path, kept
+    // while unplugged), shows it at once and reads the system's ports only once the list has been
+    // painted: the first frame is the same and does not wait for the listing.
+    void fillOnceShown(const QString &port);
     // The port to remember: the one shown, by its stable name.
     QString portToSave() const;
     // After an open failed: says plainly when this user may not use the port.
@@ -36,7 +40,12 @@ private slots:
     void onActivated(int index);
     void onTextChanged(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void addPort(const QString &name, const QString &toolTip);
+    void addRefreshEntry();
     bool isRefreshEntry(int index) const;
     void select(const QString &port);
 

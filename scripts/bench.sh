@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the project and prints the benchmark figures, with the machine they come from:
-#   - start-up to the first painted frame and peak memory, against a bare Qt window;
+#   - start-up to the first painted frame and peak memory, beside CuteCom and a bare Qt window;
 #   - click to last byte of "Switch" and "One By One", against the floor of the design's pauses;
 #   - the debug console's time and memory per logged command as its log grows.
 # Figures, not tests: nothing here passes or fails on a time. More repetitions steady the medians
@@ -13,6 +13,7 @@
 # used for every program alike.
 source "$(dirname "$0")/lib/errors.sh"
 cd "$(dirname "$0")/.."
+scripts/deps.sh --bench
 scripts/build.sh --target matrix-benches
 run_dir="${MATRIX_BUILD_DIR:-build}/run"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
+#
+#   scripts/deps.sh [--bench]   (--bench: also what the benchmarks compare against)
 source "$(dirname "$0")/lib/errors.sh"
 
 packages=(
@@ -13,6 +15,12 @@ packages=(
   lintian                   # the package test checks the package against Debian's rules
   libkf5dnssd-dev           # the service advertises its Videohub listener over mDNS
 )
+# The start-up benchmark's peer: another Qt serial-device window. Not needed to build or test.
+case "${1:-}" in
+  --bench) packages+=(cutecom) ;;
+  "") ;;
+  *) echo "usage: ${0##*/} [--bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

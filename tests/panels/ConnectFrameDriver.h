@@ -73,11 +73,18 @@ inline bool writeCardFile(const ScratchDir &dir, const QList<IpCardInfo> &cards)
 }
 
 // A connection panel laid out in its own shown window, as the tests drive it; host owns it.
-inline CConnectFrame *showConnectFrame(QWidget *host)
+// The panel laid into host, not yet shown.
+inline CConnectFrame *placeConnectFrame(QWidget *host)
 {
     auto *panel = new CConnectFrame(host);
     (new QVBoxLayout(host))->addWidget(panel);
     host->resize(400, 500);
+    return panel;
+}
+
+inline CConnectFrame *showConnectFrame(QWidget *host)
+{
+    CConnectFrame *panel = placeConnectFrame(host);
     host->show();
     return panel;
 }

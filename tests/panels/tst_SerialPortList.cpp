@@ -1,6 +1,7 @@
 // The connection panel's serial port list: which names it offers (a table of given ports), the
 // tooltips, and the real panel against pseudo-terminals linked from a scratch by-id folder: the
-// stable name shown and saved, the refresh entry, a typed path, and a port this user may not open.
+// stable name shown and saved, the ports listed once the panel is painted, the refresh entry, a
+// typed path, and a port this user may not open.
 // The adapter is one per process: the cases run in the order declared.
 #include "DebugLines.h"
 #include "ConnectFrameDriver.h"
@@ -55,6 +56,7 @@ private slots:
     void offered();
     void toolTip_data();
     void toolTip();
+    void listsThePortsOncePainted();
     void showsTheSavedPortByItsStableName();
     void refreshEntryReadsThePortsAgain();
     void typedPathOpens();
@@ -69,8 +71,10 @@ private:
     ScratchDir dir;
     PtyPair first;
     PtyPair second;
+    PtyPair third;
     std::unique_ptr<StableNameFolder> folder;
     QString firstLink;
+    QString thirdLink; // linked from the start: a port only the system's listing shows
     QWidget *host = nullptr;
     CConnectFrame *panel = nullptr;
     std::unique_ptr<ConnectFrameDriver> ui;
@@ -82,11 +86,14 @@ void tst_SerialPortList::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(first.isValid());
     QVERIFY(second.isValid());
+    QVERIFY(third.isValid());
     QVERIFY(FileMode::giveGroupWhenRoot(first.slaveName(), "tty"));
     folder = std::make_unique<StableNameFolder>();
     QVERIFY(folder->isValid());
     firstLink = folder->link("usb-Maker_Adapter_A1-if00-port0", first.slaveName());
     QVERIFY(!firstLink.isEmpty());
+    thirdLink = folder->link("usb-Maker_Adapter_C3-if00-port0", third.slaveName());
+    QVERIFY(!thirdLink.isEmpty());
     // Saved as an older version did, by its device file.
     QSettings user(dir.filePath("UserData.ini"), QSettings::IniFormat);
     user.setValue("Port", first.slaveName());
@@ -104,6 +111,9 @@ void tst_SerialPortList::makePanel()
     panel = showConnectFrame(host);
     ui = std::make_unique<ConnectFrameDriver>(panel);
     QVERIFY(QTest::qWaitForWindowExposed(host));
+    // The system's ports are read once the list has been painted.
+    QComboBox *list = ui->portList();
+    QTRY_VERIFY2(entries(list).contains(thirdLink), qPrintable(entries(list).join('\n')));
 }
 
 // As the operator does: open the list and click the entry.
@@ -170,6 +180,23 @@ void tst_SerialPortList::toolTip()
 {
     QFETCH(SerialPortName, port);
     QTEST(SerialPortList::toolTip(port).split('\n'), "lines");
+}
+
+// The saved port is shown whatever the system lists, so the first frame does not wait for the
+// listing: until the list is painted it holds the saved port alone.
+void tst_SerialPortList::listsThePortsOncePainted()
+{
+    delete host;
+    host = new QWidget;
+    QComboBox *list = placeConnectFrame(host)->findChild<QComboBox *>("portList");
+    QVERIFY(list);
+    QCOMPARE(entries(list), QStringList({firstLink, "Refresh the list"}));
+    QCOMPARE(list->currentText(), firstLink);
+
+    host->show();
+    QTRY_VERIFY2(entries(list).contains(thirdLink), qPrintable(entries(list).join('\n')));
+    QCOMPARE(entries(list).constLast(), QString("Refresh the list"));
+    QCOMPARE(list->currentText(), firstLink);
 }
 
 void tst_SerialPortList::showsTheSavedPortByItsStableName()
