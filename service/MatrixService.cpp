@@ -3,6 +3,7 @@
 #include "ControlServer.h"
 #include "RoutePoller.h"
 #include "ServiceLog.h"
+#include "WebServer.h"
 #include "protocol/protocoladapter.h"
 
 MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent)
@@ -70,13 +71,29 @@ bool MatrixService::startListening(const ServiceOptions &options)
     if (!control->listenLocal(localName))
         listenErrors << control->errorString();
     localNameDerived = options.localSocketName.isEmpty();
+    if (options.serveHttp)
+        startWeb(options);
     for (const QString &e : qAsConst(listenErrors))
         qCWarning(lcService).noquote() << e;
     return listenErrors.isEmpty();
 }
 
+void MatrixService::startWeb(const ServiceOptions &options)
+{
+    web = new WebServer(*this, options.accessToken, this);
+    if (!web->listen(options.listenAddress, options.httpPort))
+        listenErrors << web->errorString();
+}
+
+quint16 MatrixService::webPort() const
+{
+    return web ? web->serverPort() : 0;
+}
+
 void MatrixService::stopListening()
 {
+    delete web;
+    web = nullptr;
     delete control;
     control = nullptr;
 }
@@ -93,6 +110,8 @@ QString MatrixService::listeningSummary() const
         parts << tr("%1:%2 (control)").arg(listenAddress.toString()).arg(control->serverPort());
     if (control && !control->localPath().isEmpty())
         parts << tr("%1 (local control socket)").arg(control->localPath());
+    if (webPort() != 0)
+        parts << tr("%1:%2 (web)").arg(listenAddress.toString()).arg(webPort());
     return parts.join(QStringLiteral(", "));
 }
 
@@ -101,6 +120,8 @@ QString MatrixService::listeningPorts() const
     QStringList ports;
     if (control && control->serverPort() != 0)
         ports << QString::number(control->serverPort());
+    if (webPort() != 0)
+        ports << QString::number(webPort());
     return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
 }
 

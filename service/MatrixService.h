@@ -14,6 +14,7 @@ class RoutePoller;
 class VideohubServer;
 class ControlServer;
 class ServiceAdvert;
+class WebServer;
 
 // One device shared by many clients: its state, its command queue, the routes read back while
 // idle, and the listeners (Videohub, the control protocol's TCP port and local socket). matrixd
@@ -46,6 +47,8 @@ public:
     QString listeningSummary() const;
     // "127.0.0.1:9990, 9991": the TCP ports alone, short enough for a title bar.
     QString listeningPorts() const;
+    // The web port (page, HTTP API, WebSocket); 0 when it does not listen.
+    quint16 webPort() const;
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
     // A new session id for a listener's client; never 0.
@@ -58,6 +61,7 @@ signals:
 private:
     void followDevice();
     void followLocalName();
+    void startWeb(const ServiceOptions &options);
 
     protocoladapter &dev;
     QString origin;
@@ -67,6 +71,7 @@ private:
     VideohubServer *videohub = nullptr;
     ControlServer *control = nullptr;
     ServiceAdvert *advert = nullptr;
+    WebServer *web = nullptr;
     QStringList listenErrors;
     QHostAddress listenAddress;
     bool localNameDerived = false;
