@@ -94,7 +94,16 @@ bool HttpConnection::parse(Request &request, qint64 &consumed)
     parser.header_limit(ServiceLimits::MaxLineLength);
     parser.body_limit(ServiceLimits::MaxLineLength);
     boost::system::error_code error;
-    const std::size_t used = parser.put(boost::asio::buffer(bytes.constData(), std::size_t(bytes.size())), error);
+    std::size_t used = 0;
+    // The parser takes the header, then the body as it comes, a part a call.
+    while (!error && !parser.is_done() && used < std::size_t(bytes.size())) {
+        const std::size_t taken = parser.put(boost::asio::buffer(bytes.constData() + used, bytes.size() - used), error);
+        used += taken;
+        if (taken == 0 && !error)
+            error = http::error::need_more;
+    }
+    if (!error && !parser.is_done() && !(parser.is_header_done() && boost::beast::websocket::is_upgrade(parser.get())))
+        error = http::error::need_more;
     if (error == http::error::need_more) {
         if (bytes.size() >= ServiceLimits::MaxUnreadInput) {
             keepAlive = false;
