@@ -162,10 +162,18 @@ void CTitleFrame::applyRemoteControl()
     service.setPollSeconds(actionPoll->isChecked() ? ServiceOptions::DefaultPollSeconds : 0);
     if (!actionRemote->isChecked()) {
         service.stopListening();
-    } else if (!service.startListening(ServiceOptions())) {
+    } else if (!service.startListening(remoteOptions())) {
         OperatorNotice::instance().refuse(tr("Remote control: %1").arg(service.errors().join(QStringLiteral("; "))));
     }
     showRemoteSummary();
+}
+
+// The panel's listeners, the web remote among them, stay on the loopback address.
+ServiceOptions CTitleFrame::remoteOptions()
+{
+    ServiceOptions options;
+    options.serveHttp = true;
+    return options;
 }
 
 void CTitleFrame::showRemoteSummary()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/ServiceOptions.h"
+
 #include <QFrame>
 
 class CAliasSetting;
@@ -47,6 +49,7 @@ private:
     void retranslate();
     void applyRemoteControl();
     void showRemoteSummary();
+    static ServiceOptions remoteOptions();
     // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.
     static QString matrixIdProblem(const QString &text);
 
