@@ -8,85 +8,15 @@ bar. With MATRIX_WEB_SCREENSHOTS=DIR it leaves web-tablet.png and web-phone.png 
 Usage: check_web_remote.py MATRIXD MATRIX_SIM MATRIXCTL
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
 
-WAIT_S = 20  # how long a condition may take before the run fails: a bound for hangs, not a speed goal
-TABLET = (768, 1024)
-PHONE = (375, 812)
-
-
-class Program:
-    """A program whose output lines are collected as they come, ended when the run ends."""
-
-    def __init__(self, arguments, cwd):
-        self.lines = []
-        self.process = subprocess.Popen(arguments, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                        text=True)
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.append(line.rstrip("\n"))
-
-    def wait_for(self, pattern, start=0):
-        """The first match of pattern in a line from index start on; fails the run on timeout."""
-        deadline = time.monotonic() + WAIT_S
-        while time.monotonic() < deadline:
-            for line in self.lines[start:]:
-                found = re.search(pattern, line)
-                if found:
-                    return found
-            time.sleep(0.05)
-        fail(f"no line matching {pattern!r} from {self.process.args[0]}; it printed:\n" + "\n".join(self.lines))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
-    print("ok:", message)
-
-
-def wait_until(driver, condition, what):
-    try:
-        return WebDriverWait(driver, WAIT_S, poll_frequency=0.02).until(lambda d: condition(d))
-    except Exception:  # the timeout says what was awaited, not Selenium's trace
-        fail(f"the page never showed {what}")
-
-
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 f"--user-data-dir={profile}", "--lang=en-US"):
-        options.add_argument(flag)
-    return webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=options)
-
-
-def set_width(driver, size):
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": size[0], "height": size[1], "deviceScaleFactor": 1, "mobile": size == PHONE})
+from remote_session import PHONE, TABLET, browser, check, fail, set_width, start_service, wait_until
 
 
 def cell_class(driver, output, input_):
@@ -164,15 +94,8 @@ def main():
     programs = []
     driver = None
     try:
-        sim = Program([matrix_sim, "--port", "0"], workdir)
-        programs.append(sim)
-        sim_port = sim.wait_for(r"listening on TCP 127\.0\.0\.1:(\d+)").group(1)
-        service = Program([matrixd, "--tcp", f"127.0.0.1:{sim_port}", "--workdir", workdir, "--videohub-port", "0",
-                           "--control-port", "0", "--http-port", "0", "--poll-seconds", "0"], workdir)
-        programs.append(service)
-        listening = service.wait_for(r"listening on .*").group(0)
-        control_port = re.search(r":(\d+) \(control\)", listening).group(1)
-        web_port = re.search(r":(\d+) \(web\)", listening).group(1)
+        sim, service, control_port, web_port = start_service(matrixd, matrix_sim, workdir)
+        programs += [sim, service]
         driver = browser(os.path.join(workdir, "profile"))
         set_width(driver, TABLET)
         driver.get(f"http://127.0.0.1:{web_port}/")
