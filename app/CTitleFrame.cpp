@@ -5,7 +5,9 @@
 #include "panels/CAliasSetting.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "service/AccessToken.h"
 #include "service/MatrixService.h"
+#include "service/WebAccess.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 
@@ -168,12 +170,32 @@ void CTitleFrame::applyRemoteControl()
     showRemoteSummary();
 }
 
-// The panel's listeners, the web remote among them, stay on the loopback address.
+// Where the panel listens: 127.0.0.1 and the usual ports unless AppConfig.ini says otherwise
+// (remoteListen, remoteVideohubPort, remoteControlPort; port 0 takes any free port).
 ServiceOptions CTitleFrame::remoteOptions()
 {
     ServiceOptions options;
-    options.serveHttp = true;
+    QHostAddress address;
+    if (address.setAddress(SettingsStore::getRemoteListen()))
+        options.listenAddress = address;
+    options.videohubPort = quint16(SettingsStore::getRemotePort("remoteVideohubPort", options.videohubPort));
+    options.controlPort = quint16(SettingsStore::getRemotePort("remoteControlPort", options.controlPort));
+    options.serveHttp = true; // the web remote and its API (remoteHttpPort)
+    options.httpPort = quint16(SettingsStore::getRemotePort("remoteHttpPort", options.httpPort));
+    if (!WebAccess::isLoopbackAddress(options.listenAddress))
+        options.accessToken = webToken();
     return options;
+}
+
+// Off the loopback address web clients need the token, kept in the working directory as matrixd
+// keeps its own; without it the web port does not open and the notice says why.
+QByteArray CTitleFrame::webToken()
+{
+    QByteArray token;
+    QString error;
+    if (!AccessToken::loadOrCreate(QString::fromLatin1(AccessToken::DefaultFileName), token, error))
+        OperatorNotice::instance().refuse(tr("Remote control: %1").arg(error));
+    return token;
 }
 
 void CTitleFrame::showRemoteSummary()

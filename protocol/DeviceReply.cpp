@@ -12,6 +12,13 @@ constexpr int LengthOffset = 2;
 constexpr int GroupOffset = 3;
 constexpr int FunctionOffset = 4;
 constexpr int FrameOverhead = 4; // header, length byte, checksum
+constexpr int ModelOffset = 6;
+constexpr int ColumnGapOffset = 7;
+constexpr int RowGapOffset = 8;
+constexpr int MaskHighOffset = 9;
+constexpr int MaskLowOffset = 10;
+constexpr int RoutesOffset = 5;
+constexpr int HalfByte = 16;
 
 quint8 byteAt(const QByteArray &bytes, int i)
 {
@@ -56,4 +63,31 @@ QString DeviceReply::cardProblem(const QString &text)
     if (!NetCardReply::fromReply(text, card))
         return tr("not \"HNW\" and %1 fields").arg(NetCardReply::FieldCount);
     return QString();
+}
+
+matrixStatus DeviceReply::wallLayout(const QByteArray &r)
+{
+    matrixStatus status;
+    const int model = byteAt(r, ModelOffset);
+    status.row = model % HalfByte;
+    status.column = model / HalfByte;
+    status.rowGap = byteAt(r, RowGapOffset);
+    status.columnGap = byteAt(r, ColumnGapOffset);
+    return status;
+}
+
+int DeviceReply::turnMask(const QByteArray &r)
+{
+    return byteAt(r, MaskHighOffset) * 256 + byteAt(r, MaskLowOffset);
+}
+
+QMap<int, int> DeviceReply::routeTable(const QByteArray &r)
+{
+    QMap<int, int> table;
+    for (int i = 0; i < CommandBuilder::OutputCount / 2; ++i) {
+        const int b = byteAt(r, RoutesOffset + i);
+        table[2 * i] = b % HalfByte;
+        table[2 * i + 1] = b / HalfByte;
+    }
+    return table;
 }

@@ -16,15 +16,6 @@ namespace {
 
 constexpr int SerialLinkType = 0;
 constexpr int NetLinkType = 1;
-constexpr int ModelReplySize = 12;
-constexpr int RouteReplySize = 14;
-constexpr int ExtraReplySize = 24;
-constexpr int ModelOffset = 6;
-constexpr int ColumnGapOffset = 7;
-constexpr int RowGapOffset = 8;
-constexpr int MaskHighOffset = 9;
-constexpr int MaskLowOffset = 10;
-constexpr int RoutesOffset = 5;
 constexpr int OneByOneOutputs = 4;
 // While a reconnect is due during an operation, it is tried again this much later.
 constexpr int BusyRetryMs = 200;
@@ -559,8 +550,8 @@ bool protocoladapter::readStatusOn(LinkKind kind)
     readModelReply(kind);
     const bool routesRead = readRouteReply(kind);
     // The third block is read only to take it off the link.
-    const QByteArray reply = exchange(kind, extra, ExtraReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
-    const QString problem = DeviceReply::statusProblem(reply, CommandBuilder::ExtraQuery, ExtraReplySize);
+    const QByteArray reply = exchange(kind, extra, DeviceReply::ExtraReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
+    const QString problem = DeviceReply::statusProblem(reply, CommandBuilder::ExtraQuery, DeviceReply::ExtraReplySize);
     if (!problem.isEmpty() && isUp(kind))
         emit linkNotice(tr("status reply %1 not used: %2").arg(QStringLiteral("83"), problem));
     leaveOperation();
@@ -570,32 +561,24 @@ bool protocoladapter::readStatusOn(LinkKind kind)
 bool protocoladapter::readModelReply(LinkKind kind)
 {
     const Step query = frameStep(builder->statusQueryFrame(CommandBuilder::ModelQuery), 0);
-    const QByteArray r = exchange(kind, query, ModelReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
-    const QString problem = DeviceReply::statusProblem(r, CommandBuilder::ModelQuery, ModelReplySize);
+    const QByteArray r = exchange(kind, query, DeviceReply::ModelReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
+    const QString problem = DeviceReply::statusProblem(r, CommandBuilder::ModelQuery, DeviceReply::ModelReplySize);
     if (!problem.isEmpty()) {
         if (isUp(kind))
             emit linkNotice(tr("status reply %1 not used: %2").arg(QStringLiteral("81"), problem));
         return false;
     }
-    const auto at = [&r](int i) { return static_cast<quint8>(r.at(i)); };
-    const int model = at(ModelOffset);
-    const int mask = at(MaskHighOffset) * 256 + at(MaskLowOffset);
-    qCDebug(lcMatrix) << "12345:   " << QStringLiteral("%1").arg(mask, 16, 2, QLatin1Char('0'));
-    turnMask = mask;
-    matrixStatus status;
-    status.row = model % 16;
-    status.column = model / 16;
-    status.rowGap = at(RowGapOffset);
-    status.columnGap = at(ColumnGapOffset);
-    emit onreceive(status);
+    turnMask = DeviceReply::turnMask(r);
+    qCDebug(lcMatrix) << "12345:   " << QStringLiteral("%1").arg(turnMask, 16, 2, QLatin1Char('0'));
+    emit onreceive(DeviceReply::wallLayout(r));
     return true;
 }
 
 bool protocoladapter::readRouteReply(LinkKind kind)
 {
     const Step query = frameStep(builder->statusQueryFrame(CommandBuilder::RouteQuery), 0);
-    const QByteArray r = exchange(kind, query, RouteReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
-    const QString problem = DeviceReply::statusProblem(r, CommandBuilder::RouteQuery, RouteReplySize);
+    const QByteArray r = exchange(kind, query, DeviceReply::RouteReplySize, replyWaitMs(kind, true), tr("Waiting for the device's status"));
+    const QString problem = DeviceReply::statusProblem(r, CommandBuilder::RouteQuery, DeviceReply::RouteReplySize);
     HeldLink &h = held(kind);
     h.routeRead = problem.isEmpty();
     if (!h.routeRead) {
@@ -603,11 +586,7 @@ bool protocoladapter::readRouteReply(LinkKind kind)
             emit linkNotice(tr("status reply %1 not used: %2").arg(QStringLiteral("82"), problem));
         return false;
     }
-    for (int i = 0; i < CommandBuilder::OutputCount / 2; ++i) {
-        const int b = static_cast<quint8>(r.at(RoutesOffset + i));
-        routeTable[2 * i] = b % 16;
-        routeTable[2 * i + 1] = b / 16;
-    }
+    routeTable = DeviceReply::routeTable(r);
     emit routeTableChanged(routeTable, true);
     return true;
 }

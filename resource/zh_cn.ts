@@ -530,6 +530,22 @@
         <source>Presets…</source>
         <translation>预设…</translation>
     </message>
+    <message>
+        <source>Remote control</source>
+        <translation>远程控制</translation>
+    </message>
+    <message>
+        <source>Read the routes back every %1 s</source>
+        <translation>每 %1 秒读回路由</translation>
+    </message>
+    <message>
+        <source>Remote control: %1</source>
+        <translation>远程控制：%1</translation>
+    </message>
+    <message>
+        <source>Remote: %1</source>
+        <translation>远程：%1</translation>
+    </message>
 </context>
 <context>
     <name>ConfirmDialog</name>
@@ -540,6 +556,17 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleFeed</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2 failed: %3</source>
+        <translation>%1：%2 失败：%3</translation>
     </message>
 </context>
 <context>

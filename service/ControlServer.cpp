@@ -83,32 +83,25 @@ bool ControlServer::roomFor(const QString &peer)
 
 void ControlServer::acceptTcp()
 {
-    while (QTcpSocket *socket = tcp->nextPendingConnection()) {
-        const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        if (!roomFor(peer)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++clients;
-        auto *connection = new ClientConnection(socket, peer, this);
-        connect(connection, &ClientConnection::gone, this, [this] { --clients; });
-        new ControlSession(connection, service, this);
-    }
+    while (QTcpSocket *socket = tcp->nextPendingConnection())
+        accept(socket, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
 }
 
 void ControlServer::acceptLocal()
 {
-    while (QLocalSocket *socket = local->nextPendingConnection()) {
-        const QString peer = QStringLiteral("local");
-        if (!roomFor(peer)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++clients;
-        auto *connection = new ClientConnection(socket, peer, this);
-        connect(connection, &ClientConnection::gone, this, [this] { --clients; });
-        new ControlSession(connection, service, this);
+    while (QLocalSocket *socket = local->nextPendingConnection())
+        accept(socket, QStringLiteral("local"));
+}
+
+void ControlServer::accept(QIODevice *socket, const QString &peer)
+{
+    if (!roomFor(peer)) {
+        socket->close(); // an aborted connection: the client sees it closed
+        socket->deleteLater();
+        return;
     }
+    ++clients;
+    auto *connection = new ClientConnection(socket, peer, this);
+    connect(connection, &ClientConnection::gone, this, [this] { --clients; });
+    new ControlSession(connection, service, this);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class MatrixService;
+class QIODevice;
 class QLocalServer;
 class QTcpServer;
 
@@ -32,6 +33,7 @@ public:
 private:
     void acceptTcp();
     void acceptLocal();
+    void accept(QIODevice *socket, const QString &peer);
     bool roomFor(const QString &peer);
 
     MatrixService &service;

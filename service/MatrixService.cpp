@@ -125,6 +125,11 @@ QString MatrixService::listeningPorts() const
     return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
 }
 
+quint16 MatrixService::controlPort() const
+{
+    return control ? control->serverPort() : 0;
+}
+
 void MatrixService::setPollSeconds(int seconds)
 {
     poller->setIntervalSeconds(seconds);

@@ -49,6 +49,8 @@ public:
     QString listeningPorts() const;
     // The web port (page, HTTP API, WebSocket); 0 when it does not listen.
     quint16 webPort() const;
+    // The control port listened on (0 while not listening).
+    quint16 controlPort() const;
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
     // A new session id for a listener's client; never 0.

@@ -57,6 +57,14 @@ QString SettingsStore::getAboutCode() { return readText(AppConfigFile, "aboutCod
 bool SettingsStore::getAutoReconnect() { return readKey(AppConfigFile, "autoReconnect", true).toBool(); }
 bool SettingsStore::getRemoteControl() { return readKey(AppConfigFile, "remoteControl", false).toBool(); }
 bool SettingsStore::getPollRoutes() { return readKey(AppConfigFile, "pollRoutes", false).toBool(); }
+QString SettingsStore::getRemoteListen() { return readKey(AppConfigFile, "remoteListen", QStringLiteral("127.0.0.1")).toString(); }
+
+int SettingsStore::getRemotePort(const char *key, int fallback)
+{
+    bool ok = false;
+    const int port = readKey(AppConfigFile, key, fallback).toInt(&ok);
+    return ok && port >= 0 && port <= 65535 ? port : fallback;
+}
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }

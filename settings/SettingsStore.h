@@ -28,6 +28,9 @@ public:
     // The panel serves remote controllers (off by default), and reads the routes back while idle.
     static bool getRemoteControl();
     static bool getPollRoutes();
+    // Where the panel's remote control listens (the address, a port by its key), for integrators.
+    static QString getRemoteListen();
+    static int getRemotePort(const char *key, int fallback);
 
     static void setLangType(int value);
     static void setMatrixId(int value);

@@ -7,7 +7,8 @@
 #include <QWidget>
 
 // Reaches into a title bar the way an operator does: through its buttons and the menu of its
-// about button (the "Language" submenu, then "Matrix ID", "Presets…" and "Copyright").
+// about button (the "Language" submenu, then "Matrix ID", "Presets…", "Remote control", reading
+// the routes back and "Copyright").
 class TitleBarProbe
 {
 public:
@@ -18,7 +19,9 @@ public:
     QMenu *languageMenu() const { return menu()->actions().value(0)->menu(); }
     QAction *matrixIdAction() const { return menu()->actions().value(1); }
     QAction *presetsAction() const { return menu()->actions().value(2); }
-    QAction *copyrightAction() const { return menu()->actions().value(3); }
+    QAction *remoteAction() const { return menu()->actions().value(3); }
+    QAction *pollAction() const { return menu()->actions().value(4); }
+    QAction *copyrightAction() const { return menu()->actions().value(5); }
     QList<QAction *> languageEntries() const { return languageMenu()->actions(); }
 
     // The menu's own texts, top to bottom: the submenu title and the entries after it.

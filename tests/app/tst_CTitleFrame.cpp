@@ -112,7 +112,7 @@ void tst_CTitleFrame::barLayoutAndNames()
             order << (layout->stretch(i) ? QString("stretch %1").arg(layout->stretch(i))
                                          : QString("space %1").arg(item->spacerItem()->sizeHint().width()));
     }
-    QCOMPARE(order, QStringList({"space 10", "titleLabel", "space 10", "operatorNotice", "aboutButton",
+    QCOMPARE(order, QStringList({"space 10", "titleLabel", "space 10", "operatorNotice", "remoteLabel", "aboutButton",
                                  "minimizeButton", "closeButton"}));
     QCOMPARE(layout->stretch(layout->indexOf(w.bar->findChild<QLabel *>("operatorNotice"))), 200);
     QCOMPARE(layout->spacing(), 0);

@@ -43,7 +43,7 @@ done
 export QT_QPA_PLATFORM=offscreen
 # In a sanitizer build, leaks are the other suites' matter; here the programs only have to run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-for program in matrix-controller matrixctl matrix-sim; do
+for program in matrix-controller matrixctl matrix-sim matrixd; do
   got=$("$prefix/bin/$program" --version) || fail "$program --version failed"
   [ "$got" = "$program $version" ] || fail "$program --version says \"$got\", not \"$program $version\""
   page="$prefix/share/man/man1/$program.1"

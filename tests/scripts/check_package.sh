@@ -53,7 +53,7 @@ bin="$root/usr/bin"
 export QT_QPA_PLATFORM=offscreen
 # In a sanitizer build, leaks are the other suites' matter; here the programs only have to run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-for program in matrixctl matrix-sim; do
+for program in matrixctl matrix-sim matrixd; do
   out=$("$bin/$program" --help) || fail "$program --help failed"
   grep -q "^Usage: " <<< "$out" || fail "$program --help shows no usage"
 done

@@ -4,13 +4,14 @@
 installed_files() {
   local size
   {
-    printf '%s\n' bin/matrix-controller bin/matrixctl bin/matrix-sim \
+    printf '%s\n' bin/matrix-controller bin/matrixctl bin/matrix-sim bin/matrixd \
+      lib/systemd/system/matrixd.service \
       share/matrix-controller/Lang/zh_cn.qm share/matrix-controller/Lang/zh_tw.qm \
       share/matrix-controller/resource.dll share/matrix-controller/logo.png \
       share/matrix-controller/defaults/AppConfig.ini \
       share/applications/matrix-controller.desktop \
       share/metainfo/org.example.MatrixController.metainfo.xml \
-      share/man/man1/matrix-controller.1 share/man/man1/matrixctl.1 share/man/man1/matrix-sim.1 \
+      share/man/man1/matrix-controller.1 share/man/man1/matrixctl.1 share/man/man1/matrix-sim.1 share/man/man1/matrixd.1 \
       share/bash-completion/completions/matrixctl
     for size in 16 22 24 32 48 64 128 256; do
       echo "share/icons/hicolor/${size}x${size}/apps/matrix-controller.png"

@@ -121,6 +121,16 @@ const Entry entries[] = {
      "preset list\n"
      "--serial /dev/ttyUSB0 preset recall lobby\n"
      "preset delete lobby"},
+    {"watch", "watch",
+     QT_TRANSLATE_NOOP("CtlHelp", "print every change of the device's state, through a service"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Prints the state a running service holds (routes, names, locks, wall, link),\n"
+                       "then one line for each change, whatever made it (the panel, another client,\n"
+                       "the device's own reply), naming who made it, until interrupted (Ctrl+C).\n"
+                       "With --json: the service's own messages, one JSON object a line.\n"
+                       "Needs a service: --server, or matrixd holding the device named."),
+     "--server 127.0.0.1 watch\n"
+     "--serial /dev/ttyUSB0 watch --json"},
 };
 
 const Entry *find(const QString &command)
@@ -181,6 +191,10 @@ QString CtlHelp::general()
         "  --tcp HOST[:PORT]      network card of the switcher (port 6800 by default); the\n"
         "                         device's status is read when it opens if a route or turn\n"
         "                         command follows\n"
+        "  --server HOST[:PORT]   a running service that holds the device (matrixd, or the\n"
+        "                         panel with \"Remote control\" on; port 9991 by default)\n"
+        "When a service on this machine already holds the device named with --serial or\n"
+        "--tcp, the commands go through it instead of taking the link away from it.\n"
         "\n"
         "Options (anywhere on the line):\n"
         "  --id N                 matrix ID for this run; by default the \"id\" of UserData.ini\n"

@@ -1,0 +1,155 @@
+// The panel hosting the service: with "Remote control" ticked, a client of the control port routes
+// through the panel's own link, and the panel's route labels, names and console follow.
+#include "ScratchDir.h"
+#include "TcpPeer.h"
+#include "TitleBarProbe.h"
+#include "app/CTitleFrame.h"
+#include "app/MainWindow.h"
+#include "panels/RouteSourceLabel.h"
+#include "protocol/CommandBuilder.h"
+#include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
+#include "widgets/CheckBoxWithMenu.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A client of the control port: sends one request and waits for its answer.
+class ControlClient
+{
+public:
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return socket.waitForConnected(3000);
+    }
+    QJsonObject ask(const QByteArray &request)
+    {
+        socket.write(request + '\n');
+        const QJsonObject sent = QJsonDocument::fromJson(request).object();
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            while (socket.canReadLine()) {
+                const QJsonObject m = QJsonDocument::fromJson(socket.readLine()).object();
+                if (m.value("class").toString() == "answer" && m.value("id") == sent.value("id"))
+                    return m;
+            }
+            QTest::qWait(10);
+        }
+        return {};
+    }
+
+private:
+    QTcpSocket socket;
+};
+
+} // namespace
+
+class tst_MainWindow_remote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void aRemoteRouteShowsInTheLabelsAndTheConsole();
+    void aRemoteRenameShowsOnTheBox();
+    void theWebRemoteShowsTheRouteMadeRemotely();
+    void untickingStopsListeningAndIsKept();
+
+private:
+    QTextEdit *consoleText() const;
+    TitleBarProbe titleBar() const { return TitleBarProbe(window->findChild<CTitleFrame *>()); }
+
+    ScratchDir dir;
+    TcpPeer peer;
+    std::unique_ptr<MainWindow> window;
+    ControlClient client;
+};
+
+void tst_MainWindow_remote::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    QVERIFY(dir.write("AppConfig.ini", "[General]\nlangType=2\nremoteControl=true\nremoteVideohubPort=0\n"
+                                       "remoteControlPort=0\nremoteHttpPort=0\n"));
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(protocoladapter::getInstance().connectNet("127.0.0.1", QString::number(peer.port())));
+    QTRY_VERIFY(peer.hasClient());
+    QVERIFY(titleBar().remoteAction()->isChecked());
+    const quint16 port = MatrixService::panelService().controlPort();
+    QVERIFY(port != 0);
+    QVERIFY(window->findChild<QLabel *>("remoteLabel")->text().contains(QString::number(port)));
+    QVERIFY(client.connectTo(port));
+}
+
+QTextEdit *tst_MainWindow_remote::consoleText() const
+{
+    return window->findChild<QWidget *>("debugWidget")->findChildren<QTextEdit *>().value(0);
+}
+
+void tst_MainWindow_remote::aRemoteRouteShowsInTheLabelsAndTheConsole()
+{
+    peer.clear();
+    const QJsonObject answer = client.ask(R"({"id":1,"cmd":"route","input":3,"outputs":[7]})");
+    QCOMPARE(answer.value("ok").toBool(), true);
+    // The frame went out on the panel's link, carrying output 7 on input 3.
+    QMap<int, int> expected = protocoladapter::getInstance().currentRouteTable();
+    QCOMPARE(expected.value(6), 2);
+    QVERIFY(peer.received().endsWith(CommandBuilder().routeTableFrame(expected)));
+
+    const QList<RouteSourceLabel *> sources = window->findChildren<RouteSourceLabel *>();
+    QCOMPARE(sources.size(), CommandBuilder::OutputCount);
+    QTRY_COMPARE(sources.at(6)->input(), 2);
+    QCOMPARE(sources.at(6)->knowledge(), RouteSourceLabel::Knowledge::Assumed);
+    QTRY_VERIFY(consoleText()->toPlainText().contains("control 127.0.0.1:"));
+    QVERIFY(consoleText()->toPlainText().contains("route input 3 to output 7"));
+}
+
+void tst_MainWindow_remote::aRemoteRenameShowsOnTheBox()
+{
+    const QJsonObject answer = client.ask(R"({"id":2,"cmd":"label.set","kind":"output","port":3,"name":"Stage left"})");
+    QCOMPARE(answer.value("ok").toBool(), true);
+    const QList<CheckBoxWithMenu *> boxes = window->findChildren<CheckBoxWithMenu *>();
+    QTRY_COMPARE(boxes.at(5 + 2)->text(), QString("Stage left")); // five inputs come first
+    QVERIFY(dir.read("AliasConfig.ini").contains("Stage left"));
+}
+
+void tst_MainWindow_remote::theWebRemoteShowsTheRouteMadeRemotely()
+{
+    const quint16 port = MatrixService::panelService().webPort();
+    QVERIFY(port != 0);
+    QVERIFY(window->findChild<QLabel *>("remoteLabel")->text().contains(QString::number(port)));
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/state").arg(port)))));
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QJsonObject state = QJsonDocument::fromJson(reply->readAll()).object();
+    QCOMPARE(state.value("routes").toArray().at(6).toObject().value("input").toInt(), 3); // the route of the case before
+}
+
+void tst_MainWindow_remote::untickingStopsListeningAndIsKept()
+{
+    const quint16 port = MatrixService::panelService().controlPort();
+    titleBar().remoteAction()->setChecked(false);
+    QVERIFY(!MatrixService::panelService().isListening());
+    QVERIFY(window->findChild<QLabel *>("remoteLabel")->text().isEmpty());
+    QVERIFY(dir.read("AppConfig.ini").contains("remoteControl=false"));
+    ControlClient late;
+    QVERIFY(!late.connectTo(port));
+}
+
+QTEST_MAIN(tst_MainWindow_remote)
+#include "tst_MainWindow_remote.moc"
