@@ -1,22 +1,78 @@
 #!/usr/bin/python3
 """The web remote in a real browser (headless Chromium through Selenium) against matrixd on
 matrix-sim, all on loopback: a tap and Take route and the simulator receives the frame, one-tap
-mode routes with one tap, a route made by another client (matrixctl --server) appears on the page
-without a reload, the phone width has no horizontal scroll, a lost device link shows in the status
-bar. With MATRIX_WEB_SCREENSHOTS=DIR it leaves web-tablet.png and web-phone.png in DIR.
+mode routes with one tap, a preset button recalls the preset, the names come from the alias file and follow a rename, a route made by
+another client (matrixctl --server) appears on the page without a reload, routes read from the
+device and routes only sent are told apart, the phone width has no horizontal scroll, a lost device
+link shows in the status bar. With MATRIX_WEB_SCREENSHOTS=DIR it leaves web-tablet.png and web-phone.png in DIR.
 
 Usage: check_web_remote.py MATRIXD MATRIX_SIM MATRIXCTL
 """
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 from selenium.webdriver.common.by import By
 
 from remote_session import PHONE, TABLET, browser, check, fail, set_width, start_service, wait_until
+
+
+INPUT_NAMES = ["Lectern PC", "Camera", "Laptop", "Media player", "Quad view"]
+OUTPUT_NAMES = ["Projector L", "Projector R", "Stage monitor", "Confidence", "Lobby", "Stream", "Record", "Booth",
+                "Wall 1", "Wall 2", "Wall 3", "Wall 4", "Wall 5", "Wall 6", "Wall 7", "Wall 8"]
+
+
+def post(web_port, command, fields):
+    body = json.dumps(fields).encode()
+    request = urllib.request.Request(f"http://127.0.0.1:{web_port}/api/{command}", data=body, method="POST")
+    with urllib.request.urlopen(request) as answer:
+        return json.loads(answer.read())
+
+
+def name_ports(web_port):
+    """Names as an operator gives them, through the API (saved to the alias file)."""
+    for kind, names in (("input", INPUT_NAMES), ("output", OUTPUT_NAMES)):
+        for port, name in enumerate(names, 1):
+            if not post(web_port, "label.set", {"kind": kind, "port": port, "name": name})["ok"]:
+                fail(f"label.set {kind} {port} was refused")
+
+
+def prepare_room(web_port):
+    """A 2 x 2 wall and two presets, saved through the API before the page opens."""
+    for command, fields in (("wall", {"rows": 2, "columns": 2, "rowGap": 0, "columnGap": 0}),
+                            ("preset.save", {"name": "Lecture"}),
+                            ("route", {"input": 2, "outputs": [1, 2]}),
+                            ("preset.save", {"name": "Panel talk"})):
+        if not post(web_port, command, fields)["ok"]:
+            fail(f"{command} {fields} was not done")
+
+
+def preset_recalled(driver, sim):
+    buttons = [b.text for b in driver.find_elements(By.CSS_SELECTOR, "#presets button")]
+    check(buttons == ["Lecture", "Panel talk"], f"the presets are buttons: {buttons}")
+    mark = len(sim.lines)
+    driver.find_element(By.CSS_SELECTOR, '[data-preset="Lecture"]').click()
+    sim.wait_for(r"outputs 1-2 now show input 1", mark)
+    wait_until(driver, shows_route(1, 1), "output 1 back on input 1 after the recall")
+    print("ok: a tap on a preset recalled it on the device")
+
+
+def names_shown(driver):
+    header = driver.find_element(By.CSS_SELECTOR, '[data-choose-input="1"]').text
+    check("Lectern PC" in header, f"the grid names input 1 as the alias file does: {header!r}")
+
+
+def rename_followed(driver, web_port):
+    post(web_port, "label.set", {"kind": "output", "port": 2, "name": "Side screen"})
+    row = lambda d: d.find_element(By.CSS_SELECTOR, '[data-choose-output="2"]').text
+    wait_until(driver, lambda d: "Side screen" in row(d), "output 2 renamed by another client")
+    print("ok: a rename by another client shows without a reload")
+    post(web_port, "label.set", {"kind": "output", "port": 2, "name": OUTPUT_NAMES[1]})
 
 
 def cell_class(driver, output, input_):
@@ -37,8 +93,7 @@ def tap_and_take(driver, sim):
     sim.wait_for(r"outputs 4, 9 now show input 3", mark)
     print("ok: input 3, outputs 4 and 9, Take: the simulator received the route table")
     wait_until(driver, shows_route(4, 3), "output 4 on input 3")
-    check("reported" in cell_class(driver, 4, 3) or "assumed" in cell_class(driver, 4, 3),
-          "the page marks the new route as reported or assumed")
+    check("assumed" in cell_class(driver, 4, 3), "a route sent but not read back is marked as assumed")
 
 
 def one_tap(driver, sim):
@@ -96,12 +151,18 @@ def main():
     try:
         sim, service, control_port, web_port = start_service(matrixd, matrix_sim, workdir)
         programs += [sim, service]
+        name_ports(web_port)
+        prepare_room(web_port)
         driver = browser(os.path.join(workdir, "profile"))
         set_width(driver, TABLET)
         driver.get(f"http://127.0.0.1:{web_port}/")
         wait_until(driver, lambda d: "up" in d.find_element(By.ID, "link").get_attribute("class"), "the link up")
         wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "td.current"), "the routes")
-        check(len(driver.find_elements(By.CSS_SELECTOR, "td.current")) == 16, "the grid marks the route of all 16 outputs")
+        check(len(driver.find_elements(By.CSS_SELECTOR, "td.current.reported")) == 16,
+              "the grid marks the route of all 16 outputs as read from the device")
+        names_shown(driver)
+        rename_followed(driver, web_port)
+        preset_recalled(driver, sim)
         tap_and_take(driver, sim)
         one_tap(driver, sim)
         other_client(driver, matrixctl, control_port, workdir)
