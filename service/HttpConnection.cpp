@@ -24,6 +24,9 @@ namespace http = boost::beast::http;
 
 // A client that neither finishes a request nor waits for an answer gives its place back.
 constexpr int HttpIdleMs = 30000;
+// After a last response, what the client still sends is read and dropped for this long: closing
+// on unread bytes would reset the connection and could lose the response on the way.
+constexpr int DrainMs = 2000;
 constexpr int CommandNameMax = 32;
 
 QByteArray headerValue(const http::request<http::string_body> &message, http::field field)
@@ -70,6 +73,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, Matr
 
 void HttpConnection::onReadyRead()
 {
+    if (draining) {
+        socket->readAll();
+        return;
+    }
     while (!waiting && socket && socket->isOpen() && socket->bytesAvailable() > 0) {
         Request request;
         qint64 consumed = 0;
@@ -107,12 +114,14 @@ bool HttpConnection::parse(Request &request, qint64 &consumed)
     if (error == http::error::need_more) {
         if (bytes.size() >= ServiceLimits::MaxUnreadInput) {
             keepAlive = false;
+            draining = true;
             refuse(431, tr("the request is too large"));
         }
         return false;
     }
     if (error) {
         keepAlive = false;
+        draining = true; // the rest of a request refused half-read may still be on its way
         refuse(error == http::error::body_limit || error == http::error::header_limit ? 413 : 400,
                tr("not an HTTP request: %1").arg(QString::fromStdString(error.message())));
         return false;
@@ -235,8 +244,13 @@ void HttpConnection::respond(const Response &response)
     text << message;
     const std::string bytes = text.str();
     socket->write(bytes.data(), qint64(bytes.size()));
-    if (keepAlive)
+    if (keepAlive) {
         idle->start(HttpIdleMs);
+        return;
+    }
+    socket->readAll();
+    if (draining)
+        idle->start(DrainMs);
     else
         socket->disconnectFromHost();
 }
@@ -254,8 +268,11 @@ void HttpConnection::handOver()
 
 void HttpConnection::close()
 {
-    qCDebug(lcService).noquote() << "closed" << peer << "after" << HttpIdleMs / 1000 << "s idle";
-    if (socket)
+    if (!draining)
+        qCDebug(lcService).noquote() << "closed" << peer << "after" << HttpIdleMs / 1000 << "s idle";
+    if (socket) {
+        socket->readAll(); // nothing unread, so the close is an orderly one
         socket->abort();
+    }
     deleteLater();
 }

@@ -56,4 +56,5 @@ private:
     ControlSession *pending = nullptr; // the session of the command waiting for its answer
     bool waiting = false;   // a command's answer is not in yet
     bool keepAlive = true;
+    bool draining = false;  // a request refused half-read: what still comes is dropped until the close
 };

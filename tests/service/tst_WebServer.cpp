@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -78,6 +79,19 @@ public:
     int seen = 0;
 };
 
+// One masked text frame as a browser sends it (RFC 6455, 5.2), for a client that speaks the
+// protocol over a plain socket so that it can stop reading.
+QByteArray maskedTextFrame(const QByteArray &payload)
+{
+    Q_ASSERT(payload.size() < 126);
+    const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+    QByteArray frame;
+    frame.append(char(0x81)).append(char(0x80 | payload.size())).append(mask, 4);
+    for (int k = 0; k < payload.size(); ++k)
+        frame.append(char(payload.at(k) ^ mask[k % 4]));
+    return frame;
+}
+
 } // namespace
 
 class tst_WebServer : public QObject
@@ -99,6 +113,7 @@ private slots:
     void otherSitesPagesAreRefused();
     void clientCapHolds();
     void oversizedMessageDropsTheClient();
+    void clientThatDoesNotReadIsDropped();
     void lostDeviceIsAnnouncedAndAnswered503();
     void cleanupTestCase();
 
@@ -343,6 +358,29 @@ void tst_WebServer::oversizedMessageDropsTheClient()
     QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
     const HttpResult big = http("POST", url("/api/route"), QByteArray(ServiceLimits::MaxLineLength + 1, ' '));
     QCOMPARE(big.status, 413);
+}
+
+void tst_WebServer::clientThatDoesNotReadIsDropped()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket reader;
+    reader.setReadBufferSize(1024); // takes 1 KiB and then leaves the rest in the kernel
+    reader.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(reader.waitForConnected(WaitMs));
+    reader.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 1, WaitMs);
+    // Each request is answered with the whole state: far more than the socket buffers and the
+    // service's limit hold together.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped web 127\\.0\\.0\\.1:\\d+ because it does not read"));
+    const QByteArray ask = maskedTextFrame(R"({"cmd":"state"})");
+    for (int k = 0; k < 10000; ++k)
+        reader.write(ask);
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, WaitMs);
+    WsClient other;
+    QVERIFY(other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()))));
+    QVERIFY(!other.waitFor("class", "state").isEmpty());
 }
 
 void tst_WebServer::lostDeviceIsAnnouncedAndAnswered503()
