@@ -107,6 +107,7 @@ private slots:
     void httpApi_data();
     void httpApi();
     void httpRouteReachesTheDevice();
+    void outputLockedByAnotherClientIsRefused();
     void offLoopbackNeedsTheToken_data();
     void offLoopbackNeedsTheToken();
     void offLoopbackWebSocketNeedsTheToken();
@@ -276,6 +277,27 @@ void tst_WebServer::httpRouteReachesTheDevice()
     const QJsonArray routes = http("GET", url("/api/state")).json().value("routes").toArray();
     QCOMPARE(routes.at(8).toObject().value("input").toInt(), 4);
     QCOMPARE(routes.at(15).toObject().value("input").toInt(), 4);
+}
+
+void tst_WebServer::outputLockedByAnotherClientIsRefused()
+{
+    const QUrl ws(url("/ws").toString().replace("http:", "ws:"));
+    WsClient holder, other;
+    QVERIFY(holder.open(ws));
+    QVERIFY(other.open(ws));
+    holder.send({{"id", 1}, {"cmd", "lock"}, {"output", 3}, {"lock", "lock"}});
+    QCOMPARE(holder.waitFor("id", 1).value("ok").toBool(), true);
+    QCOMPARE(other.waitFor("class", "lock").value("lock").toString(), QStringLiteral("other"));
+    other.send({{"id", 2}, {"cmd", "route"}, {"input", 5}, {"outputs", QJsonArray{3}}});
+    const QJsonObject answer = other.waitFor("id", 2);
+    QCOMPARE(answer.value("ok").toBool(true), false);
+    QCOMPARE(answer.value("refused").toBool(), true); // nothing was sent
+    QVERIFY2(answer.value("error").toString().contains("locked"), qPrintable(answer.value("error").toString()));
+    const HttpResult overHttp = http("POST", url("/api/route"), R"({"input":5,"outputs":[3]})");
+    QCOMPARE(overHttp.status, 400);
+    QVERIFY(!sim->output().contains("output 3 now shows input 5"));
+    holder.socket.close(); // its locks go with it
+    QCOMPARE(other.waitFor("class", "lock").value("lock").toString(), QStringLiteral("none"));
 }
 
 void tst_WebServer::offLoopbackNeedsTheToken_data()
