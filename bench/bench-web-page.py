@@ -57,7 +57,7 @@ def main():
     workdir = tempfile.mkdtemp(prefix="bench-web-page-")
     programs, driver = [], None
     try:
-        sim, service, _, web_port = start_service(matrixd, matrix_sim, workdir)
+        sim, _, service, _, web_port = start_service(matrixd, matrix_sim, workdir)
         programs += [sim, service]
         driver = browser(os.path.join(workdir, "profile"))
         set_width(driver, TABLET)

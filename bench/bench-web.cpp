@@ -157,11 +157,11 @@ QPair<double, double> oneChange(int input, std::vector<std::unique_ptr<Client>> 
 
 void changeToClients(Service &service, int repetitions, const QElapsedTimer &clock)
 {
+    int changes = 0; // every route moves output 1, phase after phase
     for (int count : ClientCounts) {
         auto clients = connectClients(count, service.webPort(), clock);
         QVector<double> firsts, lasts;
         for (int k = 0; k < repetitions; ++k) {
-            static int changes = 0; // every route moves output 1, phase after phase
             const auto times = oneChange(2 + changes++ % 2, clients, clock);
             firsts << times.first;
             lasts << times.second;

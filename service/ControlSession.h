@@ -58,9 +58,9 @@ private:
     void answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields = {});
     void refuse(const QJsonValue &id, const QString &error);
     void followState();
-    // Queues an operation; the answer carries what fill adds once it went out.
     // Queues routes; a refusal the queue says at once (a lock) is answered as refused.
     void queueRoutes(const QMap<int, int> &routes, const QJsonValue &id);
+    // Queues an operation; the answer carries what fill adds once it went out.
     Handled queued(const QJsonValue &id, const QString &what, const CommandQueue::Operation &operation,
                    const std::function<void(QJsonObject &)> &fill = {});
 

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The web remote in a real browser (headless Chromium through Selenium) against matrixd on
-matrix-sim, all on loopback: a tap and Take route and the simulator receives the frame, one-tap
-mode routes with one tap, a preset button recalls the preset, the names come from the alias file and follow a rename, a route made by
-another client (matrixctl --server) appears on the page without a reload, routes read from the
-device and routes only sent are told apart, the phone width has no horizontal scroll, a lost device
-link shows in the status bar. With MATRIX_WEB_SCREENSHOTS=DIR it leaves web-tablet.png and web-phone.png in DIR.
+matrix-sim, all on loopback: the names come from the alias file and follow a rename; a preset
+button recalls the preset; a tap and Take route and the simulator receives the frame; one-tap mode
+routes with one tap; routes read from the device and routes only sent are told apart; a route made
+by another client (matrixctl --server) appears without a reload; the phone width has no horizontal
+scroll; the page reconnects by itself to a restarted service; a lost device link shows in the
+status bar. With MATRIX_WEB_SCREENSHOTS=DIR it leaves web-tablet.png and web-phone.png in DIR.
 
 Usage: check_web_remote.py MATRIXD MATRIX_SIM MATRIXCTL
 """
@@ -19,7 +20,7 @@ import urllib.request
 
 from selenium.webdriver.common.by import By
 
-from remote_session import PHONE, TABLET, browser, check, fail, set_width, start_service, wait_until
+from remote_session import PHONE, TABLET, browser, check, fail, set_width, start_matrixd, start_service, wait_until
 
 
 INPUT_NAMES = ["Lectern PC", "Camera", "Laptop", "Media player", "Quad view"]
@@ -134,6 +135,16 @@ def screenshots(driver):
         print("screenshot:", os.path.join(folder, name))
 
 
+def service_restarted(driver, programs, matrixd, sim_port, workdir, web_port):
+    """The page notices the service gone and finds it again by itself, without a reload."""
+    programs[1].stop()
+    link = lambda d: d.find_element(By.ID, "link")
+    wait_until(driver, lambda d: "Service" in link(d).text, "the service gone")
+    programs[1], _, _ = start_matrixd(matrixd, sim_port, workdir, web_port)
+    wait_until(driver, lambda d: "up" in link(d).get_attribute("class"), "the link up again after the restart")
+    print("ok: the page reconnected by itself to a restarted service")
+
+
 def link_lost(driver, sim):
     sim.stop()
     link = lambda d: d.find_element(By.ID, "link")
@@ -149,7 +160,7 @@ def main():
     programs = []
     driver = None
     try:
-        sim, service, control_port, web_port = start_service(matrixd, matrix_sim, workdir)
+        sim, sim_port, service, control_port, web_port = start_service(matrixd, matrix_sim, workdir)
         programs += [sim, service]
         name_ports(web_port)
         prepare_room(web_port)
@@ -168,6 +179,7 @@ def main():
         other_client(driver, matrixctl, control_port, workdir)
         screenshots(driver)
         no_horizontal_scroll(driver)
+        service_restarted(driver, programs, matrixd, sim_port, workdir, web_port)
         link_lost(driver, sim)
     finally:
         if driver:

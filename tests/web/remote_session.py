@@ -80,14 +80,21 @@ def set_width(driver, size):
                            {"width": size[0], "height": size[1], "deviceScaleFactor": 1, "mobile": size == PHONE})
 
 
-def start_service(matrixd, matrix_sim, workdir):
-    """The simulator and matrixd on it; returns them with matrixd's control and web ports."""
-    matrixd, matrix_sim = os.path.abspath(matrixd), os.path.abspath(matrix_sim)
-    sim = Program([matrix_sim, "--port", "0"], workdir)
-    sim_port = sim.wait_for(r"listening on TCP 127\.0\.0\.1:(\d+)").group(1)
-    service = Program([matrixd, "--tcp", f"127.0.0.1:{sim_port}", "--workdir", workdir, "--videohub-port", "0",
-                       "--control-port", "0", "--http-port", "0", "--poll-seconds", "0"], workdir)
+def start_matrixd(matrixd, sim_port, workdir, web_port="0"):
+    """matrixd on the simulator; returns it with its control and web ports."""
+    service = Program([os.path.abspath(matrixd), "--tcp", f"127.0.0.1:{sim_port}", "--workdir", workdir,
+                       "--videohub-port", "0", "--control-port", "0", "--http-port", str(web_port),
+                       "--poll-seconds", "0"], workdir)
     listening = service.wait_for(r"listening on .*").group(0)
     control_port = re.search(r":(\d+) \(control\)", listening).group(1)
     web_port = re.search(r":(\d+) \(web\)", listening).group(1)
-    return sim, service, control_port, web_port
+    return service, control_port, web_port
+
+
+def start_service(matrixd, matrix_sim, workdir):
+    """The simulator and matrixd on it; returns them with the simulator's port and matrixd's
+    control and web ports."""
+    sim = Program([os.path.abspath(matrix_sim), "--port", "0"], workdir)
+    sim_port = sim.wait_for(r"listening on TCP 127\.0\.0\.1:(\d+)").group(1)
+    service, control_port, web_port = start_matrixd(matrixd, sim_port, workdir)
+    return sim, sim_port, service, control_port, web_port
