@@ -1,6 +1,7 @@
 #include "app/ApplicationLook.h"
 #include "app/MainWindow.h"
 #include "app/StartOptions.h"
+#include "app/WorkDirLock.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -15,9 +16,13 @@ int main(int argc, char *argv[])
     const int refused = StartOptions::begin(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
     if (refused >= 0)
         return refused;
+    WorkDirLock workDirLock;
+    if (!workDirLock.acquire())
+        return workDirLock.refuseStart();
     ApplicationLook::install(app);
 
     MainWindow window;
+    workDirLock.bringForwardOnRequest(&window);
     ApplicationLook::applyFont(app);
 
     window.show();

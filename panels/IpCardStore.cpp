@@ -1,6 +1,7 @@
 #include "IpCardStore.h"
 
 #include "settings/AsideName.h"
+#include "settings/FileLock.h"
 #include "settings/LogCategory.h"
 
 #include <QDebug>
@@ -129,6 +130,17 @@ void IpCardStore::setAside()
     qCDebug(lcMatrix) << "the unusable card list could not be set aside; it will not be saved over" << filePath;
 }
 
+// Under the lock: what another program added to the file's top level since it was loaded is kept.
+void IpCardStore::takeOtherMembers()
+{
+    QFile file(filePath);
+    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument now = QJsonDocument::fromJson(file.readAll());
+    if (now.isObject())
+        topLevel = now.object();
+}
+
 // The new content goes to a temporary file that replaces the card file only once it is complete,
 // so a crash or a full disk during the save leaves the previous list in place. In a folder where
 // only the card file itself may be written, it is written in place instead.
@@ -138,6 +150,10 @@ void IpCardStore::save()
         qCDebug(lcMatrix) << "not saving the card list over the unreadable" << filePath;
         return;
     }
+    FileLock lock(filePath);
+    if (!lock.acquire()) // the list is the operator's: written all the same, after the wait
+        qCDebug(lcMatrix) << "the card list is saved without its lock:" << lock.failure();
+    takeOtherMembers();
     topLevel.remove(ItemsKey);
     QJsonArray items;
     for (int i = 0; i < cards.size(); ++i)

@@ -11,7 +11,8 @@
 // when made and writes it when destroyed. Members of the file's top-level object other than
 // "items" are written back unchanged. A file that cannot be read or is not a card list is never
 // overwritten: it is renamed aside (ipmanager.damaged-<date>-<time>) and the list starts empty; if
-// even that fails, the file is left alone and nothing is saved over it.
+// even that fails, the file is left alone and nothing is saved over it. A save holds ipmanager.lock
+// and reads the file again first, so members another program added meanwhile are kept.
 class IpCardStore
 {
 public:
@@ -44,6 +45,7 @@ private:
     // they go).
     bool parse(const QByteArray &content);
     void setAside();
+    void takeOtherMembers();
     void save();
 
     QList<IpCardInfo> cards;

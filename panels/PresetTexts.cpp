@@ -68,7 +68,12 @@ QString PresetTexts::changeFailed(const PresetStore &store, const QString &name)
     case PresetStore::Error::FileStuck:
         return tr("Presets not saved: %1 cannot be read and cannot be set aside.")
             .arg(QString::fromLatin1(PresetStore::FileName));
-    case PresetStore::Error::WriteFailed: return tr("Presets not saved: %1").arg(store.systemError());
+    case PresetStore::Error::WriteFailed:
+    case PresetStore::Error::Locked: return tr("Presets not saved: %1").arg(store.systemError());
+    case PresetStore::Error::TooLarge:
+        return tr("Presets not saved: %1 would grow past %2 MiB, more than can be read back. Delete presets first.")
+            .arg(QString::fromLatin1(PresetStore::FileName))
+            .arg(PresetStore::MaxFileSize / (1024 * 1024));
     }
     return QString();
 }

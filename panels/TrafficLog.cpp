@@ -3,6 +3,7 @@
 #include "ConsoleLine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <utility>
@@ -31,6 +32,12 @@ QString TrafficLog::fileName(const QDate &day)
 // Goes by the date in the name: a copied or touched file keeps the day it belongs to.
 void TrafficLog::removeOldFiles()
 {
+    const QFileInfo folderInfo{QString::fromLatin1(Folder)};
+    if (folderInfo.isSymLink()) {
+        startNotice = tr("Old traffic logs are not removed: %1 is a link to %2, a folder this program does not own.")
+                          .arg(QLatin1String(Folder), folderInfo.symLinkTarget());
+        return;
+    }
     const QDate oldestKept = clock().date().addDays(1 - KeptDays);
     const QRegularExpression pattern(NamePattern);
     QDir folder{QString::fromLatin1(Folder)};
@@ -44,45 +51,87 @@ void TrafficLog::removeOldFiles()
 
 void TrafficLog::append(const ConsoleLine &line)
 {
-    const QDate day = line.time().date();
-    if (day != fileDay && !openFor(day))
+    if (reporting)
         return;
-    if (!file.isOpen())
+    if (!startNotice.isEmpty())
+        report(std::exchange(startNotice, QString()));
+    if (!isDue(line))
         return;
     const QByteArray bytes = (line.fileForm() + QLatin1Char('\n')).toUtf8();
     if (file.size() + bytes.size() > MaxDayBytes) {
-        if (!fullReported)
+        if (!fullReported) {
+            fullReported = true;
             report(tr("The traffic log %1 is full for today; later lines are not written to it.")
                        .arg(file.fileName()));
-        fullReported = true;
+        }
         return;
     }
     write(bytes);
 }
 
+// Whether the day's file is open for the line: opened on a new day, and again once the wait after
+// a failure is over.
+bool TrafficLog::isDue(const ConsoleLine &line)
+{
+    const QDate day = line.time().date();
+    const bool retryDue = !file.isOpen() && failing && line.time() >= retryAt;
+    if ((day != fileDay || retryDue) && openFor(day))
+        return true;
+    if (file.isOpen())
+        return true;
+    ++missedLines;
+    return false;
+}
+
 bool TrafficLog::openFor(const QDate &day)
 {
     file.close();
-    fileDay = day; // a file that cannot be opened is not tried again until the day changes
+    fileDay = day;
     fullReported = false;
     file.setFileName(fileName(day));
     if (QDir().mkpath(QLatin1String(Folder)) && file.open(QIODevice::WriteOnly | QIODevice::Append))
         return true;
-    report(tr("The traffic log %1 cannot be written: %2").arg(file.fileName(), file.errorString()));
+    failed(file.errorString());
     return false;
 }
 
 // Flushed line by line, so the file holds what the console showed up to a crash.
 void TrafficLog::write(const QByteArray &bytes)
 {
-    if (file.write(bytes) == bytes.size() && file.flush())
+    if (file.write(bytes) == bytes.size() && file.flush()) {
+        if (failing)
+            recovered();
         return;
+    }
     const QString error = file.errorString();
     file.close();
-    report(tr("The traffic log %1 cannot be written: %2").arg(file.fileName(), error));
+    ++missedLines;
+    failed(error);
+}
+
+// Said once until writing works again: a disk stays full for a while.
+void TrafficLog::failed(const QString &error)
+{
+    retryAt = clock().addMSecs(RetryMs);
+    if (failing)
+        return;
+    failing = true;
+    report(tr("The traffic log %1 cannot be written: %2. It is tried again every %3 s.")
+               .arg(file.fileName(), error)
+               .arg(RetryMs / 1000));
+}
+
+void TrafficLog::recovered()
+{
+    failing = false;
+    report(tr("The traffic log %1 is written again; lines not written meanwhile: %2.")
+               .arg(file.fileName())
+               .arg(std::exchange(missedLines, 0)));
 }
 
 void TrafficLog::report(const QString &text)
 {
+    reporting = true;
     emit problem(text);
+    reporting = false;
 }

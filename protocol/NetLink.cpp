@@ -50,12 +50,20 @@ bool NetLink::write(const QByteArray &bytes)
 {
     if (!up)
         return false;
-    // A zero-time poll takes in a close or reset the peer sent since the last event, so bytes are
-    // not handed to a connection that is already known to be gone.
-    socket.waitForReadyRead(0);
+    takeInPeerClose();
     if (!up)
         return false;
     return socket.write(bytes) == bytes.size();
+}
+
+// Zero-time polls take in a close or reset the peer sent since the last event, so bytes are not
+// handed to a connection that is already known to be gone. A close that follows bytes is seen only
+// once those are read, so the polls go on while they find bytes, a few chunks at most: a peer that
+// keeps sending cannot hold the write up.
+void NetLink::takeInPeerClose()
+{
+    for (int poll = 0; poll < ClosePolls && up && socket.waitForReadyRead(0); ++poll) {
+    }
 }
 
 void NetLink::onConnected()

@@ -37,6 +37,10 @@ private slots:
     void onConnectTimeout();
 
 private:
+    static constexpr int ClosePolls = 8;
+
+    void takeInPeerClose();
+
     QTcpSocket socket;
     QTimer connectTimer;
     bool up = false;

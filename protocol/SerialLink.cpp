@@ -1,5 +1,7 @@
 #include "SerialLink.h"
 
+#include "SerialPortNames.h"
+
 SerialLink::SerialLink(QObject *parent) : DeviceLink(parent)
 {
     port.setReadBufferSize(ReadChunkSize);
@@ -14,7 +16,7 @@ void SerialLink::open(const LinkEndpoint &endpoint)
     port.setPortName(endpoint.address);
     port.setBaudRate(endpoint.number, QSerialPort::AllDirections);
     if (!port.open(QIODevice::ReadWrite)) {
-        emit openFailed(port.errorString());
+        emit openFailed(openFailure(endpoint.address));
         return;
     }
     port.setDataBits(QSerialPort::Data8);
@@ -22,6 +24,17 @@ void SerialLink::open(const LinkEndpoint &endpoint)
     port.setParity(QSerialPort::NoParity);
     port.setFlowControl(QSerialPort::NoFlowControl);
     emit opened();
+}
+
+// The port's own wording of a port that another program holds (through its lock file or its
+// exclusive open) is a "permission error", which sends the operator after group memberships
+// that are in order: a port this user may read and write is in use.
+QString SerialLink::openFailure(const QString &name) const
+{
+    const bool heldByAnother = port.error() == QSerialPort::PermissionError && !SerialPortNames::access(name).denied;
+    if (heldByAnother)
+        return tr("%1 is in use by another program").arg(name);
+    return port.errorString();
 }
 
 void SerialLink::close()

@@ -29,6 +29,7 @@ private slots:
 
 private:
     void goDown(const QString &reason);
+    QString openFailure(const QString &name) const;
 
     QSerialPort port;
 };

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int SerialLinkType = 0;
 constexpr int NetLinkType = 1;
-constexpr int OneByOneOutputs = 4;
 // While a reconnect is due during an operation, it is tried again this much later.
 constexpr int BusyRetryMs = 200;
 // A late answer is let in for at most this many quiet periods (a device that never stops talking
@@ -654,7 +653,7 @@ bool protocoladapter::switchToOutputs(int input, const QStringList &outputs)
 bool protocoladapter::switchOneByOne()
 {
     QMap<int, int> table = routeTable;
-    for (int k = 0; k < OneByOneOutputs; ++k)
+    for (int k = 0; k < DeviceFacts::OneByOneCount; ++k)
         table[k] = k;
     return sendRoutes(table, FramePauseMs);
 }

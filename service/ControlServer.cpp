@@ -33,23 +33,28 @@ bool ControlServer::listen(const QHostAddress &address, quint16 port)
     return false;
 }
 
+// Asked first: with access options set, listen() renames its socket over an existing one, so it
+// would take the name from a service that is still there.
 bool ControlServer::listenLocal(const QString &name)
 {
     local->close();
-    local->setSocketOptions(QLocalServer::UserAccessOption); // the user's own clients only
-    if (local->listen(name))
-        return true;
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(200)) {
+    if (isServed(name)) {
         error = tr("local socket %1: another service listens there").arg(name);
         return false;
     }
     QLocalServer::removeServer(name); // left behind by a service that is gone
+    local->setSocketOptions(QLocalServer::UserAccessOption); // the user's own clients only
     if (local->listen(name))
         return true;
     error = tr("local socket %1: %2").arg(name, local->errorString());
     return false;
+}
+
+bool ControlServer::isServed(const QString &name)
+{
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    return probe.waitForConnected(ProbeWaitMs);
 }
 
 quint16 ControlServer::serverPort() const
@@ -72,36 +77,47 @@ QString ControlServer::localNameFor(const QString &deviceTarget)
     return QDir(dir).filePath(QStringLiteral("matrixd-%1.sock").arg(device));
 }
 
-bool ControlServer::roomFor(const QString &peer)
+// Each socket has a cap of its own: clients flooding the TCP port never lock this machine's own
+// clients out of the local socket.
+bool ControlServer::roomFor(const QString &peer, int count, const QString &where)
 {
-    if (clients < ServiceLimits::MaxClients)
+    if (count < ServiceLimits::MaxClients)
         return true;
-    qCWarning(lcService).noquote() << "refused" << peer << "on the control port: already"
-                                   << ServiceLimits::MaxClients << "clients";
+    qCWarning(lcService).noquote()
+        << QStringLiteral("refused %1 on the %2: already %3 clients").arg(peer, where).arg(ServiceLimits::MaxClients);
     return false;
+}
+
+void ControlServer::admit(QIODevice *socket, const QString &peer, int &count)
+{
+    ++count;
+    auto *connection = new ClientConnection(socket, peer, this);
+    connect(connection, &ClientConnection::gone, this, [&count] { --count; });
+    new ControlSession(connection, service, this);
 }
 
 void ControlServer::acceptTcp()
 {
-    while (QTcpSocket *socket = tcp->nextPendingConnection())
-        accept(socket, QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
+    while (QTcpSocket *socket = tcp->nextPendingConnection()) {
+        const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        if (roomFor(peer, tcpClients, tr("control port"))) {
+            admit(socket, peer, tcpClients);
+            continue;
+        }
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 void ControlServer::acceptLocal()
 {
-    while (QLocalSocket *socket = local->nextPendingConnection())
-        accept(socket, QStringLiteral("local"));
-}
-
-void ControlServer::accept(QIODevice *socket, const QString &peer)
-{
-    if (!roomFor(peer)) {
-        socket->close(); // an aborted connection: the client sees it closed
+    while (QLocalSocket *socket = local->nextPendingConnection()) {
+        const QString peer = QStringLiteral("local");
+        if (roomFor(peer, localClients, tr("local socket"))) {
+            admit(socket, peer, localClients);
+            continue;
+        }
+        socket->abort();
         socket->deleteLater();
-        return;
     }
-    ++clients;
-    auto *connection = new ClientConnection(socket, peer, this);
-    connect(connection, &ClientConnection::gone, this, [this] { --clients; });
-    new ControlSession(connection, service, this);
 }

@@ -16,6 +16,8 @@ class ControlServer : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int ProbeWaitMs = 200;
+
     explicit ControlServer(MatrixService &service, QObject *parent = nullptr);
     ~ControlServer() override;
 
@@ -29,16 +31,19 @@ public:
     // $XDG_RUNTIME_DIR (or the working directory) + "matrixd-<device>.sock": where a service for
     // that device listens, so matrixctl on this machine finds it.
     static QString localNameFor(const QString &deviceTarget);
+    // Whether a service answers on that local socket now.
+    static bool isServed(const QString &name);
 
 private:
     void acceptTcp();
     void acceptLocal();
-    void accept(QIODevice *socket, const QString &peer);
-    bool roomFor(const QString &peer);
+    bool roomFor(const QString &peer, int count, const QString &where);
+    void admit(QIODevice *socket, const QString &peer, int &count);
 
     MatrixService &service;
     QTcpServer *tcp;
     QLocalServer *local;
     QString error;
-    int clients = 0;
+    int tcpClients = 0;
+    int localClients = 0;
 };

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -26,8 +27,9 @@ constexpr int LabelMaxLength = 64;
 bool numberArg(const QJsonObject &r, const char *key, int min, int max, int &value, QString &error)
 {
     const QJsonValue v = r.value(QLatin1String(key));
-    const double d = v.toDouble(-1e9);
-    if (!v.isDouble() || d != int(d) || d < min || d > max) {
+    const double d = v.toDouble();
+    // The range first: a number past int's range must not be converted to one.
+    if (!v.isDouble() || d < min || d > max || d != std::floor(d)) {
         error = QObject::tr("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max);
         return false;
     }
@@ -67,6 +69,16 @@ ControlSession::Handled done(const QJsonObject &fields = {})
     return {false, QString(), fields};
 }
 
+// The three status queries; whether the wall reply was usable (the route reply's is the result).
+bool readDeviceStatus(protocoladapter &device, bool &wallRead)
+{
+    wallRead = false;
+    const auto seen = QObject::connect(&device, &protocoladapter::onreceive, [&wallRead](matrixStatus) { wallRead = true; });
+    const bool routesRead = device.readStatus();
+    QObject::disconnect(seen);
+    return routesRead;
+}
+
 QJsonObject statusFields(protocoladapter &device, const MatrixState &state, bool wallRead)
 {
     QJsonArray routes;
@@ -93,6 +105,10 @@ QString presetStoreError(const PresetStore &store)
     case PresetStore::Error::OutOfRange: return QObject::tr("%1 is out of the device's range").arg(store.badKey());
     case PresetStore::Error::FileStuck: return QObject::tr("presets.json cannot be read and is left as it is");
     case PresetStore::Error::WriteFailed: return QObject::tr("presets.json could not be written: %1").arg(store.systemError());
+    case PresetStore::Error::Locked: return QObject::tr("presets.json is held by another program; try again");
+    case PresetStore::Error::TooLarge:
+        return QObject::tr("presets.json would grow past %1 MiB, more than can be read back; delete presets first")
+            .arg(PresetStore::MaxFileSize / (1024 * 1024));
     case PresetStore::Error::None: break;
     }
     return QString();
@@ -394,10 +410,8 @@ ControlSession::Handled ControlSession::doStatus(const QJsonObject &, const QJso
 {
     MatrixState *state = &service.state();
     auto wallRead = std::make_shared<bool>(false);
-    auto read = [state, wallRead](protocoladapter &d) {
-        const auto seen = QObject::connect(&d, &protocoladapter::onreceive, [wallRead](matrixStatus) { *wallRead = true; });
-        d.readStatus(); // what was not read is said in the answer's fields
-        QObject::disconnect(seen);
+    auto read = [wallRead](protocoladapter &d) {
+        readDeviceStatus(d, *wallRead); // what was not read is said in the answer's fields
         return d.isConnected();
     };
     return queued(id, tr("read the status"), read, [this, state, wallRead](QJsonObject &fields) {
@@ -520,8 +534,11 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
     MatrixState *state = &service.state();
     // A preset holds what the device reports: the status is read first.
     auto save = [name, state, storeError](protocoladapter &d) {
-        if (!d.readStatus())
+        bool wallRead = false;
+        if (!readDeviceStatus(d, wallRead) || !wallRead) {
+            *storeError = tr("no usable status reply from the device; nothing saved");
             return false;
+        }
         Preset preset;
         preset.name = name;
         preset.routes = d.currentRouteTable();

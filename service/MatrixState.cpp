@@ -15,13 +15,19 @@ void MatrixState::takeRoutes(const QMap<int, int> &table, bool fromDevice, const
 {
     QList<int> changed;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        if (!routeTable.contains(it.key()))
+        const int output = it.key();
+        if (!routeTable.contains(output))
             continue;
-        if (routeTable.value(it.key()) != it.value() || reported != fromDevice)
-            changed << it.key();
-        routeTable[it.key()] = it.value();
+        const bool same = routeTable.value(output) == it.value();
+        const bool nowReported = fromDevice || (same && routeReported(output));
+        if (!same || nowReported != routeReported(output))
+            changed << output;
+        routeTable[output] = it.value();
+        if (nowReported)
+            reportedOutputs.insert(output);
+        else
+            reportedOutputs.remove(output);
     }
-    reported = fromDevice;
     if (!changed.isEmpty())
         emit routesChanged(changed, origin);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class AliasStore;
@@ -25,8 +26,9 @@ public:
     explicit MatrixState(QObject *parent = nullptr);
 
     QMap<int, int> routes() const { return routeTable; }
-    // Whether each route is the device's own reply (true) or what was last sent (false).
-    bool routesReported() const { return reported; }
+    // Whether an output's route is the device's own reply (true) or what was last sent (false). A
+    // route sent again unchanged stays the device's own.
+    bool routeReported(int output) const { return reportedOutputs.contains(output); }
     void takeRoutes(const QMap<int, int> &table, bool fromDevice, const QString &origin);
 
     // Names come from the alias file; without one attached, the store's default names.
@@ -63,7 +65,7 @@ signals:
 
 private:
     QMap<int, int> routeTable;
-    bool reported = false;
+    QSet<int> reportedOutputs;
     AliasStore *aliases = nullptr;
     QMap<int, quint64> locks;
     matrixStatus wallLayout;

@@ -112,7 +112,7 @@ QJsonObject StateJson::route(const MatrixState &state, int output)
 {
     return {{QStringLiteral("output"), output + 1},
             {QStringLiteral("input"), state.routes().value(output) + 1},
-            {QStringLiteral("reported"), state.routesReported()}};
+            {QStringLiteral("reported"), state.routeReported(output)}};
 }
 
 QJsonObject StateJson::wallObject(const MatrixState &state)

@@ -53,8 +53,7 @@ AliasStore::AliasStore()
 
 AliasStore::~AliasStore()
 {
-    save(InputGroup, inputs);
-    save(OutputGroup, outputs);
+    saveAtEnd();
     delete settings; // writes the file
 }
 
@@ -79,14 +78,19 @@ bool AliasStore::isOutputRenamed(int i) const { return isOwnName(outputAlias(i),
 // A settings object of its own, so its status tells about this write alone.
 bool AliasStore::writeAtOnce(const QString &group, int i, const QString &text)
 {
+    const QString key = QStringLiteral("%1/%2").arg(group).arg(i + 1);
     QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
     file.setIniCodec("UTF-8");
     file.setAtomicSyncRequired(true); // a temporary file replaces the old one, never in place
-    file.setValue(QStringLiteral("%1/%2").arg(group).arg(i + 1), text);
+    file.setValue(key, text);
     file.sync();
     const bool written = file.status() == QSettings::NoError;
-    if (!written)
+    if (written) {
+        unwritten.remove(key);
+    } else {
+        unwritten.insert(key, text);
         qCDebug(lcMatrix) << "alias not written to" << FileName << file.status();
+    }
     return written;
 }
 
@@ -114,10 +118,22 @@ QStringList AliasStore::createDefaults(const QString &group, const QString &word
     return aliases;
 }
 
-void AliasStore::save(const QString &group, const QStringList &aliases)
+// What another program wrote meanwhile stays: only keys the file lacks are filled in (so the file
+// names every channel), and renames that could not be written are tried again.
+void AliasStore::saveAtEnd()
 {
-    settings->beginGroup(group);
-    for (int n = 1; n <= ChannelCount; ++n)
-        settings->setValue(QString::number(n), aliases.at(n - 1));
-    settings->endGroup();
+    settings->sync(); // takes in the file as it is now
+    fillMissing(InputGroup, inputs);
+    fillMissing(OutputGroup, outputs);
+    for (auto it = unwritten.cbegin(); it != unwritten.cend(); ++it)
+        settings->setValue(it.key(), it.value());
+}
+
+void AliasStore::fillMissing(const QString &group, const QStringList &aliases)
+{
+    for (int n = 1; n <= ChannelCount; ++n) {
+        const QString key = QStringLiteral("%1/%2").arg(group).arg(n);
+        if (!settings->contains(key))
+            settings->setValue(key, aliases.at(n - 1));
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,11 @@ class QSettings;
 // The operator's own names for the matrix's inputs and outputs, kept in AliasConfig.ini (UTF-8).
 // The file is read once when the store is made (and filled with default names when it does not
 // exist yet). Every rename reaches the file at once, through a temporary file that replaces it, so
-// neither a crash nor a full disk leaves a torn file; the whole file is written again at the end.
+// neither a crash nor a full disk leaves a torn file. Each write reads the file again under its
+// lock (AliasConfig.ini.lock, taken by QSettings) and changes that one name only, so renames made
+// meanwhile by another program sharing the file are kept. When the store goes, it fills in the
+// channels the file lacks and tries again the renames that could not be written, and changes
+// nothing else.
 class AliasStore
 {
 public:
@@ -38,10 +43,12 @@ public:
 private:
     QStringList load(const QString &group) const;
     QStringList createDefaults(const QString &group, const QString &word);
-    void save(const QString &group, const QStringList &aliases);
+    void saveAtEnd();
+    void fillMissing(const QString &group, const QStringList &aliases);
     bool writeAtOnce(const QString &group, int i, const QString &text);
 
     QSettings *settings;
     QStringList inputs;
     QStringList outputs;
+    QMap<QString, QString> unwritten; // renames not yet in the file: "group/number" and the name
 };

@@ -5,6 +5,7 @@ namespace DeviceFacts {
 
 constexpr int InputCount = 5;    // four inputs and the "4 Channels" box (input 5)
 constexpr int OutputCount = 16;
+constexpr int OneByOneCount = 4; // "One By One" shows inputs 1-4 on outputs 1-4
 constexpr int WallSideMax = 15;  // rows and columns share one byte, four bits each
 constexpr int GapMax = 255;
 constexpr int AddressCount = 16; // display addresses of the wall, one bit each in the turn mask

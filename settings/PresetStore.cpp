@@ -1,6 +1,7 @@
 #include "PresetStore.h"
 
 #include "AsideName.h"
+#include "FileLock.h"
 
 #include "LogCategory.h"
 
@@ -84,9 +85,22 @@ bool PresetStore::fail(Error error)
     return false;
 }
 
+template <typename Edit>
+bool PresetStore::change(Edit edit)
+{
+    lastError = Error::None;
+    FileLock lock(path);
+    if (!lock.acquire()) {
+        writeError = lock.failure();
+        return fail(Error::Locked);
+    }
+    load();
+    QList<Preset> changed = list;
+    return edit(changed) && write(changed);
+}
+
 bool PresetStore::put(const Preset &preset)
 {
-    load();
     if (!isValidName(preset.name))
         return fail(Error::BadName);
     if (!preset.holdsAnything())
@@ -97,39 +111,40 @@ bool PresetStore::put(const Preset &preset)
     outOfRange.clear();
     if (!PresetJson::fromObject(PresetJson::toObject(preset), readBack, outOfRange, unknownKeys))
         return fail(Error::OutOfRange);
-    QList<Preset> changed = list;
-    const int i = indexOf(preset.name);
-    if (i < 0)
-        changed << preset;
-    else
-        changed[i] = preset;
-    return write(changed);
+    return change([this, &preset](QList<Preset> &changed) {
+        const int i = indexOf(preset.name);
+        if (i < 0)
+            changed << preset;
+        else
+            changed[i] = preset;
+        return true;
+    });
 }
 
 bool PresetStore::rename(const QString &from, const QString &to)
 {
-    load();
-    const int i = indexOf(from);
-    if (i < 0)
-        return fail(Error::NoSuchPreset);
-    if (!isValidName(to))
-        return fail(Error::BadName);
-    if (to != from && indexOf(to) >= 0)
-        return fail(Error::NameTaken);
-    QList<Preset> changed = list;
-    changed[i].name = to;
-    return write(changed);
+    return change([this, &from, &to](QList<Preset> &changed) {
+        const int i = indexOf(from);
+        if (i < 0)
+            return fail(Error::NoSuchPreset);
+        if (!isValidName(to))
+            return fail(Error::BadName);
+        if (to != from && indexOf(to) >= 0)
+            return fail(Error::NameTaken);
+        changed[i].name = to;
+        return true;
+    });
 }
 
 bool PresetStore::remove(const QString &name)
 {
-    load();
-    const int i = indexOf(name);
-    if (i < 0)
-        return fail(Error::NoSuchPreset);
-    QList<Preset> changed = list;
-    changed.removeAt(i);
-    return write(changed);
+    return change([this, &name](QList<Preset> &changed) {
+        const int i = indexOf(name);
+        if (i < 0)
+            return fail(Error::NoSuchPreset);
+        changed.removeAt(i);
+        return true;
+    });
 }
 
 bool PresetStore::copyLossyFile()
@@ -148,18 +163,19 @@ bool PresetStore::write(const QList<Preset> &presets)
     lossyCopy.clear();
     if (stuck)
         return fail(Error::FileStuck);
+    // What this program writes it must read back: the check is on the very bytes written.
+    const QByteArray bytes = PresetJson::encode(presets);
+    if (bytes.size() > MaxFileSize)
+        return fail(Error::TooLarge);
     if (lossy && !copyLossyFile()) {
         writeError = QStringLiteral("cannot copy %1 aside").arg(path);
         return fail(Error::WriteFailed);
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(PresetJson::encode(presets));
-        if (file.commit()) {
-            list = presets;
-            lossy = false;
-            return true;
-        }
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        list = presets;
+        lossy = false;
+        return true;
     }
     writeError = file.errorString();
     return fail(Error::WriteFailed);

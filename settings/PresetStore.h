@@ -11,7 +11,9 @@
 // program are kept, and is written whole and atomically (a new file renamed over the old one): a
 // failed write leaves the file and the list as they were. A file that cannot be read, or is not a
 // list of presets, is set aside under a dated name and never overwritten; a file holding entries or
-// keys this program cannot read is copied aside before it is first rewritten.
+// keys this program cannot read is copied aside before it is first rewritten. A change holds
+// presets.json.lock from its read to its write, so two programs changing the file at once both
+// keep what the other did; a change that would make the file larger than it may be read is refused.
 class PresetStore
 {
 public:
@@ -19,7 +21,7 @@ public:
     // A presets file is a few kilobytes; anything far larger is not one and is not read.
     static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
-    enum class Error { None, NoSuchPreset, NameTaken, BadName, NothingHeld, OutOfRange, FileStuck, WriteFailed };
+    enum class Error { None, NoSuchPreset, NameTaken, BadName, NothingHeld, OutOfRange, FileStuck, WriteFailed, TooLarge, Locked };
 
     explicit PresetStore(const QString &fileName = QString::fromLatin1(FileName));
 
@@ -39,7 +41,8 @@ public:
     bool put(const Preset &preset);
     bool rename(const QString &from, const QString &to);
     bool remove(const QString &name);
-    // Why the last change was refused or not written; the system's wording of a failed write.
+    // Why the last change was refused or not written; the system's wording of a failed write (or
+    // of the lock that could not be taken).
     Error error() const { return lastError; }
     QString systemError() const { return writeError; }
     // The key of the value the device cannot hold (OutOfRange).
@@ -50,6 +53,9 @@ public:
 private:
     bool readFile(QByteArray &bytes);
     void setAside();
+    // Takes the lock, reads the file again and applies the edit, which returns false (having set
+    // the error) to change nothing; writes the result.
+    template <typename Edit> bool change(Edit edit);
     bool write(const QList<Preset> &presets);
     bool copyLossyFile();
     bool fail(Error error);

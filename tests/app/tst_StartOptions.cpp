@@ -4,9 +4,11 @@
 #include "BuildInfo.h"
 #include "ProgramRun.h"
 #include "app/StartOptions.h"
+#include "app/WorkDirLock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -57,6 +59,13 @@ private slots:
     void startsInTheGivenFolderAndLanguage_data();
     void startsInTheGivenFolderAndLanguage();
     void preparesTheGivenFolder();
+    void onePanelPerFolder();
+
+private:
+    // A panel started in the folder, offscreen, with its diagnostic lines on standard error.
+    static void startPanel(QProcess &panel, const QString &folder);
+    // Whether a panel listens for a second start in the folder, that is: holds it.
+    static bool panelListens(const QString &folder);
 };
 
 void tst_StartOptions::parse_data()
@@ -176,6 +185,59 @@ void tst_StartOptions::startsInTheGivenFolderAndLanguage()
 }
 
 // The program in the build's run folder prepares a new folder from the run files beside it.
+void tst_StartOptions::startPanel(QProcess &panel, const QString &folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "matrix.debug=true");
+    panel.setProcessEnvironment(env);
+    panel.start(program(), {"--workdir", folder});
+}
+
+bool tst_StartOptions::panelListens(const QString &folder)
+{
+    QLocalSocket socket;
+    socket.connectToServer(WorkDirLock::serverName(folder));
+    return socket.waitForConnected(100);
+}
+
+// Two panels in one folder would each write their own memory over the other's files: the second
+// start names the folder in use, brings the first window forward and ends. A panel that died
+// leaves a lock that the next start takes over.
+void tst_StartOptions::onePanelPerFolder()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath("panel");
+    QProcess first;
+    startPanel(first, folder);
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(panelListens(folder), ProgramRun::FinishWaitMs);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const ProgramRun second = ProgramRun::run(program(), {"--workdir", folder}, scratch.path(), env);
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains(QStringLiteral("already running in %1.").arg(folder)), qPrintable(second.err));
+    QVERIFY2(second.err.contains("Its window was brought forward."), qPrintable(second.err));
+    QCOMPARE(first.state(), QProcess::Running);
+    QByteArray firstSaid;
+    QTRY_VERIFY_WITH_TIMEOUT((firstSaid += first.readAllStandardError()).contains("the window comes forward"),
+                             ProgramRun::FinishWaitMs);
+
+    first.kill(); // as a crash does: the lock file stays behind
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFileInfo::exists(folder + "/" + WorkDirLock::FileName));
+    QProcess next;
+    startPanel(next, folder);
+    QVERIFY(next.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(panelListens(folder), ProgramRun::FinishWaitMs);
+    QCOMPARE(next.state(), QProcess::Running);
+    next.kill();
+    next.waitForFinished();
+}
+
 void tst_StartOptions::preparesTheGivenFolder()
 {
     QTemporaryDir scratch;

@@ -84,6 +84,7 @@ private slots:
     void missingFileGivesAnEmptyListAndIsCreatedOnSave();
     void cardsSurviveASaveAndLoad();
     void savedFileIsCompactAndKeepsOtherMembers();
+    void membersAddedMeanwhileAreKept();
     void membersThatAreNotStringsLoadEmpty();
     void unusableFilesAreKeptAside_data();
     void unusableFilesAreKeptAside();
@@ -150,6 +151,22 @@ void tst_IpCardStore::savedFileIsCompactAndKeepsOtherMembers()
     QCOMPARE(back.value("extra").toObject(), extra);
     // The list in the store was changed in place: that is what was written.
     QCOMPARE(back.value("items").toArray(), QJsonArray{cardJson(makeCard("10.0.0.3", "6801"))});
+}
+
+// Another program (a service sharing the folder) wrote the file after this store read it.
+void tst_IpCardStore::membersAddedMeanwhileAreKept()
+{
+    ScratchDir dir;
+    QVERIFY(dir.write(File, QJsonDocument(QJsonObject{{"items", QJsonArray{cardJson(makeCard("10.0.0.2", "6800"))}}}).toJson()));
+    {
+        IpCardStore store;
+        QVERIFY(dir.write(File, QJsonDocument(QJsonObject{{"items", QJsonArray{}}, {"service", "matrixd"}}).toJson()));
+        store.items() << makeCard("10.0.0.3", "6801");
+    }
+    const QJsonObject back = QJsonDocument::fromJson(dir.read(File)).object();
+    QCOMPARE(back.value("service").toString(), QString("matrixd"));
+    QCOMPARE(back.value("items").toArray(),
+             (QJsonArray{cardJson(makeCard("10.0.0.2", "6800")), cardJson(makeCard("10.0.0.3", "6801"))}));
 }
 
 void tst_IpCardStore::membersThatAreNotStringsLoadEmpty()

@@ -58,6 +58,7 @@ private slots:
     void aliasesSurviveASaveAndALoad_data();
     void aliasesSurviveASaveAndALoad();
     void unwritableFileIsReported();
+    void twoStoresKeepEachOthersRenames();
 };
 
 void tst_AliasStore::initTestCase()
@@ -208,6 +209,23 @@ void tst_AliasStore::unwritableFileIsReported()
     QCOMPARE(store->inputAlias(0), QString("Camera"));
     store.reset();
     QCOMPARE(dir.read("AliasConfig.ini"), before);
+}
+
+// Two programs on one file (the panel and a service): each rename reaches the file under the
+// file's lock, and neither store writes its older memory of the other's names when it goes.
+void tst_AliasStore::twoStoresKeepEachOthersRenames()
+{
+    ScratchDir dir;
+    makeStore("create file");
+    auto first = makeStore("load file");
+    auto second = makeStore("load file");
+    QVERIFY(first->setOutputAlias(2, "Lobby"));
+    QVERIFY(second->setInputAlias(0, "Camera"));
+    first.reset();
+    second.reset();
+    AliasFile file;
+    QCOMPARE(file.value("OutputAlias/3").toString(), QString("Lobby"));
+    QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
 }
 
 QTEST_GUILESS_MAIN(tst_AliasStore)

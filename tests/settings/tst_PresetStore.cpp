@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -93,6 +94,8 @@ private slots:
     void whatTheDeviceCannotHoldIsNotWritten_data();
     void whatTheDeviceCannotHoldIsNotWritten();
     void changesMadeMeanwhileByAnotherStoreAreKept();
+    void aChangeThatWouldPassTheReadLimitIsRefused();
+    void aChangeWaitsForAnotherProgramsLock();
     void aReadOnlyFolderReportsTheFailureAndKeepsEverything();
     void aDamagedFileThatCannotBeSetAsideIsNeverOverwritten();
 
@@ -386,6 +389,53 @@ void tst_PresetStore::changesMadeMeanwhileByAnotherStoreAreKept()
     QVERIFY(commandLine.put(wallOnly("from the command line")));
     QVERIFY(panel.remove("from the panel"));
     QCOMPARE(namesOf(panel.presets()), QStringList{"from the command line"});
+}
+
+// Filled to just under the size it may be read at: a save that would pass it is refused and the
+// file is left as it was; whatever was written is read back whole.
+void tst_PresetStore::aChangeThatWouldPassTheReadLimitIsRefused()
+{
+    // Names of one length, so every entry takes the same bytes: the file's size is a + n * b.
+    const Preset sample = fullPreset(QStringLiteral("preset 00000"));
+    const qint64 one = PresetJson::encode({sample}).size();
+    const qint64 each = PresetJson::encode({sample, sample}).size() - one;
+    const qint64 fits = (PresetStore::MaxFileSize - one) / each; // the entries that still fit after these
+    QList<Preset> many;
+    for (int i = 0; i < fits; ++i)
+        many << fullPreset(QStringLiteral("preset %1").arg(i, 5, 10, QLatin1Char('0')));
+    PresetStore store;
+    QVERIFY(dir->write(File, PresetJson::encode(many)));
+    QVERIFY(store.put(fullPreset(QStringLiteral("one more 000"))));
+    store.load();
+    QCOMPARE(store.presets().size(), many.size() + 1);
+    QVERIFY(store.keptAsideAs().isEmpty());
+
+    const QByteArray before = dir->read(File);
+    QVERIFY(!store.put(fullPreset(QStringLiteral("one too many"))));
+    QCOMPARE(store.error(), PresetStore::Error::TooLarge);
+    QCOMPARE(dir->read(File), before);
+    store.load();
+    QCOMPARE(store.presets().size(), many.size() + 1);
+    QVERIFY(store.keptAsideAs().isEmpty());
+    QVERIFY(store.remove(QStringLiteral("preset 00000"))); // shrinking is always allowed
+}
+
+// Another program holds the file's lock (its change runs): a change waits for it, and one that
+// waited in vain changes nothing and says why; once the lock is let go, changes go through.
+void tst_PresetStore::aChangeWaitsForAnotherProgramsLock()
+{
+    PresetStore store;
+    QVERIFY(store.put(fullPreset("kept")));
+    const QByteArray before = dir->read(File);
+    QLockFile other(File + ".lock");
+    QVERIFY(other.tryLock(0));
+    QVERIFY(!store.remove("kept"));
+    QCOMPARE(store.error(), PresetStore::Error::Locked);
+    QVERIFY2(store.systemError().contains(File + ".lock"), qPrintable(store.systemError()));
+    QCOMPARE(dir->read(File), before);
+    other.unlock();
+    QVERIFY(store.remove("kept"));
+    QCOMPARE(namesOf(store.presets()), QStringList());
 }
 
 void tst_PresetStore::aReadOnlyFolderReportsTheFailureAndKeepsEverything()

@@ -17,16 +17,17 @@ const Entry entries[] = {
      QT_TRANSLATE_NOOP("CtlHelp",
                        "IN is an input 1-5 (5 is \"4 Channels\"), each OUT an output 1-16.\n"
                        "The device takes the whole route table at once, so the outputs not named keep\n"
-                       "the input this run knows for them: the device's own, read when the link opens\n"
-                       "(input 1 when the device does not answer). A note on standard error says when\n"
-                       "the table was not read from the device."),
+                       "the input this run knows for them: the device's own, read when the link opens.\n"
+                       "When the device does not answer that read, the run is refused (exit status 3,\n"
+                       "no command sent), naming the outputs that would be set to the start-up table\n"
+                       "(input 1); --assume-routes sends it all the same, with a note."),
      "--tcp 192.168.1.168 route 2 1 5\n"
      "--serial /dev/ttyUSB0 route 1 16"},
     {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all 16 outputs (\"Switch All\")"),
      QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-5 (5 is \"4 Channels\")."),
      "--tcp 192.168.1.168 route-all 3"},
     {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-4 on outputs 1-4 (\"One By One\")"),
-     QT_TRANSLATE_NOOP("CtlHelp", "Outputs 5-16 keep their input as for \"route\"."),
+     QT_TRANSLATE_NOOP("CtlHelp", "Outputs 5-16 keep their input as for \"route\" (and are refused as there)."),
      "--serial /dev/ttyUSB0 one-by-one"},
     {"input", "input hdmi1|hdmi2|hdmi3|hdmi4|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
      QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI4 or DP (either letter case)."),
@@ -200,6 +201,9 @@ QString CtlHelp::general()
         "  --id N                 matrix ID for this run; by default the \"id\" of UserData.ini\n"
         "                         in the working directory (1 without one). The file is not changed.\n"
         "  --json                 print \"status\", \"netcard get\" and \"preset list\" as JSON\n"
+        "  --assume-routes        send \"route\" and \"one-by-one\" even when the device's routes\n"
+        "                         could not be read: the outputs not named get the start-up\n"
+        "                         table (input 1)\n"
         "  -v, --verbose          print every command on standard error as it goes out: texts as\n"
         "                         sent, frames and send-hex bytes as spaced hexadecimal\n"
         "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
@@ -216,6 +220,8 @@ QString CtlHelp::general()
         "     (the message names it), the device did not answer, or presets.json could not\n"
         "     be written\n"
         "  2  bad input; nothing was sent\n"
+        "  3  the device's routes could not be read and a route command would set outputs\n"
+        "     it does not name; no command was sent (see --assume-routes)\n"
         "\n"
         "The protocol's own diagnostics are silent; QT_LOGGING_RULES=\"*.debug=true\" shows them.\n"
         "\n"

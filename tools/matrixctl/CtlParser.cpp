@@ -30,7 +30,7 @@ struct Options
 {
     QString serial, baud, tcp, id, server;
     bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false;
-    bool json = false, verbose = false, help = false, version = false;
+    bool json = false, verbose = false, help = false, version = false, assumeRoutes = false;
 };
 
 QString tr(const char *text)
@@ -57,7 +57,7 @@ bool looksLikeOption(const QString &word)
 bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
-                                   "--serial", "--baud", "--tcp", "--id", "--server"};
+                                   "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -101,6 +101,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
         flag = &o.json;
     else if (name == QLatin1String("--version"))
         flag = &o.version;
+    else if (name == QLatin1String("--assume-routes"))
+        flag = &o.assumeRoutes;
     if (!flag)
         return tr("unknown option \"%1\"").arg(word);
     if (eq >= 0)
@@ -578,6 +580,7 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
         return failure(error + generalHint());
     r.plan.json = o.json;
     r.plan.verbose = o.verbose;
+    r.plan.assumeRoutes = o.assumeRoutes;
     for (const QStringList &words : commands) {
         CtlStep step;
         error = readStep(words, step);

@@ -26,6 +26,7 @@ struct CtlPlan
     int id = 0;
     bool json = false;
     bool verbose = false;
+    bool assumeRoutes = false; // send routes even when the device's own could not be read
 
     QList<CtlStep> steps;
 

@@ -1,6 +1,7 @@
 #include "CtlPresets.h"
 
 #include "CtlParser.h"
+#include "CtlReport.h"
 #include "protocol/PresetRecall.h"
 
 #include <QFileInfo>
@@ -27,22 +28,49 @@ void CtlPresets::fail(const QString &message)
 void CtlPresets::load()
 {
     store.load();
+    reportLoad();
+}
+
+// Says what the store's last read of the file could not use, each thing once a run: a change reads
+// the file again, and may find it damaged meanwhile.
+void CtlPresets::reportLoad()
+{
     const QString file = QString::fromLatin1(PresetStore::FileName);
     if (!store.keptAsideAs().isEmpty())
-        note(tr("%1 could not be read; it is kept as %2").arg(file, QFileInfo(store.keptAsideAs()).fileName()));
+        noteOnce(tr("%1 could not be read; it is kept as %2").arg(file, QFileInfo(store.keptAsideAs()).fileName()));
     for (const PresetJson::Skipped &skipped : store.skipped()) {
         const QString entry = skipped.name.isEmpty() ? tr("entry %1").arg(skipped.position)
-                                                     : QStringLiteral("\"%1\"").arg(skipped.name);
+                                                     : QStringLiteral("\"%1\"").arg(CtlReport::escaped(skipped.name));
         const QString why = skipped.reason == PresetJson::Skipped::BadValue
                                 ? tr("%1 is out of range").arg(skipped.key)
                                 : tr("not a usable preset");
-        note(tr("%1 of %2 left out: %3").arg(entry, file, why));
+        noteOnce(tr("%1 of %2 left out: %3").arg(entry, file, why));
     }
+}
+
+void CtlPresets::noteOnce(const QString &message)
+{
+    if (said.contains(message))
+        return;
+    said.insert(message);
+    note(message);
+}
+
+bool CtlPresets::usesFile(const QList<CtlStep> &steps)
+{
+    for (const CtlStep &step : steps) {
+        if (step.kind == CtlStep::PresetList || step.kind == CtlStep::PresetSave || step.kind == CtlStep::PresetRecall
+            || step.kind == CtlStep::PresetDelete)
+            return true;
+    }
+    return false;
 }
 
 QString CtlPresets::missingPreset(const QList<CtlStep> &steps)
 {
-    store.load(); // quietly: the command that uses the file says what it could not read
+    if (!usesFile(steps))
+        return QString(); // only the preset commands touch presets.json
+    load();
     QStringList known;
     for (const Preset &preset : store.presets())
         known << preset.name;
@@ -69,7 +97,7 @@ void CtlPresets::noteSent(const CtlStep &step)
     }
 }
 
-QString CtlPresets::describe(const Preset &preset) const
+QString CtlPresets::describe(const Preset &preset)
 {
     QStringList parts;
     if (preset.signal != Preset::Signal::None)
@@ -86,7 +114,7 @@ QString CtlPresets::describe(const Preset &preset) const
             inputs << QString::number(input + 1);
         parts << QStringLiteral("routes %1").arg(inputs.join(QLatin1Char(' ')));
     }
-    return QStringLiteral("%1: %2").arg(preset.name, parts.join(QStringLiteral("; ")));
+    return QStringLiteral("%1: %2").arg(CtlReport::escaped(preset.name), parts.join(QStringLiteral("; ")));
 }
 
 bool CtlPresets::list(bool json)
@@ -105,13 +133,18 @@ bool CtlPresets::list(bool json)
 bool CtlPresets::changeFailed(const QString &name)
 {
     switch (store.error()) {
-    case PresetStore::Error::NoSuchPreset: fail(tr("preset: there is no preset \"%1\"").arg(name)); break;
+    case PresetStore::Error::NoSuchPreset: fail(tr("preset: there is no preset \"%1\"").arg(CtlReport::escaped(name))); break;
     case PresetStore::Error::OutOfRange:
         fail(tr("preset: the device reports %1 out of range; nothing saved").arg(store.badKey()));
         break;
     case PresetStore::Error::FileStuck:
         fail(tr("preset: %1 cannot be read and cannot be set aside; it is left as it is")
                  .arg(QString::fromLatin1(PresetStore::FileName)));
+        break;
+    case PresetStore::Error::TooLarge:
+        fail(tr("preset: %1 not written: it would grow past %2 MiB, more than can be read back; delete presets first")
+                 .arg(QString::fromLatin1(PresetStore::FileName))
+                 .arg(PresetStore::MaxFileSize / (1024 * 1024)));
         break;
     default:
         fail(tr("preset: %1 not written: %2").arg(QString::fromLatin1(PresetStore::FileName), store.systemError()));
@@ -123,9 +156,9 @@ bool CtlPresets::changeFailed(const QString &name)
 bool CtlPresets::remove(const QString &name)
 {
     load();
-    if (!store.remove(name))
-        return changeFailed(name);
-    return true;
+    const bool removed = store.remove(name);
+    reportLoad();
+    return removed || changeFailed(name);
 }
 
 bool CtlPresets::save(const QString &name, const CtlDeviceStatus &status)
@@ -143,7 +176,9 @@ bool CtlPresets::save(const QString &name, const CtlDeviceStatus &status)
     if (!preset.hasWall)
         note(tr("the device reports no wall (%1 rows, %2 columns); the preset holds none").arg(wall.row).arg(wall.column));
     const bool replaces = store.find(name) != nullptr;
-    if (!store.put(preset))
+    const bool saved = store.put(preset);
+    reportLoad();
+    if (!saved)
         return changeFailed(name);
     if (replaces)
         note(tr("preset \"%1\" replaced").arg(name));
@@ -160,7 +195,7 @@ bool CtlPresets::recall(const QString &name)
     load();
     const Preset *preset = store.find(name);
     if (!preset) {
-        fail(tr("preset: there is no preset \"%1\"").arg(name));
+        fail(tr("preset: there is no preset \"%1\"").arg(CtlReport::escaped(name)));
         return false;
     }
     switch (PresetRecall::recall(*preset)) {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 #include <QTextStream>
 
 // matrixctl's "preset" command on the panel's own presets.json: list, delete, save what the device
@@ -28,10 +29,14 @@ public:
     // The wall and routes of a status exchange, with the signal, audio and resolution this run sent.
     bool save(const QString &name, const CtlDeviceStatus &status);
     bool recall(const QString &name);
+    // One line of "preset list": the name, then what the preset holds.
+    static QString describe(const Preset &preset);
 
 private:
+    static bool usesFile(const QList<CtlStep> &steps);
     void load();
-    QString describe(const Preset &preset) const;
+    void reportLoad();
+    void noteOnce(const QString &message);
     bool changeFailed(const QString &name);
     void note(const QString &message);
     void fail(const QString &message);
@@ -40,4 +45,5 @@ private:
     QTextStream &err;
     PresetStore store;
     Preset sent; // the signal, audio and resolution sent so far in this run
+    QSet<QString> said; // notes about the file already given
 };

@@ -112,3 +112,47 @@ QString CtlReport::printable(const QString &text)
     }
     return shown;
 }
+QString CtlReport::escaped(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const uint c : text.toUcs4()) { // by code point: a character beyond U+FFFF is printable whole
+        if (QChar::isPrint(c) || c == ' ')
+            shown += QString::fromUcs4(&c, 1);
+        else
+            shown += QStringLiteral("\\u{%1}").arg(c, 4, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+namespace {
+
+// "2-4, 6, 8-16" from numbers counted from 0, in rising order.
+QString rangesOf(const QList<int> &sorted)
+{
+    QStringList ranges;
+    for (int i = 0; i < sorted.size();) {
+        int last = i;
+        while (last + 1 < sorted.size() && sorted.at(last + 1) == sorted.at(last) + 1)
+            ++last;
+        ranges << (last == i ? QString::number(sorted.at(i) + 1)
+                             : QStringLiteral("%1-%2").arg(sorted.at(i) + 1).arg(sorted.at(last) + 1));
+        i = last + 1;
+    }
+    return ranges.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString CtlReport::outputsAndInputs(const QMap<int, int> &inputOfOutput)
+{
+    QMap<int, QList<int>> outputsOfInput; // QMap keeps inputs and outputs in rising order
+    for (auto it = inputOfOutput.cbegin(); it != inputOfOutput.cend(); ++it)
+        outputsOfInput[it.value()] << it.key();
+    QStringList parts;
+    for (auto it = outputsOfInput.cbegin(); it != outputsOfInput.cend(); ++it) {
+        const QString word = it.value().size() == 1 ? QStringLiteral("output") : QStringLiteral("outputs");
+        parts << QStringLiteral("%1 %2 to input %3").arg(word, rangesOf(it.value())).arg(it.key() + 1);
+    }
+    return parts.join(QStringLiteral("; "));
+}

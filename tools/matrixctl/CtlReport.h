@@ -5,6 +5,7 @@
 #include "protocol/SerialPortNames.h"
 
 #include <QList>
+#include <QMap>
 
 #include <QString>
 
@@ -22,4 +23,11 @@ public:
     static QString echo(const QString &sent, bool rawBytes);
     // A text from the device or a file, shown with every character that is not printable as a dot.
     static QString printable(const QString &text);
+    // A name from a file, safe to print on a terminal: a character that is not printable (a control
+    // or format character: a line break, an escape sequence, a direction override) becomes
+    // \u{XXXX}, so a name can neither break a line nor steer the terminal.
+    static QString escaped(const QString &text);
+    // Outputs and the inputs they show (both counted from 0) in words counted from 1, by input:
+    // "outputs 2-4, 6-16 to input 1; output 5 to input 3".
+    static QString outputsAndInputs(const QMap<int, int> &inputOfOutput);
 };

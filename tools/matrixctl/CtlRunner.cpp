@@ -5,10 +5,13 @@
 #include "CtlReport.h"
 #include "protocol/SerialPortNames.h"
 #include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
 #include "settings/SettingsSnapshot.h"
 
 #include "protocol/CommandBuilder.h"
 #include "protocol/LocalWait.h"
+
+#include <QSet>
 
 namespace {
 
@@ -25,6 +28,9 @@ CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
     connect(&adapter(), SIGNAL(sendData(QString)), this, SLOT(onDataSending(QString)));
     connect(&adapter(), SIGNAL(sendFailed(QString, QString)), this, SLOT(onSendFailed(QString, QString)));
     connect(&adapter(), SIGNAL(onreceive(matrixStatus)), this, SLOT(onGetStatus(matrixStatus)));
+    connect(&adapter(), &protocoladapter::linkStateChanged, this, &CtlRunner::onLinkStateChanged);
+    // A run is over in moments: a link that went down fails it rather than being opened again.
+    adapter().setAutoReconnect(false);
 }
 
 int CtlRunner::run(const CtlPlan &thePlan)
@@ -38,11 +44,15 @@ int CtlRunner::run(const CtlPlan &thePlan)
         adapter().setMatrixId(plan.id); // for this run only: UserData.ini is not written
     const QString missing = presets.missingPreset(plan.steps);
     if (!missing.isEmpty()) {
-        fail(tr("preset: there is no preset \"%1\"").arg(missing));
+        fail(tr("preset: there is no preset \"%1\"").arg(CtlReport::escaped(missing)));
         return CtlExit::BadInput;
     }
     if (plan.link != CtlPlan::NoLink && !openLink())
         return CtlExit::Failed;
+    if (!plan.assumeRoutes && refuseUnreadRoutes()) {
+        closeLink();
+        return CtlExit::RoutesUnknown;
+    }
     for (int i = 0; i < plan.steps.size(); ++i) {
         // In the panel an operator's hand stands between two commands; here the panel's pause
         // does, so a text is not read together with what follows it.
@@ -53,8 +63,76 @@ int CtlRunner::run(const CtlPlan &thePlan)
         if (!ok)
             return CtlExit::Failed;
     }
+    if (!linkOutlivedTheRun())
+        return CtlExit::Failed;
     closeLink();
     return CtlExit::Done;
+}
+
+// A command written just before the device closed the link went into the connection, not into
+// the device: only the link still being up once the last bytes have left and the device had the
+// time of a frame pause to answer them shows that they were taken.
+bool CtlRunner::linkOutlivedTheRun()
+{
+    if (!lostReason.isEmpty())
+        return failLost();
+    if (plan.link != CtlPlan::TcpLink || !adapter().isNetConnected())
+        return true; // given up by the run itself (a card that took new settings)
+    LocalWait(protocoladapter::FramePauseMs).exec();
+    return lostReason.isEmpty() || failLost();
+}
+
+bool CtlRunner::failLost()
+{
+    fail(tr("the link to %1 was lost before the end of the run (%2); the last commands may not have "
+            "reached the device")
+             .arg(plan.linkName(), lostReason));
+    return false;
+}
+
+void CtlRunner::onLinkStateChanged(LinkStatus status)
+{
+    if (status.state == LinkState::Lost || status.state == LinkState::Reconnecting)
+        lostReason = status.reason;
+}
+
+// The device's routes could not be read: a route frame carries all sixteen outputs, so the outputs
+// a command does not name would be set to the start-up table, undoing what the device shows.
+bool CtlRunner::refuseUnreadRoutes()
+{
+    if (routesKnown)
+        return false;
+    for (const CtlStep &step : plan.steps) {
+        const QMap<int, int> changed = outputsSetBesides(step);
+        if (changed.isEmpty())
+            continue;
+        fail(tr("%1: the device's routes could not be read, so this would also set %2; no command was sent. "
+                "Give --assume-routes to send it all the same.")
+                 .arg(nameOf(step), CtlReport::outputsAndInputs(changed)));
+        return true;
+    }
+    return false;
+}
+
+// The outputs (counted from 0) a route-table step sets without naming them, with their inputs.
+QMap<int, int> CtlRunner::outputsSetBesides(const CtlStep &step)
+{
+    QMap<int, int> others;
+    if (!step.sendsRouteTable())
+        return others;
+    QSet<int> named;
+    if (step.kind == CtlStep::OneByOne) {
+        for (int output = 0; output < DeviceFacts::OneByOneCount; ++output)
+            named << output;
+    }
+    for (const QString &output : step.texts)
+        named << output.toInt() - 1;
+    const QMap<int, int> table = adapter().currentRouteTable();
+    for (int output = 0; output < CommandBuilder::OutputCount; ++output) {
+        if (!named.contains(output))
+            others.insert(output, table.value(output));
+    }
+    return others;
 }
 
 bool CtlRunner::openLink()

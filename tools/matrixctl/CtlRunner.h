@@ -3,7 +3,10 @@
 #include "CtlDeviceStatus.h"
 #include "CtlPlan.h"
 #include "CtlPresets.h"
+#include "protocol/LinkStatus.h"
 #include "protocol/matrixStatus.h"
+
+#include <QMap>
 
 #include <QObject>
 #include <QTextStream>
@@ -24,10 +27,15 @@ private slots:
     void onDataSending(QString text);
     void onSendFailed(QString text, QString reason);
     void onGetStatus(matrixStatus status);
+    void onLinkStateChanged(LinkStatus status);
 
 private:
     bool openLink();
     void closeLink();
+    bool refuseUnreadRoutes();
+    static QMap<int, int> outputsSetBesides(const CtlStep &step);
+    bool linkOutlivedTheRun();
+    bool failLost();
     bool runStep(const CtlStep &step);
     void sendStep(const CtlStep &step);
     // True when every command of the step reached the device; else says which did not, and why.
@@ -60,4 +68,5 @@ private:
     QString unsentReason;
     bool routesNoted = false;
     bool maskNoted = false;
+    QString lostReason; // why the link went down by itself during the run
 };

@@ -1,12 +1,14 @@
 #include "CtlServerRunner.h"
 
 #include "CtlExit.h"
+#include "CtlPresets.h"
 #include "CtlReport.h"
 #include "CtlWatchText.h"
 #include "protocol/HexText.h"
 #include "protocol/LocalWait.h"
 #include "protocol/NetCardReply.h"
 #include "service/ControlServer.h"
+#include "settings/PresetJson.h"
 #include "settings/QuitSignals.h"
 
 #include <QFileInfo>
@@ -234,11 +236,14 @@ bool CtlServerRunner::reportNetCard(const QJsonObject &a)
 void CtlServerRunner::reportPresets(const QJsonObject &a)
 {
     const QJsonArray presets = a.value(QStringLiteral("presets")).toArray();
-    for (const QJsonValue &p : presets) {
+    for (const QJsonValue &entry : presets) {
+        Preset preset;
+        QString badKey;
+        bool unknownKeys = false;
         if (plan.json)
-            out << QJsonDocument(p.toObject()).toJson(QJsonDocument::Compact) << '\n';
-        else
-            out << CtlReport::printable(p.toObject().value(QStringLiteral("name")).toString()) << '\n';
+            out << QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact) << '\n';
+        else if (PresetJson::fromObject(entry.toObject(), preset, badKey, unknownKeys))
+            out << CtlPresets::describe(preset) << '\n';
     }
     out.flush();
 }

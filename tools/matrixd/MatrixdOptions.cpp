@@ -113,7 +113,11 @@ bool MatrixdOptions::readLink(const QString &serial, const QString &baud, const 
     }
     const int colon = tcp.lastIndexOf(QLatin1Char(':'));
     quint16 port = 0;
-    if (colon <= 0 || !readPort(tcp.mid(colon + 1), "--tcp", port, 1))
+    if (colon <= 0) {
+        text = QStringLiteral("--tcp: HOST:PORT, not \"%1\"").arg(tcp);
+        return false;
+    }
+    if (!readPort(tcp.mid(colon + 1), "--tcp", port, 1))
         return false;
     linkKind = LinkKind::Net;
     endpoint = {tcp.left(colon), port};

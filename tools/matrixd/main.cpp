@@ -86,12 +86,18 @@ int main(int argc, char *argv[])
     service.state().attachNames(&names);
     logEvents(service);
 
+    if (options.service.localSocketName.isEmpty())
+        options.service.localSocketName = ControlServer::localNameFor(options.deviceName());
+    // A second service for the same device would take the link from the first: it ends first.
+    if (ControlServer::isServed(options.service.localSocketName)) {
+        qCCritical(lcService).noquote() << "a service for" << options.deviceName() << "already runs (local socket"
+                                        << options.service.localSocketName + QStringLiteral("): another service listens there");
+        return 1;
+    }
     DeviceKeeper keeper(service, options.linkKind, options.endpoint);
     if (!keeper.start())
         qCWarning(lcService).noquote() << "the device at" << options.deviceName()
                                        << "is not reachable:" << device.linkErrorString() << "- trying again";
-    if (options.service.localSocketName.isEmpty())
-        options.service.localSocketName = ControlServer::localNameFor(options.deviceName());
     options.service.serveHttp = true;
     options.service.accessToken = token;
     if (!service.startListening(options.service))

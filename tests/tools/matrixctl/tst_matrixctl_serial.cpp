@@ -113,11 +113,19 @@ void tst_matrixctl_serial::silentDeviceFailsStatus()
     QCOMPARE(pty.received().toHex(' '), statusQueries().toHex(' '));
 }
 
-// As in the panel, an unanswered status leaves the start-up table: the note says what that means.
+// An unanswered status leaves the start-up table: a route is refused (exit status 3, nothing but
+// the queries sent) unless the run is told to assume it, and then the note says what that means.
 void tst_matrixctl_serial::silentDeviceStillTakesCommands()
 {
+    PtyPair refusing;
+    const CtlResult refused = run(refusing, {"route", "1", "2"});
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains("this would also set outputs 1, 3-16 to input 1"), qPrintable(refused.err));
+    QVERIFY(!refusing.waitForBytes(statusQueries().size() + 1, 200));
+    QCOMPARE(refusing.received().toHex(' '), statusQueries().toHex(' '));
+
     PtyPair pty;
-    const CtlResult r = run(pty, {"route", "1", "2"});
+    const CtlResult r = run(pty, {"--assume-routes", "route", "1", "2"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.startsWith("matrixctl: note: the device's route table was not read"), qPrintable(r.err));
     const QByteArray expected = statusQueries() + bytes("C5 3A 03 12 00 00 14 C5 3A 0A 12 01 00 00 00 00 00 00 00 00 1C");

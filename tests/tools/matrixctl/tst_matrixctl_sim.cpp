@@ -51,6 +51,9 @@ private slots:
     void droppedLinkFailsTheRun();
     void lostLinkFailsTheRunNamingTheCommand_data();
     void lostLinkFailsTheRunNamingTheCommand();
+    void deviceClosingAfterTheLastWriteFailsTheRun();
+    void unreadRoutesAreRefused_data();
+    void unreadRoutesAreRefused();
 
 private:
     QStringList tcp() const { return {"--tcp", QStringLiteral("127.0.0.1:%1").arg(sim->port())}; }
@@ -321,6 +324,67 @@ void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand()
     QCOMPARE(seen, 3);
     // A frame written just before the close reached this end may still have left: at most one more.
     QVERIFY2(echoed <= seen + 1, qPrintable(QStringLiteral("%1 echoed, %2 seen").arg(echoed).arg(seen)));
+}
+
+// The device closes the link after the status read and the first route, while the later route
+// frames, which go out without a pause between them, may already be in the connection: the run must
+// not end with exit status 0 whichever way the race goes, so it is run several times.
+void tst_matrixctl_sim::deviceClosingAfterTheLastWriteFailsTheRun()
+{
+    QStringList routes{"route", "2", "1"};
+    for (int output = 2; output <= 7; ++output)
+        routes << QStringList{"--", "route", QString::number(output % 4 + 1), QString::number(output)};
+    for (int round = 0; round < 10; ++round) {
+        SimProcess dropping({"--port", "0", "--drop-after", "5"});
+        QVERIFY(dropping.waitForListening());
+        const CtlResult r = runMatrixctl(QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(dropping.port())} + routes,
+                                         dir.path());
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 1, qPrintable(QStringLiteral("round %1: exit %2, %3").arg(round).arg(r.exitCode).arg(r.err)));
+        QVERIFY2(r.err.contains("lost"), qPrintable(r.err));
+        QVERIFY(dropping.waitForOutput(QRegularExpression("dropping the client after 5 commands")));
+    }
+}
+
+void tst_matrixctl_sim::unreadRoutesAreRefused_data()
+{
+    QTest::addColumn<bool>("serialLine");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("serial") << true;
+}
+
+// A device that does not answer the status read: a route would send the start-up table for every
+// output it does not name, undoing what the device shows. It is refused unless --assume-routes.
+void tst_matrixctl_sim::unreadRoutesAreRefused()
+{
+    QFETCH(bool, serialLine);
+    const QString path = dir.filePath("ttyMuteRoutes");
+    SimProcess mute(QStringList{"--port", "0", "--silent"} + (serialLine ? QStringList{"--pty", path} : QStringList()));
+    QVERIFY(mute.waitForListening());
+    const QStringList link = serialLine ? QStringList{"--serial", path}
+                                        : QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(mute.port())};
+    const QString side = serialLine ? "serial" : "tcp";
+
+    CtlResult r = runMatrixctl(link + QStringList{"--assume-routes", "route", "2", "9", "10"}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("note: the device's route table was not read"), qPrintable(r.err));
+    QVERIFY(!mute.expectNext(QRegularExpression(QStringLiteral("\\[%1\\] route table: outputs 9-10 now show input 2").arg(side))).isEmpty());
+
+    for (const QStringList &command : {QStringList{"route", "3", "1"}, QStringList{"one-by-one"}}) {
+        r = runMatrixctl(link + command, dir.path());
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.out, QString());
+        const QString others = command.first() == "route" ? "outputs 2-16 to input 1" : "outputs 5-16 to input 1";
+        QCOMPARE(r.err, QStringLiteral("matrixctl: %1: the device's routes could not be read, so this would also set "
+                                       "%2; no command was sent. Give --assume-routes to send it all the same.\n")
+                            .arg(command.first(), others));
+    }
+    // Nothing but the status queries reached the device: the next frame it sees is the one below.
+    r = runMatrixctl(link + QStringList{"audio", "2"}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    const QString next = mute.expectNext(QRegularExpression(QStringLiteral("\\[%1\\] (route table|matrix group|audio)[^\n]*").arg(side)));
+    QVERIFY2(next.contains("audio"), qPrintable(mute.output()));
 }
 
 QTEST_GUILESS_MAIN(tst_matrixctl_sim)

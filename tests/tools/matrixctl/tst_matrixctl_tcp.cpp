@@ -68,16 +68,17 @@ void tst_matrixctl_tcp::commandsSendThePanelsBytes_data()
     const QByteArray matrixSelect = bytes("C5 3A 03 12 00 00 14");
     const QByteArray spliceSelect = bytes("C5 3A 03 10 00 00 12");
     // Frames that carry the whole route table or turn mask first read the device's status; this
-    // device does not answer, so they start from the start-up table and mask.
+    // device does not answer, so they start from the start-up table and mask (routes only when told
+    // to assume them: refusing is tested against the simulator).
     const QByteArray status = statusQueries();
-    QTest::newRow("route") << QStringList{"route", "2", "1", "5"}
+    QTest::newRow("route") << QStringList{"--assume-routes", "route", "2", "1", "5"}
                            << status + matrixSelect + bytes("C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E");
     QTest::newRow("route, outputs with leading zeros")
-        << QStringList{"route", "2", "01", "005"}
+        << QStringList{"--assume-routes", "route", "2", "01", "005"}
         << status + matrixSelect + bytes("C5 3A 0A 12 01 01 00 01 00 00 00 00 00 1E");
     QTest::newRow("route-all") << QStringList{"route-all", "3"}
                                << matrixSelect + bytes("C5 3A 0A 12 01 22 22 22 22 22 22 22 22 2C");
-    QTest::newRow("one-by-one") << QStringList{"one-by-one"}
+    QTest::newRow("one-by-one") << QStringList{"one-by-one", "--assume-routes"}
                                 << status + matrixSelect + bytes("C5 3A 0A 12 01 10 32 00 00 00 00 00 00 5E");
     QTest::newRow("input hdmi2") << QStringList{"input", "hdmi2"} << spliceSelect + bytes("C5 3A 03 10 01 03 16");
     QTest::newRow("input HDMI4") << QStringList{"input", "HDMI4"} << spliceSelect + bytes("C5 3A 03 10 01 01 14");
@@ -122,9 +123,10 @@ void tst_matrixctl_tcp::commandsSendThePanelsBytes()
 void tst_matrixctl_tcp::commandsRunInOrderOnOneLink()
 {
     TcpPeer peer;
-    const CtlResult r = run(peer, {"input", "hdmi1", "--", "route", "1", "2", "--", "route", "2", "3", "--", "audio", "1"});
+    const CtlResult r = run(peer, {"--assume-routes", "input", "hdmi1", "--", "route", "1", "2", "--", "route", "2", "3", "--", "audio", "1"});
     QCOMPARE(r.exitCode, 0);
-    // The route commands have the device's status read first (this device does not answer).
+    // The route commands have the device's status read first (this device does not answer, and the
+    // run was told to assume the start-up table).
     const int q = statusQueries().size();
     const QByteArray expected = statusQueries() + bytes("C5 3A 03 10 00 00 12"   // splice select
                                       " C5 3A 03 10 01 00 13"  // HDMI1

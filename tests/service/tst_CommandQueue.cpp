@@ -1,0 +1,347 @@
+// The command queue in front of one device: operations one at a time in arrival order, routes that
+// wait together sent as one route-table frame, every client answered once (from what the link
+// took), locks, the panel's own operations, and the cap. A device built per case over a loopback
+// peer that records every byte.
+#include "DeviceFrames.h"
+#include "RouteTables.h"
+#include "TcpPeer.h"
+#include "protocol/protocoladapter.h"
+#include "service/CommandQueue.h"
+#include "service/MatrixState.h"
+#include "service/ServiceLimits.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+// What each client was told, in the order the answers came.
+struct Answered
+{
+    QString client;
+    bool ok;
+    QString error;
+    int writesBefore; // writes the device had made when the answer came
+};
+
+class AnswerLog
+{
+public:
+    explicit AnswerLog(protocoladapter *device = nullptr)
+    {
+        if (device)
+            QObject::connect(device, &protocoladapter::bytesSent, &context, [this] { ++writes; });
+    }
+    CommandQueue::Answer to(const QString &client)
+    {
+        return [this, client](bool ok, const QString &error) { answers << Answered{client, ok, error, writes}; };
+    }
+    bool waitForCount(int count) const
+    {
+        return QTest::qWaitFor([&] { return answers.size() >= count; }, WaitMs);
+    }
+    QStringList clients() const
+    {
+        QStringList names;
+        for (const Answered &a : answers)
+            names << a.client;
+        return names;
+    }
+    QList<Answered> answers;
+
+private:
+    QObject context;
+    int writes = 0;
+};
+
+QueueClient client(quint64 session)
+{
+    return {session, QStringLiteral("client %1").arg(session)};
+}
+
+// A text command: it reaches the peer exactly as given, so its place among the frames shows.
+CommandQueue::Operation text(const QString &command)
+{
+    return [command](protocoladapter &d) { return d.sendCommand(command); };
+}
+
+// The device, its state and the queue, over a peer that takes the device's link.
+struct Rig
+{
+    Rig()
+    {
+        device.setAutoReconnect(false);
+        opened = device.connectNet(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
+    }
+    // Everything written so far has arrived once a marker sent after it has.
+    QByteArray wire()
+    {
+        static const QByteArray marker("<END>");
+        device.sendCommand(QString::fromLatin1(marker));
+        if (!QTest::qWaitFor([&] { return peer.received().endsWith(marker); }, WaitMs))
+            return QByteArray("<marker lost>");
+        const QByteArray all = peer.received();
+        peer.clear();
+        return all.left(all.size() - marker.size());
+    }
+
+    TcpPeer peer;
+    protocoladapter device;
+    MatrixState state;
+    CommandQueue queue{device, state};
+    bool opened = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<RouteTable>)
+
+class tst_CommandQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operationsRunOneAtATimeInArrivalOrder();
+    void routesWaitingTogetherGoOutAsOneFrame_data();
+    void routesWaitingTogetherGoOutAsOneFrame();
+    void aRouteIsNotMergedAcrossAnotherOperation();
+    void aCommandThatCannotReachTheDeviceFails_data();
+    void aCommandThatCannotReachTheDeviceFails();
+    void aRouteToAnOutputLockedByAnotherSessionIsRefused_data();
+    void aRouteToAnOutputLockedByAnotherSessionIsRefused();
+    void thePanelsOwnOperationIsWaitedFor();
+    void pastTheCapAnOperationIsRefusedWithAMessage();
+};
+
+void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
+{
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log(&rig.device);
+    QSignalSpy done(&rig.queue, &CommandQueue::operationDone);
+    rig.queue.run(QStringLiteral("first"), text(QStringLiteral("FIRST")), client(1), log.to(QStringLiteral("first")));
+    rig.queue.route({{6, 2}}, client(2), log.to(QStringLiteral("route")));
+    // An operation with the device's own pause: the one behind it waits for its end.
+    rig.queue.run(QStringLiteral("resolution"), [](protocoladapter &d) { return d.setResolution(2); }, client(3),
+                  log.to(QStringLiteral("resolution")));
+    rig.queue.run(QStringLiteral("last"), text(QStringLiteral("LAST")), client(1), log.to(QStringLiteral("last")));
+    QVERIFY(!rig.queue.idle());
+    QVERIFY(log.waitForCount(4));
+
+    QCOMPARE(log.clients(), (QStringList{"first", "route", "resolution", "last"}));
+    for (const Answered &a : qAsConst(log.answers))
+        QVERIFY2(a.ok && a.error.isEmpty(), qPrintable(a.client + ": " + a.error));
+    // Each client is answered once its own writes went out, and before the next operation's.
+    const QList<int> writesBefore{1, 3, 4, 5}; // the route is two frames: the group's, the table's
+    for (int i = 0; i < writesBefore.size(); ++i)
+        QCOMPARE(log.answers.at(i).writesBefore, writesBefore.at(i));
+    QCOMPARE(done.size(), 4);
+    QVERIFY(rig.queue.idle());
+
+    const QByteArray wire = rig.wire();
+    CommandBuilder build;
+    const QByteArray expected = "FIRST" + build.matrixSelectFrame() + build.routeTableFrame(withRoutes(uniformRoutes(0), {{6, 2}}))
+                                + build.resolutionFrame(2) + "LAST";
+    QCOMPARE(wire.toHex(' '), expected.toHex(' '));
+}
+
+void tst_CommandQueue::routesWaitingTogetherGoOutAsOneFrame_data()
+{
+    QTest::addColumn<QList<RouteTable>>("routes"); // queued in one go, each from its own client
+    QTest::addColumn<RouteTable>("table");         // the one frame's table
+
+    QList<RouteTable> sixteen;
+    RouteTable each;
+    for (int k = 0; k < CommandBuilder::OutputCount; ++k) {
+        sixteen << RouteTable{{k, k % 5}};
+        each.insert(k, k % 5);
+    }
+    QTest::newRow("16 single routes") << sixteen << each;
+    QTest::newRow("the last route per output wins")
+        << QList<RouteTable>{{{3, 1}}, {{4, 2}}, {{3, 4}}, {{4, 3}, {5, 1}}, {{3, 2}}}
+        << withRoutes(uniformRoutes(0), {{3, 2}, {4, 3}, {5, 1}});
+    QTest::newRow("whole tables and single routes")
+        << QList<RouteTable>{withRoutes(uniformRoutes(0), {{0, 4}, {15, 4}}), {{15, 1}}}
+        << withRoutes(uniformRoutes(0), {{0, 4}, {15, 1}});
+}
+
+void tst_CommandQueue::routesWaitingTogetherGoOutAsOneFrame()
+{
+    QFETCH(QList<RouteTable>, routes);
+    QFETCH(RouteTable, table);
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log;
+    QSignalSpy changes(&rig.state, &MatrixState::routesChanged);
+    for (int i = 0; i < routes.size(); ++i)
+        rig.queue.route(routes.at(i), client(quint64(i + 1)), log.to(QString::number(i + 1)));
+    QVERIFY(log.waitForCount(routes.size()));
+
+    QVERIFY(QTest::qWaitFor([&] { return rig.queue.idle(); }, WaitMs));
+    const QList<RouteTable> frames = routeTablesSent(rig.wire());
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first(), table);
+    QCOMPARE(rig.device.currentRouteTable(), table);
+    // Every client answered once, in the order they asked.
+    QCOMPARE(log.answers.size(), routes.size());
+    for (int i = 0; i < routes.size(); ++i) {
+        QCOMPARE(log.answers.at(i).client, QString::number(i + 1));
+        QVERIFY(log.answers.at(i).ok);
+    }
+}
+
+void tst_CommandQueue::aRouteIsNotMergedAcrossAnotherOperation()
+{
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log;
+    rig.queue.route({{0, 1}}, client(1), log.to(QStringLiteral("a")));
+    rig.queue.route({{1, 1}}, client(2), log.to(QStringLiteral("b")));
+    rig.queue.run(QStringLiteral("between"), text(QStringLiteral("BETWEEN")), client(3), log.to(QStringLiteral("between")));
+    rig.queue.route({{0, 3}}, client(1), log.to(QStringLiteral("c")));
+    QVERIFY(log.waitForCount(4));
+    QCOMPARE(log.clients(), (QStringList{"a", "b", "between", "c"}));
+
+    const QByteArray wire = rig.wire();
+    const QList<RouteTable> frames = routeTablesSent(wire);
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(0), withRoutes(uniformRoutes(0), {{0, 1}, {1, 1}}));
+    QCOMPARE(frames.at(1), withRoutes(uniformRoutes(0), {{0, 3}, {1, 1}}));
+    // The text went out between the two frames.
+    const int between = wire.indexOf("BETWEEN");
+    CommandBuilder build;
+    QVERIFY(between > wire.indexOf(build.routeTableFrame(frames.at(0))));
+    QVERIFY(between < wire.indexOf(build.routeTableFrame(frames.at(1))));
+}
+
+void tst_CommandQueue::aCommandThatCannotReachTheDeviceFails_data()
+{
+    QTest::addColumn<bool>("openFirst"); // else no link was ever opened
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no link open") << false << "no link is open";
+    QTest::newRow("the peer closed the link") << true << "was lost";
+}
+
+void tst_CommandQueue::aCommandThatCannotReachTheDeviceFails()
+{
+    QFETCH(bool, openFirst);
+    QFETCH(QString, reason);
+    TcpPeer peer;
+    protocoladapter device;
+    device.setAutoReconnect(false);
+    MatrixState state;
+    CommandQueue queue(device, state);
+    if (openFirst) {
+        QVERIFY(device.connectNet(QStringLiteral("127.0.0.1"), QString::number(peer.port())));
+        QVERIFY(QTest::qWaitFor([&] { return peer.hasClient(); }, WaitMs));
+        peer.dropClient();
+        QVERIFY(QTest::qWaitFor([&] { return !device.isConnected(); }, WaitMs));
+    }
+    AnswerLog log;
+    QSignalSpy done(&queue, &CommandQueue::operationDone);
+    queue.route({{2, 3}}, client(1), log.to(QStringLiteral("route")));
+    queue.run(QStringLiteral("text"), text(QStringLiteral("HELLO")), client(2), log.to(QStringLiteral("text")));
+    QVERIFY(log.waitForCount(2));
+    QVERIFY(QTest::qWaitFor([&] { return queue.idle(); }, WaitMs));
+
+    QCOMPARE(log.clients(), (QStringList{"route", "text"}));
+    for (const Answered &a : qAsConst(log.answers)) {
+        QVERIFY(!a.ok);
+        QVERIFY2(a.error.contains(reason), qPrintable(a.error));
+    }
+    QCOMPARE(done.size(), 2);
+    QCOMPARE(done.at(0).at(2).toBool(), false);
+    // A route that did not go out does not change what the device is taken to show.
+    QCOMPARE(device.currentRouteTable(), uniformRoutes(0));
+    QCOMPARE(peer.received(), QByteArray());
+}
+
+void tst_CommandQueue::aRouteToAnOutputLockedByAnotherSessionIsRefused_data()
+{
+    QTest::addColumn<quint64>("owner");
+    QTest::addColumn<RouteTable>("routes");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("locked output, other session") << quint64(7) << RouteTable{{4, 2}} << true;
+    QTest::newRow("one locked output among others") << quint64(7) << RouteTable{{1, 2}, {4, 2}, {9, 2}} << true;
+    QTest::newRow("locked output, own session") << quint64(1) << RouteTable{{4, 2}} << false;
+    QTest::newRow("another output than the locked one") << quint64(7) << RouteTable{{5, 2}} << false;
+}
+
+void tst_CommandQueue::aRouteToAnOutputLockedByAnotherSessionIsRefused()
+{
+    QFETCH(quint64, owner);
+    QFETCH(RouteTable, routes);
+    QFETCH(bool, refused);
+    Rig rig;
+    QVERIFY(rig.opened);
+    rig.state.setLock(4, owner, QStringLiteral("owner"));
+    AnswerLog log;
+    rig.queue.route(routes, client(1), log.to(QStringLiteral("route")));
+    QVERIFY(log.waitForCount(1));
+    QVERIFY(QTest::qWaitFor([&] { return rig.queue.idle(); }, WaitMs));
+
+    QCOMPARE(log.answers.size(), 1);
+    QCOMPARE(log.answers.first().ok, !refused);
+    const QList<RouteTable> frames = routeTablesSent(rig.wire());
+    if (refused) {
+        QCOMPARE(log.answers.first().error, QStringLiteral("output 5 is locked by another client"));
+        QCOMPARE(frames.size(), 0); // nothing of it reached the device
+    } else {
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first(), withRoutes(uniformRoutes(0), routes));
+    }
+}
+
+// The panel drives the same device directly; a queued operation that comes due during one of the
+// panel's pauses waits for its end instead of being refused as busy.
+void tst_CommandQueue::thePanelsOwnOperationIsWaitedFor()
+{
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log;
+    QSignalSpy failures(&rig.device, &protocoladapter::sendFailed);
+    rig.queue.route({{7, 4}}, client(1), log.to(QStringLiteral("route")));
+    // Two frames with a pause after each: the queue's turn comes while it runs.
+    QVERIFY(rig.device.setSpliceModel(2, 2, 0, 0));
+    QVERIFY(log.answers.isEmpty());
+    QVERIFY(log.waitForCount(1));
+
+    QVERIFY2(log.answers.first().ok, qPrintable(log.answers.first().error));
+    QCOMPARE(failures.size(), 0);
+    const QByteArray wire = rig.wire();
+    CommandBuilder build;
+    const QByteArray routeFrame = build.routeTableFrame(withRoutes(uniformRoutes(0), {{7, 4}}));
+    QVERIFY(wire.indexOf(build.spliceModelFrame(2, 2, 0, 0)) >= 0);
+    QVERIFY(wire.indexOf(routeFrame) > wire.indexOf(build.spliceModelFrame(2, 2, 0, 0)));
+}
+
+void tst_CommandQueue::pastTheCapAnOperationIsRefusedWithAMessage()
+{
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log;
+    // All queued before the event loop turns: none has run yet.
+    for (int i = 0; i < ServiceLimits::MaxQueued; ++i)
+        rig.queue.route({{i % CommandBuilder::OutputCount, i % 5}}, client(1), log.to(QStringLiteral("queued")));
+    QVERIFY(log.answers.isEmpty());
+    rig.queue.run(QStringLiteral("one too many"), text(QStringLiteral("EXTRA")), client(2), log.to(QStringLiteral("extra")));
+
+    QCOMPARE(log.answers.size(), 1);
+    QCOMPARE(log.answers.first().client, QStringLiteral("extra"));
+    QVERIFY(!log.answers.first().ok);
+    QCOMPARE(log.answers.first().error,
+             QStringLiteral("the device has %1 operations waiting; try again later").arg(ServiceLimits::MaxQueued));
+    // The ones queued before it are all carried out, in one frame.
+    QVERIFY(log.waitForCount(1 + ServiceLimits::MaxQueued));
+    for (int i = 1; i < log.answers.size(); ++i)
+        QVERIFY(log.answers.at(i).ok);
+    const QByteArray wire = rig.wire();
+    QCOMPARE(routeTablesSent(wire).size(), 1);
+    QVERIFY(!wire.contains("EXTRA"));
+}
+
+QTEST_GUILESS_MAIN(tst_CommandQueue)
+#include "tst_CommandQueue.moc"

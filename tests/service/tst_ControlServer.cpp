@@ -1,0 +1,460 @@
+// The service's own protocol, JSON lines, as clients meet it on the TCP port and the local socket:
+// the state first, answers by id, errors named, every change announced to every client with who
+// made it, locks across sessions, names into the alias file, and the bounds (clients, lines, a
+// client that never reads). An in-process service over a device link to the simulator.
+#include "ControlClient.h"
+#include "MessageLog.h"
+#include "ScratchDir.h"
+#include "SimProcess.h"
+#include "protocol/protocoladapter.h"
+#include "service/ControlServer.h"
+#include "service/MatrixService.h"
+#include "service/ServiceLimits.h"
+#include "settings/AliasStore.h"
+#include "settings/DeviceFacts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+QJsonObject routeRequest(int input, const QJsonArray &outputs)
+{
+    return {{QStringLiteral("input"), input}, {QStringLiteral("outputs"), outputs}};
+}
+
+bool isRoutesFrom(const QJsonObject &m, const QString &origin)
+{
+    return m.value(QStringLiteral("class")).toString() == QLatin1String("routes")
+           && m.value(QStringLiteral("origin")).toString() == origin;
+}
+
+// A socket file nobody listens on, as a service that crashed leaves it.
+bool leaveSocketFile(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    qstrcpy(address.sun_path, name.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+int count(const QString &text, const QString &part)
+{
+    return text.count(part);
+}
+
+// The simulator, a device on it, the service over that device with the alias file of a scratch
+// folder, and the control listener on 127.0.0.1 (a free port) and on a local socket in the folder.
+struct Rig
+{
+    Rig()
+    {
+        if (!dir.isValid() || !sim.waitForListening())
+            return;
+        device.setAutoReconnect(false);
+        if (!device.connectNet(QStringLiteral("127.0.0.1"), QString::number(sim.port())))
+            return;
+        service.state().attachNames(&names);
+        ready = server.listen(QHostAddress(QHostAddress::LocalHost), 0) && server.listenLocal(localPath());
+    }
+    QString localPath() const { return dir.filePath(QStringLiteral("control.sock")); }
+    // A client on the TCP port that has its state message.
+    std::unique_ptr<ControlClient> client()
+    {
+        auto c = std::make_unique<ControlClient>();
+        if (!c->connectTcp(server.serverPort()) || c->takeClass(QStringLiteral("state")).isEmpty())
+            return nullptr;
+        return c;
+    }
+
+    ScratchDir dir;
+    SimProcess sim{{QStringLiteral("--port"), QStringLiteral("0")}};
+    protocoladapter device;
+    AliasStore names;
+    MatrixService service{device, QStringLiteral("test")};
+    ControlServer server{service};
+    bool ready = false;
+};
+
+} // namespace
+
+class tst_ControlServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theWholeStateComesFirst_data();
+    void theWholeStateComesFirst();
+    void aLocalSocketInUseIsNotTakenOver();
+    void aRouteIsAnsweredByIdOnceTheDeviceTookIt();
+    void aClientThatLeavesBeforeItsAnswerHarmsNoOne();
+    void everyClientHearsTheChangeWithWhoMadeIt();
+    void errorsAreNamed_data();
+    void errorsAreNamed();
+    void aLostDeviceIsAnnouncedAndNamedInTheAnswer();
+    void aLockHoldsAgainstOtherSessions();
+    void aLabelIsWrittenToTheAliasFile();
+    void pastTheClientCapANewClientIsRefused();
+    void aClientThatNeverReadsIsDroppedAndOthersGoOn();
+    void aLineLongerThanTheLimitDropsThatClient_data();
+    void aLineLongerThanTheLimitDropsThatClient();
+};
+
+void tst_ControlServer::theWholeStateComesFirst_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::newRow("TCP port") << false;
+    QTest::newRow("local socket") << true;
+}
+
+void tst_ControlServer::theWholeStateComesFirst()
+{
+    QFETCH(bool, local);
+    Rig rig;
+    QVERIFY(rig.ready);
+    ControlClient c;
+    QVERIFY(local ? c.connectLocal(rig.localPath()) : c.connectTcp(rig.server.serverPort()));
+    const QJsonObject first = c.take();
+
+    QCOMPARE(first.value("class").toString(), QStringLiteral("state"));
+    QCOMPARE(first.value("routes").toArray().size(), DeviceFacts::OutputCount);
+    QCOMPARE(first.value("inputs").toArray().size(), DeviceFacts::InputCount);
+    QCOMPARE(first.value("outputs").toArray().size(), DeviceFacts::OutputCount);
+    QCOMPARE(first.value("locks").toArray().at(0).toString(), QStringLiteral("none"));
+    QCOMPARE(first.value("inputs").toArray().at(1).toString(), rig.names.inputAlias(1));
+    const QJsonObject link = first.value("link").toObject();
+    QCOMPARE(link.value("up").toBool(), true);
+    QCOMPARE(link.value("target").toString(), QStringLiteral("127.0.0.1:%1").arg(rig.sim.port()));
+    QCOMPARE(first.value("device").toObject().value("inputs").toInt(), DeviceFacts::InputCount);
+}
+
+void tst_ControlServer::aLocalSocketInUseIsNotTakenOver()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    ControlServer second(rig.service);
+    QVERIFY(!second.listenLocal(rig.localPath()));
+    QCOMPARE(second.errorString(), QStringLiteral("local socket %1: another service listens there").arg(rig.localPath()));
+    ControlClient c;
+    QVERIFY(c.connectLocal(rig.localPath()));
+    QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
+
+    // The socket file of a service that ended without removing it is no obstacle.
+    const QString stale = rig.dir.filePath(QStringLiteral("stale.sock"));
+    QVERIFY(leaveSocketFile(stale));
+    QVERIFY(second.listenLocal(stale));
+    ControlClient d;
+    QVERIFY(d.connectLocal(stale));
+    QVERIFY(!d.takeClass(QStringLiteral("state")).isEmpty());
+}
+
+void tst_ControlServer::aRouteIsAnsweredByIdOnceTheDeviceTookIt()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto c = rig.client();
+    QVERIFY(c);
+    c->request(7, QStringLiteral("route"), routeRequest(2, {1, 5}));
+    const QJsonObject answer = c->answerTo(7);
+
+    QCOMPARE(answer.value("ok").toBool(), true);
+    QVERIFY(!answer.contains("error"));
+    // The answer came once the frame was written: the simulator has it or is about to.
+    QVERIFY(!rig.sim.expectNext(QRegularExpression("route table: outputs 1, 5 now show input 2")).isEmpty());
+    // Requests that carry no frame are answered by id as well, in the order they were asked.
+    c->request(8, QStringLiteral("state"));
+    c->request(9, QStringLiteral("route"), routeRequest(3, {16}));
+    QCOMPARE(c->answerTo(8).value("state").toObject().value("class").toString(), QStringLiteral("state"));
+    QCOMPARE(c->answerTo(9).value("ok").toBool(), true);
+    QVERIFY(!rig.sim.expectNext(QRegularExpression("route table: output 16 now shows input 3")).isEmpty());
+    QCOMPARE(c->answerCount(7), 1);
+    QCOMPARE(c->answerCount(9), 1);
+}
+
+void tst_ControlServer::aClientThatLeavesBeforeItsAnswerHarmsNoOne()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto leaving = rig.client();
+    auto staying = rig.client();
+    QVERIFY(leaving && staying);
+    const QString leaver = leaving->serviceName();
+    leaving->request(1, QStringLiteral("route"), routeRequest(2, {6}));
+    leaving->request(2, QStringLiteral("resolution"), {{"index", 1}});
+    // Gone while its operations are on the device (each has a pause of the device's own).
+    QVERIFY(QTest::qWaitFor([&] { return !rig.service.queue().idle(); }, WaitMs));
+    leaving.reset();
+
+    // What it asked for is still carried out, and the others hear of it.
+    const QJsonObject change = staying->take([&](const QJsonObject &m) { return isRoutesFrom(m, leaver); });
+    QCOMPARE(ControlClient::routesIn(change).value(6), 2);
+    QVERIFY(QTest::qWaitFor([&] { return rig.service.queue().idle(); }, WaitMs));
+    staying->request(3, QStringLiteral("route"), routeRequest(3, {6}));
+    QVERIFY(staying->answerTo(3).value("ok").toBool());
+}
+
+void tst_ControlServer::everyClientHearsTheChangeWithWhoMadeIt()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    ControlClient local;
+    QVERIFY(local.connectLocal(rig.localPath()));
+    QVERIFY(!local.takeClass("state").isEmpty());
+
+    a->request(1, QStringLiteral("route"), routeRequest(4, {3}));
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    for (ControlClient *c : {a.get(), b.get(), &local}) {
+        const QJsonObject change = c->take([&](const QJsonObject &m) { return isRoutesFrom(m, a->serviceName()); });
+        QVERIFY2(!change.isEmpty(), qPrintable(a->serviceName()));
+        QCOMPARE(ControlClient::routesIn(change).value(3), 4);
+    }
+    // A change from the local socket names that client.
+    local.request(2, QStringLiteral("route"), routeRequest(5, {3}));
+    QVERIFY(local.answerTo(2).value("ok").toBool());
+    const QJsonObject change = b->take([](const QJsonObject &m) { return isRoutesFrom(m, QStringLiteral("control local")); });
+    QCOMPARE(ControlClient::routesIn(change).value(3), 5);
+}
+
+void tst_ControlServer::errorsAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QJsonValue>("id");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown command") << QByteArray(R"({"id": 1, "cmd": "fly"})") << QJsonValue(1) << R"(unknown command "fly")";
+    QTest::newRow("no command") << QByteArray(R"({"id": "x"})") << QJsonValue("x") << R"(unknown command "")";
+    QTest::newRow("input out of range") << QByteArray(R"({"id": 2, "cmd": "route", "input": 6, "outputs": [1]})")
+                                        << QJsonValue(2) << R"("input" must be a whole number from 1 to 5)";
+    QTest::newRow("input 0") << QByteArray(R"({"id": 3, "cmd": "route", "input": 0, "outputs": [1]})") << QJsonValue(3)
+                             << R"("input" must be a whole number from 1 to 5)";
+    QTest::newRow("output out of range") << QByteArray(R"({"id": 4, "cmd": "route", "input": 1, "outputs": [2, 17]})")
+                                         << QJsonValue(4) << R"("output" must be a whole number from 1 to 16)";
+    QTest::newRow("no outputs") << QByteArray(R"({"id": 5, "cmd": "route", "input": 1, "outputs": []})") << QJsonValue(5)
+                                << R"("outputs" must list 1 to 16 outputs)";
+    QTest::newRow("fractional input") << QByteArray(R"({"id": 6, "cmd": "route", "input": 1.5, "outputs": [1]})")
+                                      << QJsonValue(6) << R"("input" must be a whole number from 1 to 5)";
+    QTest::newRow("input past any whole number") << QByteArray(R"({"id": 7, "cmd": "route", "input": 1e300, "outputs": [1]})")
+                                                 << QJsonValue(7) << R"("input" must be a whole number from 1 to 5)";
+    QTest::newRow("output far below") << QByteArray(R"({"id": 8, "cmd": "route", "input": 1, "outputs": [-1e300]})")
+                                      << QJsonValue(8) << R"("output" must be a whole number from 1 to 16)";
+    QTest::newRow("not JSON") << QByteArray("route 1 2") << QJsonValue() << "not a JSON object";
+    QTest::newRow("a JSON array") << QByteArray("[1, 2]") << QJsonValue() << "not a JSON object";
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4) << QJsonValue() << "not a JSON object";
+}
+
+void tst_ControlServer::errorsAreNamed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QJsonValue, id);
+    QFETCH(QString, error);
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto c = rig.client();
+    QVERIFY(c);
+    const int routesBefore = count(rig.sim.output(), QStringLiteral("route table"));
+    c->sendRaw(line + "\r\n");
+    const QJsonObject answer = c->takeClass(QStringLiteral("answer"));
+
+    QCOMPARE(answer.value("id"), id);
+    QCOMPARE(answer.value("ok").toBool(true), false);
+    QVERIFY2(answer.value("error").toString().startsWith(error), qPrintable(answer.value("error").toString()));
+    // The session goes on, and nothing of the refused request reached the device.
+    c->request(100, QStringLiteral("route"), routeRequest(5, {8}));
+    QVERIFY(c->answerTo(100).value("ok").toBool());
+    QVERIFY(!rig.sim.expectNext(QRegularExpression("route table: output 8 now shows input 5")).isEmpty());
+    QCOMPARE(count(rig.sim.output(), QStringLiteral("route table")), routesBefore + 1);
+}
+
+void tst_ControlServer::aLostDeviceIsAnnouncedAndNamedInTheAnswer()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto c = rig.client();
+    QVERIFY(c);
+    rig.sim.kill();
+    const QJsonObject link = c->takeClass(QStringLiteral("link"));
+    QCOMPARE(link.value("link").toObject().value("up").toBool(true), false);
+    QCOMPARE(link.value("link").toObject().value("state").toString(), QStringLiteral("lost"));
+
+    c->request(3, QStringLiteral("route"), routeRequest(2, {4}));
+    const QJsonObject answer = c->answerTo(3);
+    QCOMPARE(answer.value("ok").toBool(true), false);
+    const QString error = answer.value("error").toString();
+    QVERIFY2(error.startsWith(QStringLiteral("the link to 127.0.0.1:%1 was lost").arg(rig.sim.port())), qPrintable(error));
+    // What the device never got is not announced as its route.
+    for (const QJsonObject &m : c->received())
+        QVERIFY(m.value("class").toString() != QLatin1String("routes"));
+}
+
+void tst_ControlServer::aLockHoldsAgainstOtherSessions()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    const QJsonObject lockOutput3{{"output", 3}, {"lock", "lock"}};
+    a->request(1, QStringLiteral("lock"), lockOutput3);
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    // Each session sees the lock as its own or another's.
+    QCOMPARE(a->takeClass("lock").value("lock").toString(), QStringLiteral("mine"));
+    const QJsonObject seenByB = b->takeClass("lock");
+    QCOMPARE(seenByB.value("lock").toString(), QStringLiteral("other"));
+    QCOMPARE(seenByB.value("output").toInt(), 3);
+    QCOMPARE(seenByB.value("origin").toString(), a->serviceName());
+
+    b->request(2, QStringLiteral("route"), routeRequest(2, {1, 3}));
+    QCOMPARE(b->answerTo(2).value("error").toString(), QStringLiteral("output 3 is locked by another client"));
+    b->request(3, QStringLiteral("lock"), lockOutput3);
+    QCOMPARE(b->answerTo(3).value("ok").toBool(true), false);
+    b->request(4, QStringLiteral("lock"), {{"output", 3}, {"lock", "unlock"}});
+    QVERIFY(b->answerTo(4).value("error").toString().contains("force"));
+    a->request(5, QStringLiteral("route"), routeRequest(2, {3}));
+    QVERIFY(a->answerTo(5).value("ok").toBool());
+    QVERIFY(!rig.sim.expectNext(QRegularExpression("route table: output 3 now shows input 2")).isEmpty());
+
+    // The lock goes with the session that held it.
+    a.reset();
+    QCOMPARE(b->takeClass("lock").value("lock").toString(), QStringLiteral("none"));
+    b->request(6, QStringLiteral("route"), routeRequest(4, {3}));
+    QVERIFY(b->answerTo(6).value("ok").toBool());
+}
+
+void tst_ControlServer::aLabelIsWrittenToTheAliasFile()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    a->request(1, QStringLiteral("label.set"), {{"kind", "output"}, {"port", 2}, {"name", "Stage left"}});
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    const QJsonObject label = b->takeClass("label");
+    QCOMPARE(label.value("kind").toString(), QStringLiteral("output"));
+    QCOMPARE(label.value("port").toInt(), 2);
+    QCOMPARE(label.value("name").toString(), QStringLiteral("Stage left"));
+    QCOMPARE(label.value("origin").toString(), a->serviceName());
+    AliasStore reread; // the file as it is now, read afresh
+    QCOMPARE(reread.outputAlias(1), QStringLiteral("Stage left"));
+
+    a->request(2, QStringLiteral("label.set"), {{"kind", "input"}, {"port", DeviceFacts::InputCount + 1}, {"name", "x"}});
+    QCOMPARE(a->answerTo(2).value("ok").toBool(true), false);
+    a->request(3, QStringLiteral("label.set"), {{"kind", "wall"}, {"port", 1}, {"name", "x"}});
+    QCOMPARE(a->answerTo(3).value("ok").toBool(true), false);
+}
+
+void tst_ControlServer::pastTheClientCapANewClientIsRefused()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    MessageLog log;
+    std::vector<std::unique_ptr<ControlClient>> clients;
+    for (int i = 0; i < ServiceLimits::MaxClients; ++i) {
+        clients.push_back(rig.client());
+        QVERIFY2(clients.back(), qPrintable(QString::number(i)));
+    }
+    ControlClient refused;
+    QVERIFY(refused.connectTcp(rig.server.serverPort()));
+    QVERIFY(refused.waitForDisconnected());
+    QVERIFY(refused.received().isEmpty());
+    QVERIFY(!log.startingWith(QStringLiteral("refused 127.0.0.1")).isEmpty());
+    // The local socket has room of its own: this machine's clients are not locked out.
+    ControlClient local;
+    QVERIFY(local.connectLocal(rig.localPath()));
+    QVERIFY(!local.takeClass(QStringLiteral("state")).isEmpty());
+
+    // The ones inside the cap go on; once one leaves, there is room again.
+    clients.front()->request(1, QStringLiteral("route"), routeRequest(3, {2}));
+    QVERIFY(clients.front()->answerTo(1).value("ok").toBool());
+    QVERIFY(!clients.back()->take([](const QJsonObject &m) { return m.value("class").toString() == QLatin1String("routes"); }).isEmpty());
+    clients.back().reset();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            ControlClient again;
+            return again.connectTcp(rig.server.serverPort()) && !again.takeClass("state", 500).isEmpty();
+        },
+        WaitMs));
+}
+
+void tst_ControlServer::aClientThatNeverReadsIsDroppedAndOthersGoOn()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    MessageLog log;
+    auto reader = rig.client();
+    auto stuck = rig.client();
+    QVERIFY(reader && stuck);
+    const QString stuckPeer = stuck->serviceName().section(QLatin1Char(' '), 1);
+    stuck->stopReading();
+    // Each "state" request is answered with the whole state: far more than the client reads.
+    const QByteArray ask = R"({"cmd": "state"})" "\n";
+    const int state = int(QJsonDocument(reader->received().first()).toJson(QJsonDocument::Compact).size());
+    const int requests = int(4 * ServiceLimits::MaxUnsentOutput / state);
+    for (int i = 0; i < requests; ++i)
+        stuck->sendRaw(ask);
+    QVERIFY(stuck->waitForDisconnected());
+    const QStringList drops = log.startingWith(QStringLiteral("dropped %1 ").arg(stuckPeer));
+    QCOMPARE(drops.size(), 1);
+    QVERIFY2(drops.first().contains("does not read"), qPrintable(drops.first()));
+
+    reader->request(1, QStringLiteral("route"), routeRequest(5, {9}));
+    QVERIFY(reader->answerTo(1).value("ok").toBool());
+    QVERIFY(!rig.sim.expectNext(QRegularExpression("route table: output 9 now shows input 5")).isEmpty());
+}
+
+void tst_ControlServer::aLineLongerThanTheLimitDropsThatClient_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("dropped");
+    const QByteArray request = R"({"id": 1, "cmd": "state"})";
+    const QByteArray padding(ServiceLimits::MaxLineLength - request.size(), ' ');
+    QTest::newRow("a line of the longest length") << padding + request + "\n" << false;
+    QTest::newRow("one byte more") << " " + padding + request + "\n" << true;
+    QTest::newRow("one byte more, with CRLF") << " " + padding + request + "\r\n" << true;
+    QTest::newRow("a line without an end") << QByteArray(ServiceLimits::MaxLineLength + 1, 'x') << true;
+    QTest::newRow("binary without a line end") << QByteArray(4 * ServiceLimits::MaxUnreadInput, '\0') << true;
+}
+
+void tst_ControlServer::aLineLongerThanTheLimitDropsThatClient()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, dropped);
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto other = rig.client();
+    auto c = rig.client();
+    QVERIFY(other && c);
+    c->sendRaw(line);
+    if (dropped) {
+        QVERIFY(c->waitForDisconnected());
+        QVERIFY(c->received().size() == 1); // its state, nothing after it
+    } else {
+        QCOMPARE(c->answerTo(1).value("ok").toBool(), true);
+        QVERIFY(c->isConnected());
+    }
+    other->request(2, QStringLiteral("route"), routeRequest(2, {12}));
+    QVERIFY(other->answerTo(2).value("ok").toBool());
+}
+
+QTEST_GUILESS_MAIN(tst_ControlServer)
+#include "tst_ControlServer.moc"

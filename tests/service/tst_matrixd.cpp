@@ -1,0 +1,363 @@
+// matrixd, the service without a window, run as the program it is against the simulator: its
+// options, where it listens, a route through its control port, routes read back from a device
+// changed around it, a device lost and back, and an orderly end on SIGTERM.
+#include "ControlClient.h"
+#include "ProgramRun.h"
+#include "ScratchDir.h"
+#include "SimProcess.h"
+#include "protocol/protocoladapter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int StartWaitMs = 10000;
+// The device's reconnect backs off up to 10 s between attempts.
+constexpr int ReconnectWaitMs = 30000;
+
+QString programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/matrixd");
+}
+
+// matrixd's own lines only, and its local socket in the scratch folder.
+QProcessEnvironment environment(const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    return env;
+}
+
+// A running matrixd whose log (standard error) is read as it comes.
+class Daemon
+{
+public:
+    Daemon(const QStringList &arguments, const QString &folder)
+    {
+        process.setProcessEnvironment(environment(folder));
+        process.setWorkingDirectory(folder);
+        process.start(programPath(), arguments);
+    }
+    ~Daemon()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    QString log()
+    {
+        seen += QString::fromLocal8Bit(process.readAllStandardError());
+        return seen;
+    }
+    // The first match of the pattern in the log, awaited; empty when it did not come.
+    QRegularExpressionMatch waitForLog(const QRegularExpression &pattern, int timeoutMs = StartWaitMs)
+    {
+        QRegularExpressionMatch match;
+        const auto found = [&] {
+            match = pattern.match(log());
+            return match.hasMatch() || process.state() == QProcess::NotRunning;
+        };
+        return QTest::qWaitFor(found, timeoutMs) ? match : QRegularExpressionMatch();
+    }
+    // The control port it names once it listens; 0 when it never said.
+    quint16 controlPort()
+    {
+        const QRegularExpressionMatch m = waitForLog(QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+) \\(control\\)")));
+        return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+    }
+    ProgramRun terminate()
+    {
+        process.terminate();
+        ProgramRun run = ProgramRun::finish(process);
+        run.err.prepend(log());
+        return run;
+    }
+
+private:
+    QProcess process;
+    QString seen;
+};
+
+QStringList deviceArguments(quint16 simPort, int pollSeconds = 0)
+{
+    return {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(simPort), QStringLiteral("--control-port"),
+            QStringLiteral("0"), QStringLiteral("--videohub-port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+            QStringLiteral("0"), QStringLiteral("--poll-seconds"), QString::number(pollSeconds)};
+}
+
+// The local addresses (as /proc/net/tcp writes them) of the sockets listening on a TCP port.
+QStringList listeningAddresses(const QString &table, quint16 port)
+{
+    QFile file(table);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr char Listen[] = "0A";
+    const QString portHex = QStringLiteral("%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    QStringList found;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        if (f.size() > 3 && f.at(3) == QLatin1String(Listen) && f.at(1).endsWith(QLatin1Char(':') + portHex))
+            found << f.at(1).section(QLatin1Char(':'), 0, 0);
+    }
+    return found;
+}
+
+QString localSocketPath(const ScratchDir &dir, quint16 simPort)
+{
+    return dir.filePath(QStringLiteral("matrixd-127.0.0.1_%1.sock").arg(simPort));
+}
+
+bool linkIs(const QJsonObject &m, bool up)
+{
+    return m.value(QStringLiteral("class")).toString() == QLatin1String("link")
+           && m.value(QStringLiteral("link")).toObject().value(QStringLiteral("up")).toBool(!up) == up;
+}
+
+} // namespace
+
+class tst_matrixd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badOptionsEndWithAMessage_data();
+    void badOptionsEndWithAMessage();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void itListensOnLoopbackByDefault();
+    void aRouteThroughTheControlPortReachesTheDevice();
+    void aChangeMadeAroundTheServiceIsReadBack();
+    void aLostDeviceIsAnnouncedAndSoIsItsReturn();
+    void sigtermEndsItAndRemovesTheLocalSocket();
+    void aTakenControlPortEndsItWithAMessage();
+    void aSecondServiceForTheSameDeviceLeavesTheFirstAlone();
+};
+
+void tst_matrixd::badOptionsEndWithAMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString noDevice = QStringLiteral("name the device with either --serial PORT or --tcp HOST:PORT");
+    QTest::newRow("no device") << QStringList{"--control-port", "0"} << noDevice;
+    QTest::newRow("both devices") << QStringList{"--serial", "/dev/null", "--tcp", "127.0.0.1:6800"} << noDevice;
+    QTest::newRow("device port 0") << QStringList{"--tcp", "127.0.0.1:0"} << "--tcp: a port from 1 to 65535";
+    QTest::newRow("device port too high") << QStringList{"--tcp", "127.0.0.1:65536"} << "--tcp: a port from 1 to 65535";
+    QTest::newRow("device without a port") << QStringList{"--tcp", "127.0.0.1"} << "--tcp: HOST:PORT";
+    QTest::newRow("device without a host") << QStringList{"--tcp", ":6800"} << "--tcp: HOST:PORT";
+    QTest::newRow("control port not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--control-port", "x"}
+                                               << "--control-port: a port from 0 to 65535";
+    QTest::newRow("Videohub port too high") << QStringList{"--tcp", "127.0.0.1:6800", "--videohub-port", "70000"}
+                                            << "--videohub-port: a port from 0 to 65535";
+    QTest::newRow("bad baud") << QStringList{"--serial", "/dev/null", "--baud", "1234"} << "--baud: 9600 or 115200";
+    QTest::newRow("bad --listen") << QStringList{"--tcp", "127.0.0.1:6800", "--listen", "nowhere"}
+                                  << "--listen: \"nowhere\" is not an IP address";
+    QTest::newRow("negative poll") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "-1"}
+                                   << "--poll-seconds: a whole number from 0 to 86400";
+    QTest::newRow("poll not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "soon"}
+                                       << "--poll-seconds: a whole number from 0 to 86400";
+    QTest::newRow("unknown option") << QStringList{"--tcp", "127.0.0.1:6800", "--frobnicate"} << "Unknown option 'frobnicate'";
+    QTest::newRow("stray argument") << QStringList{"--tcp", "127.0.0.1:6800", "extra"} << "unexpected argument \"extra\"";
+    QTest::newRow("missing working folder") << QStringList{"--tcp", "127.0.0.1:6800", "--workdir", "no/such/folder"}
+                                            << "cannot use the folder no/such/folder";
+}
+
+void tst_matrixd::badOptionsEndWithAMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    ScratchDir dir;
+    QVERIFY(dir.isValid());
+    const ProgramRun run = ProgramRun::run(programPath(), arguments, dir.path(), environment(dir.path()));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(QStringLiteral("matrixd: ") + message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    // Nothing was opened or made.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), QStringList());
+}
+
+void tst_matrixd::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("help") << "--help" << "--control-port <N>";
+    QTest::newRow("version") << "--version" << "matrixd ";
+}
+
+void tst_matrixd::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    ScratchDir dir;
+    QVERIFY(dir.isValid());
+    const ProgramRun run = ProgramRun::run(programPath(), {option}, dir.path(), environment(dir.path()));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(expected), qPrintable(run.out));
+    QCOMPARE(run.err, QString());
+}
+
+void tst_matrixd::itListensOnLoopbackByDefault()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    Daemon daemon(deviceArguments(sim.port()), dir.path());
+    const quint16 port = daemon.controlPort();
+    QVERIFY2(port != 0, qPrintable(daemon.log()));
+
+    // Bound to the loopback address alone, not to every address of the machine.
+    QCOMPARE(listeningAddresses(QStringLiteral("/proc/net/tcp"), port), QStringList{"0100007F"});
+    QCOMPARE(listeningAddresses(QStringLiteral("/proc/net/tcp6"), port), QStringList());
+    ControlClient tcp;
+    QVERIFY(tcp.connectTcp(port));
+    QCOMPARE(tcp.takeClass(QStringLiteral("state")).value("link").toObject().value("up").toBool(), true);
+    // The local socket for this device, where matrixctl on this machine looks for it.
+    ControlClient local;
+    QVERIFY(local.connectLocal(localSocketPath(dir, sim.port())));
+    QCOMPARE(local.takeClass(QStringLiteral("state")).value("link").toObject().value("target").toString(),
+             QStringLiteral("127.0.0.1:%1").arg(sim.port()));
+}
+
+void tst_matrixd::aRouteThroughTheControlPortReachesTheDevice()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    Daemon daemon(deviceArguments(sim.port()), dir.path());
+    ControlClient c;
+    QVERIFY(c.connectTcp(daemon.controlPort()));
+    c.request(7, QStringLiteral("route"), {{"input", 3}, {"outputs", QJsonArray{7, 9}}});
+    const QJsonObject answer = c.answerTo(7);
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    QVERIFY2(!sim.expectNext(QRegularExpression("\\[tcp\\] route table: outputs 7, 9 now show input 3")).isEmpty(), qPrintable(sim.output()));
+    const QJsonObject change = c.take([&](const QJsonObject &m) { return m.value("origin").toString() == c.serviceName(); });
+    QCOMPARE(ControlClient::routesIn(change).value(7), 3);
+    QVERIFY(daemon.waitForLog(QRegularExpression(QStringLiteral("control 127\\.0\\.0\\.1:\\d+ route input 3 to outputs 7, 9 done")))
+                .hasMatch());
+}
+
+// A second link goes straight to the simulator's serial line (it takes one TCP client at a time,
+// and matrixd holds that one): the change reaches matrixd's clients only by its polling.
+void tst_matrixd::aChangeMadeAroundTheServiceIsReadBack()
+{
+    ScratchDir dir;
+    const QString tty = dir.filePath(QStringLiteral("tty"));
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--pty"), tty});
+    QVERIFY(sim.waitForListening());
+    Daemon daemon(deviceArguments(sim.port(), 1), dir.path());
+    ControlClient c;
+    QVERIFY(c.connectTcp(daemon.controlPort()));
+    QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
+
+    protocoladapter around;
+    around.setAutoReconnect(false);
+    QVERIFY(around.openSerial(tty, QStringLiteral("9600")));
+    QVERIFY(around.switchRoutes({{6, 2}}));
+    QVERIFY(!sim.expectNext(QRegularExpression("\\[serial\\] route table: output 7 now shows input 3")).isEmpty());
+
+    const auto readBack = [](const QJsonObject &m) {
+        return m.value("origin").toString() == QLatin1String("device") && ControlClient::routesIn(m).value(7) == 3;
+    };
+    const QJsonObject change = c.take(readBack, ReconnectWaitMs);
+    QVERIFY2(!change.isEmpty(), qPrintable(daemon.log()));
+    for (const QJsonValue &route : change.value("routes").toArray())
+        QVERIFY(route[QStringLiteral("reported")].toBool());
+}
+
+void tst_matrixd::aLostDeviceIsAnnouncedAndSoIsItsReturn()
+{
+    ScratchDir dir;
+    auto sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim->waitForListening());
+    const quint16 simPort = sim->port();
+    Daemon daemon(deviceArguments(simPort), dir.path());
+    ControlClient c;
+    QVERIFY(c.connectTcp(daemon.controlPort()));
+    QCOMPARE(c.takeClass(QStringLiteral("state")).value("link").toObject().value("up").toBool(), true);
+
+    sim->kill();
+    QVERIFY(!c.take([](const QJsonObject &m) { return linkIs(m, false); }).isEmpty());
+    QVERIFY(daemon.waitForLog(QRegularExpression(QStringLiteral("device link 127\\.0\\.0\\.1:%1 down").arg(simPort))).hasMatch());
+
+    sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--port"), QString::number(simPort)});
+    QVERIFY(sim->waitForListening());
+    const QJsonObject back = c.take([](const QJsonObject &m) { return linkIs(m, true); }, ReconnectWaitMs);
+    QVERIFY2(!back.isEmpty(), qPrintable(daemon.log()));
+    QCOMPARE(back.value("link").toObject().value("state").toString(), QStringLiteral("up"));
+    // And it is the device again: a route reaches the new simulator.
+    c.request(1, QStringLiteral("route"), {{"input", 5}, {"outputs", QJsonArray{16}}});
+    QVERIFY(c.answerTo(1).value("ok").toBool());
+    QVERIFY(!sim->expectNext(QRegularExpression("route table: output 16 now shows input 5")).isEmpty());
+}
+
+void tst_matrixd::sigtermEndsItAndRemovesTheLocalSocket()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    Daemon daemon(deviceArguments(sim.port()), dir.path());
+    QVERIFY(daemon.controlPort() != 0);
+    const QString socket = localSocketPath(dir, sim.port());
+    QVERIFY(QFileInfo::exists(socket));
+
+    const ProgramRun run = daemon.terminate();
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!QFileInfo::exists(socket));
+}
+
+void tst_matrixd::aTakenControlPortEndsItWithAMessage()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    QStringList arguments = deviceArguments(sim.port());
+    arguments[arguments.indexOf(QStringLiteral("--control-port")) + 1] = QString::number(taken.serverPort());
+
+    const ProgramRun run = ProgramRun::run(programPath(), arguments, dir.path(), environment(dir.path()));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("control port 127.0.0.1:%1: ").arg(taken.serverPort())), qPrintable(run.err));
+}
+
+// Started twice for one device (a unit and a hand-started copy), the second says so and ends
+// without taking the device's link from the first.
+void tst_matrixd::aSecondServiceForTheSameDeviceLeavesTheFirstAlone()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    Daemon first(deviceArguments(sim.port()), dir.path());
+    ControlClient c;
+    QVERIFY(c.connectTcp(first.controlPort()));
+    QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
+
+    const ProgramRun second = ProgramRun::run(programPath(), deviceArguments(sim.port()), dir.path(), environment(dir.path()));
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains(QStringLiteral("another service listens there")), qPrintable(second.err));
+
+    QVERIFY(QFileInfo::exists(localSocketPath(dir, sim.port())));
+    c.request(1, QStringLiteral("route"), {{"input", 2}, {"outputs", QJsonArray{11}}});
+    QVERIFY(c.answerTo(1).value("ok").toBool());
+    QVERIFY(!sim.expectNext(QRegularExpression("route table: output 11 now shows input 2")).isEmpty());
+    QCOMPARE(sim.output().count(QStringLiteral("client connected")), 1);
+    for (const QJsonObject &m : c.received())
+        QVERIFY2(!linkIs(m, false), qPrintable(first.log()));
+}
+
+QTEST_GUILESS_MAIN(tst_matrixd)
+#include "tst_matrixd.moc"
