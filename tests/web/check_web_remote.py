@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The web remote in a real browser (headless Chromium through Selenium) against matrixd on
-matrix-sim, all on loopback: the names come from the alias file and follow a rename; a preset
-button recalls the preset; a tap and Take route and the simulator receives the frame; one-tap mode
-routes with one tap; routes read from the device and routes only sent are told apart; a route made
-by another client (matrixctl --server) appears without a reload; the phone width has no horizontal
-scroll; the page reconnects by itself to a restarted service; a lost device link shows in the
-status bar. With MATRIX_WEB_SCREENSHOTS=DIR it leaves web-tablet.png and web-phone.png in DIR.
+matrix-sim, all on loopback: the names come from the alias file and follow a rename; English and
+both Chinese, the choice kept; a preset button recalls the preset; a tap and Take route and the
+simulator receives the frame; one-tap mode routes with one tap; routes read from the device and
+routes only sent are told apart; a route made by another client (matrixctl --server) appears
+without a reload; the phone width has no horizontal scroll; the page reconnects by itself to a
+restarted service; a lost device link shows in the status bar. With MATRIX_WEB_SCREENSHOTS=DIR it
+leaves web-tablet.png and web-phone.png in DIR.
 
 Usage: check_web_remote.py MATRIXD MATRIX_SIM MATRIXCTL
 """
@@ -19,6 +20,7 @@ import time
 import urllib.request
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
 
 from remote_session import PHONE, TABLET, browser, check, fail, set_width, start_matrixd, start_service, wait_until
 
@@ -74,6 +76,17 @@ def rename_followed(driver, web_port):
     wait_until(driver, lambda d: "Side screen" in row(d), "output 2 renamed by another client")
     print("ok: a rename by another client shows without a reload")
     post(web_port, "label.set", {"kind": "output", "port": 2, "name": OUTPUT_NAMES[1]})
+
+
+def language_kept(driver):
+    """Both Chinese tables are there, and the choice outlives a reload."""
+    for value, take in (("zh_CN", "执行"), ("zh_TW", "執行")):
+        Select(driver.find_element(By.ID, "language")).select_by_value(value)
+        check(driver.find_element(By.ID, "take").text == take, f"{value}: the Take button reads {take}")
+    driver.refresh()
+    wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "td.current"), "the routes after the reload")
+    check(driver.find_element(By.ID, "take").text == "執行", "the language chosen is kept across a reload")
+    Select(driver.find_element(By.ID, "language")).select_by_value("en")
 
 
 def cell_class(driver, output, input_):
@@ -173,6 +186,7 @@ def main():
               "the grid marks the route of all 16 outputs as read from the device")
         names_shown(driver)
         rename_followed(driver, web_port)
+        language_kept(driver)
         preset_recalled(driver, sim)
         tap_and_take(driver, sim)
         one_tap(driver, sim)
