@@ -1,5 +1,6 @@
 #include "BusyGuard.h"
 
+#include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
 
 #include <QApplication>
@@ -62,8 +63,8 @@ BusyGuard::~BusyGuard()
 
 void BusyGuard::onWaitStarted(const QString &what, int timeoutMs)
 {
-    Q_UNUSED(timeoutMs);
     awaited = what;
+    limitMs = timeoutMs;
     if (depth++ > 0)
         return; // a wait inside a wait: the first one's guard holds
     clock.start();
@@ -95,7 +96,8 @@ void BusyGuard::showProgress()
         buildDialog();
     const qint64 seconds = clock.elapsed() / 1000;
     const QString what = awaited.isEmpty() ? tr("Waiting for the device's answer") : awaited;
-    waitLabel->setText(tr("%1… %2 s").arg(what).arg(seconds));
+    const int limitSeconds = (limitMs + 999) / 1000;
+    waitLabel->setText(tr("%1… %2 s of %3 s").arg(what).arg(seconds).arg(limitSeconds));
     if (!waitDialog->isVisible()) {
         cancelButton->setEnabled(true);
         waitDialog->show();
@@ -106,6 +108,9 @@ void BusyGuard::showProgress()
 void BusyGuard::onCancel()
 {
     cancelButton->setEnabled(false); // once: the wait ends as soon as the adapter sees it
+    const QString what = awaited.isEmpty() ? tr("Waiting for the device's answer") : awaited;
+    OperatorNotice::instance().refuse(tr("Cancelled by the operator: %1.").arg(what));
+    emit cancelledByOperator(what);
     cancel();
 }
 

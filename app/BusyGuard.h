@@ -13,8 +13,10 @@ class QPushButton;
 
 // Keeps the window honest while the adapter waits for the device: a busy cursor, no click or key
 // reaching the panels (nothing can start a second command in the middle of one), and after
-// DialogDelayMs a small window that says what is awaited, counts the seconds and offers Cancel,
-// which ends the wait as "no answer". The adapter keeps painting meanwhile; this only guards input.
+// DialogDelayMs a small window that says what is awaited, counts the seconds against the wait's
+// limit ("12 s of 30 s") and offers Cancel, which ends the wait and is said as cancelled by the
+// operator, not as a device that did not answer. The adapter keeps painting meanwhile; this only
+// guards input.
 class BusyGuard : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,10 @@ public:
     bool isWaiting() const { return depth > 0; }
     // The wait window, made on the first wait; null before.
     QDialog *dialog() const { return waitDialog; }
+
+signals:
+    // The operator ended the wait for what (the panels then say so instead of "no answer").
+    void cancelledByOperator(QString what);
 
 public slots:
     void onWaitStarted(const QString &what, int timeoutMs);
@@ -57,5 +63,6 @@ private:
     QTimer ticker;
     QElapsedTimer clock;
     QString awaited;
+    int limitMs = 0;
     int depth = 0;
 };

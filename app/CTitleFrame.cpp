@@ -30,7 +30,7 @@ constexpr int BarHeight = 40;
 
 // The language entries in menu order; the position is the stored language number. The names are
 // each language's own and are never translated.
-const char *const LanguageNames[] = {"简体中文", "繁体中文", "English"};
+const char *const LanguageNames[] = {"简体中文", "繁體中文", "English"};
 constexpr int LanguageCount = int(sizeof(LanguageNames) / sizeof(LanguageNames[0]));
 
 int languageNumber(const QString &name)

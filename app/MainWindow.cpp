@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "app/BusyGuard.h"
+#include "app/ConsoleSplitter.h"
 #include "app/CTitleFrame.h"
 #include "panels/CConnectFrame.h"
 #include "panels/CDebugerFrame.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
     layOut();
     nameWidgets();
     busyGuard = new BusyGuard(this);
+    connect(busyGuard, &BusyGuard::cancelledByOperator, connectFrame, &CConnectFrame::noteWaitCancelled);
 
     connect(titleFrame, SIGNAL(changLang(int)), this, SLOT(onChangeLang(int)));
     connect(titleFrame, SIGNAL(presetsRequested()), this, SLOT(onPresets()));
@@ -82,9 +84,11 @@ void MainWindow::createPanels()
     central = new QWidget(this);
     titleFrame = new CTitleFrame(central);
     splice = new spliceframe(central);
-    switcher = new CSwitcherFrame(central);
+    consoleSplitter = new ConsoleSplitter(central);
+    switcher = new CSwitcherFrame(consoleSplitter->aboveParent());
     connectFrame = new CConnectFrame(central);
-    debuger = new CDebugerFrame(central);
+    debuger = new CDebugerFrame(consoleSplitter);
+    consoleSplitter->setPanels(switcher, debuger);
 }
 
 void MainWindow::layOut()
@@ -98,9 +102,7 @@ void MainWindow::layOut()
     auto *column = new QVBoxLayout;
     column->addWidget(titleFrame);
     column->addLayout(row);
-    column->addWidget(switcher);
-    column->addStretch();
-    column->addWidget(debuger);
+    column->addWidget(consoleSplitter, 1);
     column->setSpacing(0);
     column->setContentsMargins(1, 1, 1, 1); // the style sheet draws the window border here
 
@@ -146,6 +148,7 @@ void MainWindow::onPresets()
     if (!presetDialog) {
         presetDialog = new CPresetDialog([this](Preset &p, QString &why) { return currentPreset(p, why); },
                                          [this](const Preset &p) { showPreset(p); }, this);
+        presetDialog->setChannelNamer([this](bool input, int index) { return switcher->channelName(input, index); });
     }
     presetDialog->exec();
 }

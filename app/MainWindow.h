@@ -9,6 +9,7 @@ struct Preset;
 class CConnectFrame;
 class CPresetDialog;
 class CDebugerFrame;
+class ConsoleSplitter;
 class CSwitcherFrame;
 class CTitleFrame;
 class spliceframe;
@@ -46,6 +47,7 @@ private:
     CSwitcherFrame *switcher = nullptr;
     CConnectFrame *connectFrame = nullptr;
     CDebugerFrame *debuger = nullptr;
+    ConsoleSplitter *consoleSplitter = nullptr;
     spliceframe *splice = nullptr;
     BusyGuard *busyGuard = nullptr; // owned by the window
     CPresetDialog *presetDialog = nullptr;

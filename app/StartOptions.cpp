@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "settings/SettingsSnapshot.h"
+#include "settings/SettingsStore.h"
 #include "settings/WorkingDirectory.h"
 
 #include <QDir>
@@ -15,13 +16,18 @@ namespace {
 constexpr int BadInput = 2;
 constexpr int CannotStart = 1;
 
+// The langType numbers AppConfig.ini keeps.
+constexpr int SimplifiedLangType = 0;
+constexpr int TraditionalLangType = 1;
+constexpr int EnglishLangType = 2;
+
 // The language names of --lang and the langType numbers they stand for.
 struct LanguageName
 {
     const char *name;
     int langType;
 };
-const LanguageName Languages[] = {{"zh_CN", 0}, {"zh_TW", 1}, {"en", 2}};
+const LanguageName Languages[] = {{"zh_CN", SimplifiedLangType}, {"zh_TW", TraditionalLangType}, {"en", EnglishLangType}};
 
 const char *const ProgramName = "matrix-controller";
 
@@ -155,10 +161,30 @@ int StartOptions::apply(const QString &programFolder) const
     const QString dir = chosenWorkDir(WorkingDirectory::installedRunFiles(programFolder));
     if (!dir.isEmpty() && !enterPrepared(dir, runFilesSource(programFolder)))
         return CannotStart;
-    // The snapshot is read from the working directory, so only now; it is not stored.
+    // The snapshot is read from the working directory, so only now; it is not stored. A prepared
+    // working directory (the installed panel's, or one given) without a chosen language speaks
+    // the system's; the demo stores English, the build tree's own folder keeps its default.
     if (language != NoLanguage)
         settingsSnapshot().langType = language;
+    else if (!dir.isEmpty() && !SettingsStore::hasLangType())
+        settingsSnapshot().langType = systemLanguage(QProcessEnvironment::systemEnvironment());
     return -1;
+}
+
+int StartOptions::systemLanguage(const QProcessEnvironment &environment)
+{
+    QString locale;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = environment.value(QLatin1String(name));
+        if (!locale.isEmpty())
+            break;
+    }
+    const QString tag = locale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (tag == QLatin1String("zh_CN"))
+        return SimplifiedLangType;
+    if (tag == QLatin1String("zh_TW") || tag == QLatin1String("zh_HK"))
+        return TraditionalLangType;
+    return EnglishLangType;
 }
 
 int StartOptions::begin(const QStringList &arguments, const QString &programFolder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ public:
     // it from, and puts the language into the settings snapshot without storing it. Returns the
     // exit code after a failure (the reason on standard error), -1 when the program goes on.
     int apply(const QString &programFolder) const;
+
+    // The langType of the system's language as the environment names it (LC_ALL, LC_MESSAGES,
+    // LANG, the first set): zh_CN Simplified, zh_TW and zh_HK Traditional, anything else English.
+    static int systemLanguage(const QProcessEnvironment &environment);
 
     QString workDir;      // empty: the default
     int language = NoLanguage; // a langType number

@@ -106,7 +106,7 @@ SwitchBench::SwitchBench()
     host.show();
     if (!QTest::qWaitForWindowExposed(&host))
         return;
-    spliceOk = buttonWithText<QPushButton>(splice, QStringLiteral("Ok"));
+    spliceOk = buttonWithText<QPushButton>(splice, QStringLiteral("OK"));
     switchButton = buttonWithText<QPushButton>(switcher, QStringLiteral("Switch"));
     oneByOneButton = buttonWithText<QPushButton>(switcher, QStringLiteral("One By One"));
     for (const char *box : {"Input2", "Output3"}) {
@@ -115,7 +115,7 @@ SwitchBench::SwitchBench()
     }
 }
 
-// The wall's layout as set with its "Ok": afterwards the adapter selects the matrix again.
+// The wall's layout as set with its "OK": afterwards the adapter selects the matrix again.
 bool SwitchBench::spliceSetting(StreamPeer &peer)
 {
     peer.clear();

@@ -1,7 +1,7 @@
 // How the window paints while the adapter waits for the device: the real main window, linked over
 // TCP to a loopback peer that answers the status queries but never a card query, with a small
 // probe in the window that asks for a repaint every few milliseconds and notes when it is painted.
-// For "Get" against that silent card and for a wall command (the splice panel's "Ok": two frames,
+// For "Get" against that silent card and for a wall command (the splice panel's "OK": two frames,
 // each followed by the fixed pause), it prints the wait (the click's duration) and the longest gap
 // between two painted frames during it (the start and end of the wait count as frames).
 //
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     }
 
     QPushButton *get = connection->findChild<QPushButton *>(QStringLiteral("getButton"));
-    QPushButton *wallOk = buttonIn(window.findChild<QWidget *>(QStringLiteral("spliceWidget")), QStringLiteral("Ok"));
+    QPushButton *wallOk = buttonIn(window.findChild<QWidget *>(QStringLiteral("spliceWidget")), QStringLiteral("OK"));
     if (!get || !get->isEnabled() || !wallOk) {
         printLine(QStringLiteral("the window has no enabled \"Get\" or splice \"Ok\""));
         return 1;

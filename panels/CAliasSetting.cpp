@@ -24,7 +24,7 @@ CAliasSetting::CAliasSetting(int kind, QWidget *parent)
     defaultEdit->setAlignment(Qt::AlignCenter);
     newEdit = new QLineEdit(this);
     newEdit->setAlignment(Qt::AlignCenter);
-    okButton = new QPushButton(tr("Ok"), this);
+    okButton = new QPushButton(tr("OK"), this);
     cancelButton = new QPushButton(tr("Cancel"), this);
     refusalLabel = new QLabel(this);
     refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
@@ -135,7 +135,7 @@ void CAliasSetting::changeEvent(QEvent *event)
         return;
     // The window title and the default field follow at the next setAliasKind and setIndex.
     applyKind(kind);
-    okButton->setText(tr("Ok"));
+    okButton->setText(tr("OK"));
     cancelButton->setText(tr("Cancel"));
     defaultLabel->setText(tr("Default"));
     newLabel->setText(tr("New"));

@@ -14,7 +14,7 @@ enum AliasKind { Scene = 0, MatrixIn = 1, MatrixOut = 2, MatrixId = 3, IpCard = 
 
 // A small modal dialog that shows a read-only default value and an editable new one. It stores
 // nothing: the caller reads value() after the dialog is accepted. A caller whose value must have a
-// form gives a check; "Ok" then keeps the dialog open and shows why while the value fails it.
+// form gives a check; "OK" then keeps the dialog open and shows why while the value fails it.
 class CAliasSetting : public QDialog
 {
     Q_OBJECT

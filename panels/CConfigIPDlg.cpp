@@ -71,11 +71,11 @@ CConfigIPDlg::CConfigIPDlg(QWidget *parent)
 void CConfigIPDlg::retranslateUi()
 {
     setWindowTitle(tr("Net Setting"));
-    ipLabel->setText(tr("ip"));
-    portLabel->setText(tr("port"));
-    subnetLabel->setText(tr("subnet"));
-    gatewayLabel->setText(tr("gateway"));
-    macLabel->setText(tr("mac"));
+    ipLabel->setText(tr("IP"));
+    portLabel->setText(tr("Port"));
+    subnetLabel->setText(tr("Subnet mask"));
+    gatewayLabel->setText(tr("Gateway"));
+    macLabel->setText(tr("MAC"));
     okButton->setText(tr("OK"));
     cancelButton->setText(tr("Cancel"));
     if (!reasonLabel->text().isEmpty())

@@ -41,6 +41,17 @@
 
 namespace {
 
+// What "Add" starts from: nothing filled in, not even the factory card's values.
+IpCardInfo blankCard()
+{
+    IpCardInfo card;
+    card.ip.clear();
+    card.port.clear();
+    card.subnet.clear();
+    card.gateway.clear();
+    return card;
+}
+
 constexpr int FrameMargin = 10;
 constexpr int SerialStretch = 1;
 constexpr int NetStretch = 4;
@@ -295,10 +306,18 @@ void CConnectFrame::connectControls()
     connect(allButton, SIGNAL(clicked()), this, SLOT(onSeleteAll()));
     connect(clearButton, SIGNAL(clicked()), this, SLOT(onClearAll()));
     connect(cardTable, SIGNAL(clicked(const QModelIndex &)), this, SLOT(doItemClicked(const QModelIndex &)));
+    // The keyboard moves the current card too: the fields follow it.
+    connect(cardTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { showCardFields(current.row()); });
     connect(cardTable, SIGNAL(doubleClicked(const QModelIndex &)), this,
             SLOT(doItemDoubleClicked(const QModelIndex &)));
     connect(reconnectBox, &QCheckBox::toggled, this, &CConnectFrame::onReconnectToggled);
     connect(&adapter(), &protocoladapter::linkStateChanged, this, &CConnectFrame::onLinkStateChanged);
+    connect(&adapter(), &protocoladapter::linkNotice, this, [this](const QString &text) { lastLinkNotice = text; });
+    connect(&adapter(), &protocoladapter::routeTableChanged, this, [this](const QMap<int, int> &, bool reported) {
+        if (reported) // the device answered after all (a read after a reconnect)
+            linkIndicator->setNotAnswering(adapter().commandLink(), QString());
+    });
 }
 
 void CConnectFrame::changeEvent(QEvent *event)
@@ -330,7 +349,7 @@ void CConnectFrame::retranslateUi()
     downAction->setText(tr("Down"));
     cardModel->setHorizontalHeaderLabels({QString(), tr("IP"), tr("Port"), tr("Alias")});
     resolutionGroup->setTitle(tr("Resolution"));
-    resolutionButton->setText(tr("Ok"));
+    resolutionButton->setText(tr("OK"));
     connectText = tr("Connect");
     disconnectText = tr("disconnect");
     // A button whose link is held keeps offering to close it.
@@ -440,7 +459,7 @@ void CConnectFrame::onConnectPort()
     }
     qCDebug(lcMatrix) << "open port" << port;
     showLinkStatus(adapter().linkStatus(LinkKind::Serial));
-    adapter().readStatus();
+    readDeviceStatus(LinkKind::Serial);
 }
 
 void CConnectFrame::onResokClick()
@@ -487,16 +506,46 @@ void CConnectFrame::onConnectNet()
     }
     qCDebug(lcMatrix) << "Connect to " << ipEdit->text() << ":" << netPortEdit->text();
     showLinkStatus(adapter().linkStatus(LinkKind::Net));
+    readDeviceStatus(LinkKind::Net);
+}
+
+void CConnectFrame::readDeviceStatus(LinkKind kind)
+{
+    lastLinkNotice.clear();
+    waitCancelled = false;
     adapter().readStatus();
+    if (adapter().linkStatus(kind).state != LinkState::Up || adapter().lastRouteReplyRead())
+        return;
+    QString why = lastLinkNotice.isEmpty() ? tr("the status read got no usable reply") : lastLinkNotice;
+    if (waitCancelled)
+        why = tr("the status read was cancelled by the operator");
+    linkIndicator->setNotAnswering(kind, why);
+}
+
+void CConnectFrame::noteWaitCancelled()
+{
+    waitCancelled = true;
 }
 
 void CConnectFrame::doItemClicked(const QModelIndex &index)
 {
-    if (index.row() < 0 || index.row() >= cards.size())
+    showCardFields(index.row());
+}
+
+void CConnectFrame::showCardFields(int row)
+{
+    if (row < 0 || row >= cards.size())
         return;
-    const IpCardInfo &card = cards.at(index.row());
+    const IpCardInfo &card = cards.at(row);
     ipEdit->setText(card.ip);
     netPortEdit->setText(card.port);
+}
+
+void CConnectFrame::storeCards()
+{
+    if (!cardStore->setItems(cards))
+        refuse(tr("The card list could not be written to %1 (%2); it is kept until the program ends.")
+                   .arg(QLatin1String(IpCardStore::FileName), cardStore->errorString()));
 }
 
 bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result, PortField port)
@@ -514,11 +563,12 @@ bool CConnectFrame::editCard(const IpCardInfo &card, IpCardInfo &result, PortFie
 void CConnectFrame::onAdd()
 {
     IpCardInfo card;
-    if (!editCard(IpCardInfo(), card, PortField::Typed))
+    if (!editCard(blankCard(), card, PortField::Typed))
         return;
     // Column 0 gets no item: the new card starts unchecked.
     showCard(cardModel->rowCount(), card);
     cards.append(card);
+    storeCards();
 }
 
 void CConnectFrame::doItemDoubleClicked(const QModelIndex &index)
@@ -528,7 +578,7 @@ void CConnectFrame::doItemDoubleClicked(const QModelIndex &index)
         return;
     const IpCardInfo card = cards.at(row);
     IpCardInfo edited;
-    if (!editCard(card, edited))
+    if (!editCard(card, edited, PortField::Typed))
         return;
     // The dialog never returns an alias: an unchanged card keeps its own.
     const bool unchanged = edited.ip == card.ip && edited.port == card.port && edited.subnet == card.subnet
@@ -567,9 +617,8 @@ void CConnectFrame::onSetting()
     IpCardInfo card;
     if (!editCard(listed, card))
         return;
-    // The name belongs to the card as long as it keeps its address.
-    if (card.ip == listed.ip)
-        card.alias = listed.alias;
+    // The card moves to a new address but stays the operator's card: it keeps its name.
+    card.alias = listed.alias;
     const QString question = tr("Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the "
                                 "new address and an open network link to it closes.")
                                  .arg(card.ip, card.subnet, card.gateway, cardName(listed));
@@ -586,14 +635,17 @@ void CConnectFrame::onReset()
     const int row = cardRowOrRefuse(action);
     if (row < 0 || !linkOrRefuse(action))
         return;
+    const IpCardInfo factory; // a new card's settings are the factory's
     const QString question = tr("Reset the card %1 to its factory settings? The device forgets the card's "
-                                "address, mask and gateway, and an open network link to it closes.")
-                                 .arg(cardName(cards.at(row)));
+                                "address, mask and gateway, and an open network link to it closes. "
+                                "Afterwards the card answers at %2:%3.")
+                                 .arg(cardName(cards.at(row)), factory.ip, factory.port);
     if (!confirm(question, action))
         return;
     sendMovingCardCommand([] { adapter().resetNetCard(); });
-    cards[row] = IpCardInfo();
+    cards[row] = factory;
     refreshTable();
+    storeCards();
 }
 
 void CConnectFrame::onGet()
@@ -601,12 +653,16 @@ void CConnectFrame::onGet()
     const QString action = tr("Get");
     if (!linkOrRefuse(action))
         return;
+    waitCancelled = false;
     const QString reply = adapter().queryNetCard();
     qCDebug(lcMatrix) << "XXXXXX" << reply;
     IpCardInfo card;
     if (!cardFromReply(reply, card)) {
-        refuse(reply.isEmpty() ? tr("%1: the device did not answer.").arg(action)
-                               : tr("%1: the device's answer is no card.").arg(action));
+        if (waitCancelled)
+            refuse(tr("%1: cancelled by the operator; nothing was taken.").arg(action));
+        else
+            refuse(reply.isEmpty() ? tr("%1: the device did not answer.").arg(action)
+                                   : tr("%1: the device's answer is no card.").arg(action));
         return;
     }
     int row = 0;
@@ -658,8 +714,10 @@ void CConnectFrame::onClearAll()
     }
     const QString question = tr("Remove every card from the list (%1 in all)? The device is not told.")
                                  .arg(cards.size());
-    if (confirm(question, action))
-        clearCards();
+    if (!confirm(question, action))
+        return;
+    clearCards();
+    storeCards();
 }
 
 void CConnectFrame::clearCards()
@@ -671,11 +729,17 @@ void CConnectFrame::clearCards()
 // The other cards keep their check marks.
 void CConnectFrame::onDelete()
 {
-    const int row = cardRowOrRefuse(tr("Delete"));
+    const QString action = tr("Delete");
+    const int row = cardRowOrRefuse(action);
     if (row < 0)
+        return;
+    const QString question = tr("Remove the card %1 from the list? The device is not told.").arg(cardName(cards.at(row)));
+    if (!confirm(question, action))
         return;
     cardModel->removeRow(row);
     cards.removeAt(row);
+    storeCards();
+    showCardFields(currentCardRow());
 }
 
 void CConnectFrame::onSetAlias()
@@ -703,6 +767,7 @@ void CConnectFrame::swapCards(int row, int other)
     cards.swapItemsAt(row, other);
     showCard(row, cards.at(row));
     showCard(other, cards.at(other));
+    storeCards();
     cardTable->setCurrentIndex(cardModel->index(other, cardTable->currentIndex().column()));
 }
 
@@ -807,6 +872,9 @@ void CConnectFrame::updateRow(int row, const IpCardInfo &card)
     qCDebug(lcMatrix) << "vvvvv" << card.ip;
     showCard(row, card);
     cards[row] = card;
+    storeCards();
+    if (row == currentCardRow())
+        showCardFields(row);
 }
 
 // Column 0, the check mark, is left as it is.

@@ -53,6 +53,10 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
 
+public slots:
+    // The operator cancelled the wait under way: a missing answer is then said as cancelled.
+    void noteWaitCancelled();
+
 private slots:
     void onConnectPort();
     void onResokClick();
@@ -89,6 +93,9 @@ private:
     // An open that did not succeed: shown in the indicator and the console (unless the adapter
     // has reported it already); every control stays as it was.
     void showFailedOpen(LinkKind kind, const QString &target);
+    // Reads the device's state on a link just opened; a device that does not answer leaves the
+    // link up but shown as not answering, with the adapter's last word on why.
+    void readDeviceStatus(LinkKind kind);
     // Up, or being reconnected: the link's button then offers to close it.
     bool linkHeld(LinkKind kind) const;
     bool linkUp(LinkKind kind) const;
@@ -99,6 +106,10 @@ private:
     void showCard(int row, const IpCardInfo &card);
     // Empties the table and the card list without asking.
     void clearCards();
+    // Writes the card list at once, as the aliases are; says so when it could not be written.
+    void storeCards();
+    // The address fields under the table show the card of row (none: they stay as they are).
+    void showCardFields(int row);
     // The card row the menu actions work on, or -1 when there is no current card.
     int currentCardRow() const;
     // The current card row; with none, says that the action needs one and gives -1.
@@ -159,6 +170,8 @@ private:
     QCheckBox *reconnectBox;
     std::optional<LinkKind> opening; // the link being opened right now
     bool openReported = false;       // the adapter reported on it during the open
+    QString lastLinkNotice;          // the adapter's last notice, why a status read was not taken
+    bool waitCancelled = false;      // the operator cancelled a wait since the action began
 
     // Resolution group
     QGroupBox *resolutionGroup;

@@ -79,7 +79,8 @@ CDebugerFrame::CDebugerFrame(QWidget *parent)
     logs->addWidget(textLog);
     logs->addWidget(hexLog);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(10, 2, 10, 2); // the room goes to the lines, which the splitter above can add to
+    layout->setSpacing(2);
     layout->addLayout(logs);
     layout->addWidget(entryGroup);
     retranslate();
@@ -100,6 +101,7 @@ void CDebugerFrame::buildEntryRow()
     saveButton->setObjectName(QStringLiteral("consoleSaveButton"));
     auto *entryRow = new QHBoxLayout(entryGroup);
     entryRow->setSpacing(10);
+    entryRow->setContentsMargins(10, 2, 10, 4);
     entryRow->addWidget(hexBox);
     entryRow->addWidget(entry);
     entryRow->addWidget(sendButton);

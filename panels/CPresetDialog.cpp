@@ -105,7 +105,7 @@ QString CPresetDialog::selectedName() const
 void CPresetDialog::onSelectionChanged()
 {
     const Preset *preset = store.find(selectedName());
-    contents->setText(preset ? PresetTexts::describe(*preset) : QString());
+    contents->setText(preset ? PresetTexts::describe(*preset, channelNamer) : QString());
     recallButton->setEnabled(preset);
     renameButton->setEnabled(preset);
     deleteButton->setEnabled(preset);
@@ -129,7 +129,7 @@ bool CPresetDialog::askName(const QString &title, const QString &current, QStrin
     ask.setWindowTitle(title);
     ask.setLabelText(tr("Name of the preset:"));
     ask.setTextValue(current);
-    ask.setOkButtonText(tr("Ok"));
+    ask.setOkButtonText(tr("OK"));
     ask.setCancelButtonText(tr("Cancel"));
     if (ask.exec() != QDialog::Accepted)
         return false;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "PresetTexts.h"
 #include "settings/PresetStore.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QListWidget;
@@ -24,6 +26,9 @@ public:
     using Show = std::function<void(const Preset &preset)>;
 
     CPresetDialog(Capture capture, Show show, QWidget *parent = nullptr);
+
+    // How a preset's routes name the inputs and outputs (as the switcher shows them).
+    void setChannelNamer(PresetTexts::ChannelNamer namer) { channelNamer = std::move(namer); }
 
     // Reads presets.json again and lists it.
     void refresh();
@@ -50,6 +55,7 @@ private:
 
     Capture captureSettings;
     Show showSettings;
+    PresetTexts::ChannelNamer channelNamer;
     PresetStore store;
     QListWidget *list;
     QLabel *contents;

@@ -17,7 +17,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalMapper>
 #include <QVBoxLayout>
 
@@ -29,7 +30,6 @@ constexpr int InputGroupMinHeight = 142;
 constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
 constexpr int OneByOneOutputs = 4; // "One By One" routes inputs 1 to 4 to outputs 1 to 4
-constexpr int SourceSpacing = 2;   // between an output box and the input it shows
 const QKeySequence SwitchShortcut(Qt::CTRL | Qt::Key_Return);
 
 QStringList allOutputNumbers()
@@ -54,6 +54,14 @@ QList<int> outputIndexes(const QStringList &numbers)
     for (const QString &number : numbers)
         outputs << number.toInt() - 1;
     return outputs;
+}
+
+// Where a check box's text begins: past its indicator and the gap after it.
+int textIndent(const QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
 }
 
 bool anyLinkUp()
@@ -130,36 +138,36 @@ CSwitcherFrame::~CSwitcherFrame()
     delete aliases;
 }
 
+QSize CSwitcherFrame::minimumSizeHint() const
+{
+    return QSize(QFrame::minimumSizeHint().width(), sizeHint().height());
+}
+
 QGroupBox *CSwitcherFrame::buildGroup(QGridLayout *&grid)
 {
+    // No scroll area: every box and source line stays in sight, and the layout keeps the room
+    // they need (the console below gives way).
     auto *group = new QGroupBox(this);
-    auto *frame = new QFrame;
-    grid = new QGridLayout(frame);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(frame);
-    auto *row = new QHBoxLayout(group);
-    row->setContentsMargins(0, 10, 0, 0);
-    row->addWidget(scroll);
+    grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 0); // the group's padding already sets the title apart
     return group;
 }
 
 CheckBoxWithMenu *CSwitcherFrame::addBox(QGridLayout *grid, int row, int column, int index,
                                          QSignalMapper *clickMapper, QSignalMapper *renameMapper,
-                                         QWidget *beside)
+                                         QWidget *below)
 {
     auto *box = new CheckBoxWithMenu;
     box->setMenuText(tr("Rename"));
     clickMapper->setMapping(box, index);
     renameMapper->setMapping(box, index);
-    if (beside) {
-        auto *cell = new QHBoxLayout;
-        cell->setSpacing(SourceSpacing);
+    if (below) {
+        // The source has a line of its own, under the box's text, so neither cuts the other short.
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(0);
         cell->addWidget(box);
-        cell->addWidget(beside);
-        cell->addStretch();
+        cell->addWidget(below);
+        below->setContentsMargins(textIndent(box), 0, 0, 0);
         grid->addLayout(cell, row, column);
     } else {
         grid->addWidget(box, row, column);
@@ -197,6 +205,7 @@ void CSwitcherFrame::buildOutputs()
     outputGroup = buildGroup(grid);
     outputGroup->setTitle(tr("Matrix Out"));
     outputGroup->setMinimumHeight(OutputGroupMinHeight);
+    grid->setVerticalSpacing(0); // each output's source line already sets the rows apart
     outputClickMapper = new QSignalMapper(this);
     outputRenameMapper = new QSignalMapper(this);
     for (int i = 0; i < OutputCount; ++i) {
@@ -303,7 +312,7 @@ void CSwitcherFrame::clickSwitcher()
         return;
     }
     if (confirmUnreadRoutes(outputIndexes(outputs)))
-        protocoladapter::getInstance().switchToOutputs(inputs.first(), outputs);
+        sendTake(inputs.first(), outputs);
 }
 
 void CSwitcherFrame::clickSwitchToAll()
@@ -312,13 +321,37 @@ void CSwitcherFrame::clickSwitchToAll()
         return;
     const QList<int> inputs = selectedInputs();
     if (requireOneInput(inputs) && confirmUnreadRoutes(firstOutputs(OutputCount)))
-        protocoladapter::getInstance().switchToOutputs(inputs.first(), allOutputNumbers());
+        sendTake(inputs.first(), allOutputNumbers());
 }
 
 void CSwitcherFrame::clickSwitchOneByOne()
 {
     if (LinkGuard::require() && confirmUnreadRoutes(firstOutputs(OneByOneOutputs)))
         protocoladapter::getInstance().switchOneByOne();
+}
+
+// The adapter announces a route table it assumes only after the frame was written, so that
+// announcement during the call is the proof the take went out; a refused or failed take keeps
+// the ticks for another try.
+void CSwitcherFrame::sendTake(int input, const QStringList &outputs)
+{
+    protocoladapter &adapter = protocoladapter::getInstance();
+    bool sent = false;
+    const QMetaObject::Connection watch = connect(&adapter, &protocoladapter::routeTableChanged, this,
+                                                  [&sent](const QMap<int, int> &, bool reported) {
+                                                      sent = sent || !reported;
+                                                  });
+    adapter.switchToOutputs(input, outputs);
+    disconnect(watch);
+    if (sent)
+        untickOutputs();
+}
+
+void CSwitcherFrame::untickOutputs()
+{
+    for (CheckBoxWithMenu *box : outputBoxes)
+        box->setChecked(false);
+    outputSelection.reset();
 }
 
 bool CSwitcherFrame::confirmUnreadRoutes(const QList<int> &targeted)
@@ -388,7 +421,7 @@ void CSwitcherFrame::rename(int kind, int index)
     }
     aliasDialog->setIndex(index);
     aliasDialog->setDefaultText(defaultBoxText(input, index)); // the box as the operator knows it
-    aliasDialog->setNewText(storedAlias(input, index));
+    aliasDialog->setNewText(boxText(input, index)); // what the box reads, not a stored default
     if (aliasDialog->exec() != QDialog::Accepted)
         return;
     const QString name = aliasDialog->value();

@@ -36,6 +36,13 @@ public:
     explicit CSwitcherFrame(QWidget *parent = nullptr);
     ~CSwitcherFrame() override;
 
+    // An input's or output's (from 0) name as its box shows it.
+    QString channelName(bool input, int index) const { return boxText(input, index); }
+
+    // Every box and source line in sight: the panel is not squeezed below the room it asks for
+    // (where room is short it scrolls instead).
+    QSize minimumSizeHint() const override;
+
 signals:
     void clickOutput(int index);
     void clickInput(int index);
@@ -62,7 +69,7 @@ private:
     QGroupBox *buildGroup(QGridLayout *&grid);
     CheckBoxWithMenu *addBox(QGridLayout *grid, int row, int column, int index,
                              QSignalMapper *clickMapper, QSignalMapper *renameMapper,
-                             QWidget *beside = nullptr);
+                             QWidget *below = nullptr);
     void buildInputs();
     void buildOutputs();
     void buildButtons();
@@ -78,6 +85,10 @@ private:
     // On a link whose routes could not be read, asks before outputs not in targeted (from 0) are
     // set as the panel holds them; true when the route may go out.
     bool confirmUnreadRoutes(const QList<int> &targeted);
+    // Hands a take to the adapter; once its frame went out the output ticks clear (the input tick
+    // stays), so the next take moves only the outputs ticked after it.
+    void sendTake(int input, const QStringList &outputs);
+    void untickOutputs();
     void rename(int kind, int index);
     void followRemoteNames();
     QString storedAlias(bool input, int index) const;

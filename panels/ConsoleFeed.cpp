@@ -6,6 +6,8 @@
 #include "protocol/protocoladapter.h"
 #include "service/MatrixService.h"
 
+#include <QRegularExpression>
+
 #include <utility>
 
 namespace {
@@ -16,6 +18,13 @@ QByteArray latin1Bytes(const QString &text)
     return text.toLatin1();
 }
 
+// How the adapter echoes a frame: two or more upper-case pairs separated by single blanks.
+bool isFrameEcho(const QString &echo)
+{
+    static const QRegularExpression frame(QStringLiteral("^[0-9A-F]{2}( [0-9A-F]{2})+$"));
+    return frame.match(echo).hasMatch();
+}
+
 } // namespace
 
 ConsoleFeed::ConsoleFeed(QObject *parent, Clock clock)
@@ -23,6 +32,8 @@ ConsoleFeed::ConsoleFeed(QObject *parent, Clock clock)
     , clock(std::move(clock))
 {
     protocoladapter *adapter = &protocoladapter::getInstance();
+    // The bytes a command put on the wire come just before its echo.
+    connect(adapter, &protocoladapter::bytesSent, this, &ConsoleFeed::takeWireBytes);
     connect(adapter, &protocoladapter::sendData, this, &ConsoleFeed::onSent);
     connect(adapter, &protocoladapter::dataReceived, this, &ConsoleFeed::onReceived);
     connect(adapter, &protocoladapter::sendFailed, this, &ConsoleFeed::onSendFailed);
@@ -52,23 +63,47 @@ void ConsoleFeed::addNotice(const QString &text)
     add(ConsoleLine::notice(clock(), text));
 }
 
+void ConsoleFeed::takeWireBytes(const QByteArray &bytes)
+{
+    wireBytes = bytes;
+    haveWireBytes = true;
+}
+
+QByteArray ConsoleFeed::wireBytesOf(const QString &echo)
+{
+    if (haveWireBytes) {
+        haveWireBytes = false;
+        return wireBytes;
+    }
+    if (sendingTypedBytes)
+        return latin1Bytes(echo);
+    return isFrameEcho(echo) ? HexText::hexStringToBytes(echo) : latin1Bytes(echo);
+}
+
+ConsoleLine ConsoleFeed::traffic(const ConsoleLine &line) const
+{
+    return line.onLink(LinkText::kindName(protocoladapter::getInstance().commandLink()));
+}
+
 void ConsoleFeed::onSent(const QString &text)
 {
+    const QByteArray wire = wireBytesOf(text);
     if (sendingTypedBytes)
-        add(ConsoleLine::sentBytes(clock(), latin1Bytes(text)));
+        add(traffic(ConsoleLine::sentBytes(clock(), wire)));
     else
-        add(ConsoleLine::sentText(clock(), text));
+        add(traffic(ConsoleLine::sentText(clock(), text, wire)));
 }
 
 void ConsoleFeed::onReceived(const QByteArray &bytes)
 {
-    add(ConsoleLine::received(clock(), bytes));
+    add(traffic(ConsoleLine::received(clock(), bytes)));
 }
 
 void ConsoleFeed::onSendFailed(const QString &text, const QString &reason)
 {
+    haveWireBytes = false; // what the adapter meant to write did not go out
     const QString payload = sendingTypedBytes ? HexText::toHexString(latin1Bytes(text)) : text;
-    add(ConsoleLine::notSent(clock(), payload, reason));
+    add(traffic(ConsoleLine::notSent(clock(), payload, reason)));
 }
 
 void ConsoleFeed::onLinkStateChanged(const LinkStatus &status)

@@ -51,9 +51,21 @@ ConsoleLine::ConsoleLine(const QDateTime &at, Direction way, const QString &text
 {
 }
 
+ConsoleLine ConsoleLine::sentText(const QDateTime &at, const QString &text, const QByteArray &wire)
+{
+    return ConsoleLine(at, Direction::Sent, text, HexText::toHexString(wire));
+}
+
 ConsoleLine ConsoleLine::sentText(const QDateTime &at, const QString &text)
 {
-    return ConsoleLine(at, Direction::Sent, text, HexText::toHexString(text.toLatin1()));
+    return sentText(at, text, text.toLatin1());
+}
+
+ConsoleLine ConsoleLine::onLink(const QString &linkName) const
+{
+    ConsoleLine named = *this;
+    named.link = linkName;
+    return named;
 }
 
 ConsoleLine ConsoleLine::sentBytes(const QDateTime &at, const QByteArray &bytes)
@@ -102,7 +114,12 @@ QString ConsoleLine::mark(Direction direction)
 
 QString ConsoleLine::stamped(const QString &payload) const
 {
-    return QStringLiteral("%1 %2 %3").arg(at.toString(DisplayTimeFormat), mark(way), payload);
+    return QStringLiteral("%1 %2 %3").arg(at.toString(DisplayTimeFormat), mark(way), linked(payload));
+}
+
+QString ConsoleLine::linked(const QString &payload) const
+{
+    return link.isEmpty() ? payload : QStringLiteral("[%1] %2").arg(link, payload);
 }
 
 QString ConsoleLine::textForm() const
@@ -117,7 +134,7 @@ QString ConsoleLine::hexForm() const
 
 QString ConsoleLine::fileForm() const
 {
-    QString line = QStringLiteral("%1 %2 %3").arg(at.toString(FileTimeFormat), mark(way), text);
+    QString line = QStringLiteral("%1 %2 %3").arg(at.toString(FileTimeFormat), mark(way), linked(text));
     if (way == Direction::Received && text != hex)
         line += QStringLiteral(" | ") + hex;
     return line;

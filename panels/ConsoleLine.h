@@ -21,7 +21,10 @@ public:
 
     ConsoleLine() = default;
 
-    // What the adapter reports as sent: a command's text, or a frame's spaced hex.
+    // What the adapter reports as sent (a command's text, or a frame's spaced hex) and the bytes
+    // that went on the wire for it, which the hex log shows.
+    static ConsoleLine sentText(const QDateTime &at, const QString &text, const QByteArray &wire);
+    // A command's text, whose bytes are its characters.
     static ConsoleLine sentText(const QDateTime &at, const QString &text);
     // Bytes the operator typed in hex: shown as the spaced hex typed, never as glyphs.
     static ConsoleLine sentBytes(const QDateTime &at, const QByteArray &bytes);
@@ -32,6 +35,9 @@ public:
     static ConsoleLine notice(const QDateTime &at, const QString &text);
 
     static QString mark(Direction direction);
+
+    // The same line naming the link it went over or came from ("Serial", "Network").
+    ConsoleLine onLink(const QString &linkName) const;
 
     Direction direction() const { return way; }
     QDateTime time() const { return at; }
@@ -45,11 +51,13 @@ public:
 private:
     ConsoleLine(const QDateTime &at, Direction way, const QString &text, const QString &hex);
     QString stamped(const QString &payload) const;
+    QString linked(const QString &payload) const;
 
     QDateTime at;
     Direction way = Direction::Notice;
     QString text;
     QString hex;
+    QString link;
 };
 
 Q_DECLARE_METATYPE(ConsoleLine)

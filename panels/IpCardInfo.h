@@ -12,4 +12,11 @@ struct IpCardInfo
     QString gateway = QStringLiteral("192.168.1.1");
     QString mac;
     QString alias;
+
+    bool operator==(const IpCardInfo &other) const
+    {
+        return ip == other.ip && port == other.port && subnet == other.subnet && gateway == other.gateway
+            && mac == other.mac && alias == other.alias;
+    }
+    bool operator!=(const IpCardInfo &other) const { return !(*this == other); }
 };

@@ -1,5 +1,7 @@
 #include "IpCardStore.h"
 
+#include <QCoreApplication>
+
 #include "settings/AsideName.h"
 #include "settings/FileLock.h"
 #include "settings/LogCategory.h"
@@ -63,10 +65,13 @@ IpCardStore::~IpCardStore()
     save();
 }
 
-void IpCardStore::setItems(const QList<IpCardInfo> &list)
+bool IpCardStore::setItems(const QList<IpCardInfo> &list)
 {
+    if (&list != &cards && list == cards)
+        return true;
     if (&list != &cards)
         cards = list;
+    return save();
 }
 
 // A missing or empty file gives an empty list; one that cannot be read or holds no card list is
@@ -144,11 +149,12 @@ void IpCardStore::takeOtherMembers()
 // The new content goes to a temporary file that replaces the card file only once it is complete,
 // so a crash or a full disk during the save leaves the previous list in place. In a folder where
 // only the card file itself may be written, it is written in place instead.
-void IpCardStore::save()
+bool IpCardStore::save()
 {
     if (state == FileState::LeftAlone) {
         qCDebug(lcMatrix) << "not saving the card list over the unreadable" << filePath;
-        return;
+        lastError = QCoreApplication::translate("IpCardStore", "the file could not be read and is kept as it is");
+        return false;
     }
     FileLock lock(filePath);
     if (!lock.acquire()) // the list is the operator's: written all the same, after the wait
@@ -167,6 +173,10 @@ void IpCardStore::save()
     // A short write (a full disk) may surface only when the buffer is flushed, and commit() would
     // not notice it there: flush first and keep the old file on any shortfall.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(content) != content.size()
-        || !file.flush() || !file.commit())
+        || !file.flush() || !file.commit()) {
         qCDebug(lcMatrix) << "can't save the card list" << filePath << file.errorString();
+        lastError = file.errorString();
+        return false;
+    }
+    return true;
 }

@@ -8,7 +8,8 @@
 #include <QString>
 
 // Keeps the list of network cards in the JSON file "ipmanager" of the working directory: loads it
-// when made and writes it when destroyed. Members of the file's top-level object other than
+// when made, writes it whenever the list given to it changes (so that a killed program loses
+// nothing) and once more when destroyed. Members of the file's top-level object other than
 // "items" are written back unchanged. A file that cannot be read or is not a card list is never
 // overwritten: it is renamed aside (ipmanager.damaged-<date>-<time>) and the list starts empty; if
 // even that fails, the file is left alone and nothing is saved over it. A save holds ipmanager.lock
@@ -30,7 +31,10 @@ public:
     IpCardStore &operator=(const IpCardStore &) = delete;
 
     QList<IpCardInfo> &items() { return cards; }
-    void setItems(const QList<IpCardInfo> &list);
+    // Takes the list and writes the file when it differs from what was written; false (with
+    // errorString()) when the file could not be written.
+    bool setItems(const QList<IpCardInfo> &list);
+    QString errorString() const { return lastError; }
 
     FileState fileState() const { return state; }
     QString setAsidePath() const { return asidePath; }
@@ -46,7 +50,7 @@ private:
     bool parse(const QByteArray &content);
     void setAside();
     void takeOtherMembers();
-    void save();
+    bool save();
 
     QList<IpCardInfo> cards;
     QString filePath; // named once; the file is read with QFile and replaced through QSaveFile
@@ -54,4 +58,5 @@ private:
     QJsonObject topLevel;
     FileState state = FileState::Missing;
     QString asidePath;
+    QString lastError;
 };

@@ -7,9 +7,11 @@
 
 class QLabel;
 
-// Where each link stands, one line per transport: its port or address, up, down (and why) or
-// reconnecting, and, while both are up, which one the commands go to. A line too long for the
-// panel is cut with an ellipsis; its tooltip holds all of it.
+// Where each link stands, one line per transport: up, down (and why) or reconnecting first, then
+// its port or address, and, while both are up, which one the commands go to. A link whose device
+// did not answer the status read reads as up but not answering, in amber, with the reason. A line
+// too long for the panel has its path shortened in the middle; a reason is never cut (the line
+// wraps); the tooltip holds all of it.
 class LinkIndicator : public QFrame
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     void setStatus(const LinkStatus &status);
     LinkStatus status(LinkKind kind) const;
     void setCommandLink(LinkKind kind);
+    // The device on an up link did not answer its status read (why), or answered (empty why).
+    // A new state report of the link clears it.
+    void setNotAnswering(LinkKind kind, const QString &why);
     // The whole line shown for a transport.
     QString text(LinkKind kind) const;
 
@@ -31,6 +36,11 @@ protected:
 private:
     QLabel *label(LinkKind kind) const;
     LinkStatus &record(LinkKind kind);
+    QString &silence(LinkKind kind);
+    bool isSilent(LinkKind kind) const;
+    QString stateWords(LinkKind kind) const;
+    QString commandMark(LinkKind kind) const;
+    QString fitted(LinkKind kind, const QLabel *shown) const;
     void refresh(LinkKind kind);
     void refreshAll();
 
@@ -38,5 +48,7 @@ private:
     QLabel *netLabel;
     LinkStatus serial;
     LinkStatus net;
+    QString serialSilence;
+    QString netSilence;
     LinkKind commandLink = LinkKind::Serial;
 };

@@ -1,5 +1,8 @@
 #include "LinkText.h"
 
+#include <QFontMetrics>
+#include <QStringList>
+
 namespace {
 
 // "what: reason", or just "what" when the transport gave no reason.
@@ -27,11 +30,37 @@ QString LinkText::stateText(const LinkStatus &status)
     return tr("closed");
 }
 
+// A closed link names no port: it is not tied to one any more.
+QString LinkText::targetOf(const LinkStatus &status)
+{
+    return status.state == LinkState::Closed ? QString() : status.target;
+}
+
 QString LinkText::describe(const LinkStatus &status)
 {
-    // A closed link names no port: it is not tied to one any more.
-    const QString who = status.target.isEmpty() || status.state == LinkState::Closed
-        ? kindName(status.kind)
-        : QStringLiteral("%1 %2").arg(kindName(status.kind), status.target);
+    const QString target = targetOf(status);
+    const QString who = target.isEmpty() ? kindName(status.kind)
+                                         : QStringLiteral("%1 %2").arg(kindName(status.kind), target);
     return QStringLiteral("%1: %2").arg(who, stateText(status));
+}
+
+QString LinkText::stateFirst(const QString &state, const LinkStatus &status)
+{
+    const QString target = targetOf(status);
+    const QString who = target.isEmpty() ? kindName(status.kind)
+                                         : QStringLiteral("%1 %2").arg(kindName(status.kind), target);
+    return QStringLiteral("%1 \u00b7 %2").arg(state, who);
+}
+
+QString LinkText::shortTarget(const QString &target, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(target) <= width)
+        return target;
+    const QStringList parts = target.split(QLatin1Char('/'));
+    for (int keep = parts.size() - 1; keep >= 1; --keep) {
+        const QString tail = QStringLiteral("\u2026/") + parts.mid(parts.size() - keep).join(QLatin1Char('/'));
+        if (metrics.horizontalAdvance(tail) <= width)
+            return tail;
+    }
+    return metrics.elidedText(target, Qt::ElideMiddle, width);
 }

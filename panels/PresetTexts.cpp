@@ -1,9 +1,10 @@
 #include "PresetTexts.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
-QString PresetTexts::describe(const Preset &preset)
+QString PresetTexts::describe(const Preset &preset, const ChannelNamer &namer)
 {
     QStringList lines;
     if (preset.signal != Preset::Signal::None)
@@ -18,12 +19,23 @@ QString PresetTexts::describe(const Preset &preset)
         lines << tr("Audio: %1").arg(QStringLiteral("UA%1").arg(preset.audio));
     if (preset.resolution != Preset::NoResolution)
         lines << tr("Resolution: %1").arg(Preset::resolutionNames().value(preset.resolution));
-    if (!preset.routes.isEmpty()) {
-        QStringList inputs;
-        for (int input : preset.routes)
-            inputs << QString::number(input + 1);
-        lines << tr("Inputs of outputs 1-16: %1").arg(inputs.join(QLatin1Char(' ')));
-    }
+    if (!preset.routes.isEmpty())
+        lines << routeLines(preset.routes, namer);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// "Camera → Lobby, Stage": the inputs in order, each with the outputs it feeds.
+QString PresetTexts::routeLines(const QMap<int, int> &routes, const ChannelNamer &namer)
+{
+    const ChannelNamer name = namer ? namer : [](bool input, int index) {
+        return (input ? tr("Input%1") : tr("Output%1")).arg(index + 1);
+    };
+    QMap<int, QStringList> fed; // input -> the outputs it feeds, in output order
+    for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+        fed[it.value()] << name(false, it.key());
+    QStringList lines{tr("Routes:")};
+    for (auto it = fed.cbegin(); it != fed.cend(); ++it)
+        lines << tr("%1 → %2").arg(name(true, it.key()), it.value().join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -5,14 +5,20 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+
 // What the preset dialog says about a preset and about the presets file, translated.
 class PresetTexts
 {
     Q_DECLARE_TR_FUNCTIONS(PresetTexts)
 
 public:
-    // The parts a preset holds, one line each; inputs and outputs count from 1.
-    static QString describe(const Preset &preset);
+    // How the panel names an input or an output (from 0): the operator's name or the default.
+    using ChannelNamer = std::function<QString(bool input, int index)>;
+
+    // The parts a preset holds, one line each; the routes one line per input, naming it and the
+    // outputs it feeds as namer names them (without one: "Input1", "Output1").
+    static QString describe(const Preset &preset, const ChannelNamer &namer = nullptr);
     // What the last load of the store could not use, or an empty text.
     static QString loadProblems(const PresetStore &store);
     // Why the store's last change about the named preset was refused or not written.
@@ -22,5 +28,6 @@ public:
     static QString nameRule();
 
 private:
+    static QString routeLines(const QMap<int, int> &routes, const ChannelNamer &namer);
     static QString skippedEntry(const PresetJson::Skipped &skipped);
 };

@@ -89,8 +89,16 @@ void RouteSourceLabel::fit()
 {
     const QString mark = state == Knowledge::Assumed ? AssumedMark : QString();
     const QFontMetrics metrics(font());
-    const int room = qMin(contentsRect().width(), MaxTextWidth) - metrics.horizontalAdvance(mark);
-    setText(state == Knowledge::Unknown ? UnknownMark : metrics.elidedText(name, Qt::ElideRight, room) + mark);
+    if (state == Knowledge::Unknown) {
+        setText(UnknownMark);
+        return;
+    }
+    // An italic text reaches past its advance: cut until the text as drawn fits.
+    const int width = contentsRect().width();
+    QString shown = name + mark;
+    for (int room = width - metrics.horizontalAdvance(mark); room > 0 && metrics.size(0, shown).width() > width; --room)
+        shown = metrics.elidedText(name, Qt::ElideRight, room) + mark;
+    setText(shown);
 }
 
 QSize RouteSourceLabel::textSize(int textWidth) const

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QString>
 
-// Beside an output box: the input that output shows. A route the device reported reads as the
+// Under an output box: the input that output shows. A route the device reported reads as the
 // input's name; a route this panel sent and nobody read back yet reads greyed with a "?", and an
 // output of which nothing is known shows a dash. A name longer than the room the label gets is cut
 // with an ellipsis; the tooltip has the whole name and says where the route comes from.
@@ -15,7 +15,7 @@ class RouteSourceLabel : public QLabel
 public:
     enum class Knowledge { Unknown, Assumed, Reported };
 
-    static constexpr int MaxTextWidth = 120; // longer names end in an ellipsis even with room to spare
+    static constexpr int MaxTextWidth = 120; // the widest the label asks to be; it uses what it gets
 
 
     explicit RouteSourceLabel(QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "LinkGuard.h"
 #include "OperatorNotice.h"
+#include "SendWatch.h"
 #include "protocol/protocoladapter.h"
 #include "settings/LogCategory.h"
 #include "widgets/WordWrapLabel.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QRegExpValidator>
 #include <QVBoxLayout>
 
@@ -72,8 +74,10 @@ QGroupBox *spliceframe::buildSignalsGroup()
     signalsGroup->setObjectName(QStringLiteral("signalsGroup"));
     auto *row = new QHBoxLayout(signalsGroup);
     for (int n = 1; n <= HdmiCount; ++n)
-        row->addWidget(fixedButton(HdmiPrefix + QString::number(n), SLOT(onSignalsClick())));
-    row->addWidget(fixedButton(QStringLiteral("DP"), SLOT(onClickDP())));
+        signalButtons << fixedButton(HdmiPrefix + QString::number(n), SLOT(onSignalsClick()));
+    signalButtons << fixedButton(QStringLiteral("DP"), SLOT(onClickDP()));
+    for (QPushButton *button : signalButtons)
+        row->addWidget(button);
     return signalsGroup;
 }
 
@@ -128,6 +132,7 @@ QGroupBox *spliceframe::buildAddressGroup()
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrClose()));
     connect(noTurnButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrDone()));
     connect(turnButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrTrun()));
+    connect(physicalCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(refreshSentMarks()));
 
     auto *commands = new QHBoxLayout;
     commands->setContentsMargins(20, 0, 20, 0);
@@ -152,8 +157,10 @@ QGroupBox *spliceframe::buildAudioGroup()
 {
     audioGroup = new QGroupBox(this);
     auto *row = new QHBoxLayout(audioGroup);
-    for (int n = 1; n <= AudioCount; ++n)
-        row->addWidget(fixedButton(AudioPrefix + QString::number(n), SLOT(onAudioSwitch())));
+    for (int n = 1; n <= AudioCount; ++n) {
+        audioButtons << fixedButton(AudioPrefix + QString::number(n), SLOT(onAudioSwitch()));
+        row->addWidget(audioButtons.last());
+    }
     return audioGroup;
 }
 
@@ -169,18 +176,22 @@ void spliceframe::onSignalsClick()
     qCDebug(lcMatrix) << "signal changed: " << hdmi;
     if (!LinkGuard::require())
         return;
+    const SendWatch watch;
     protocoladapter::getInstance().setInputSignal(hdmi);
-    if (protocoladapter::getInstance().isConnected())
+    if (watch.wentOut())
         lastSignal = Preset::Signal(hdmi);
+    refreshSentMarks();
 }
 
 void spliceframe::onClickDP()
 {
     if (!LinkGuard::require())
         return;
+    const SendWatch watch;
     protocoladapter::getInstance().selectDpSignal();
-    if (protocoladapter::getInstance().isConnected())
+    if (watch.wentOut())
         lastSignal = Preset::Signal::Dp;
+    refreshSentMarks();
 }
 
 bool spliceframe::readGap(const QLineEdit *field, const QString &name, int &gap) const
@@ -212,28 +223,48 @@ void spliceframe::onSpliceModelClick()
 
 void spliceframe::onSpliceAddrOpen()
 {
-    if (LinkGuard::require())
-        protocoladapter::getInstance().setSpliceAddressOpen(true);
+    if (!LinkGuard::require())
+        return;
+    const SendWatch watch;
+    protocoladapter::getInstance().setSpliceAddressOpen(true);
+    if (watch.wentOut())
+        addressDisplay = AddressDisplay::Shown;
+    refreshSentMarks();
 }
 
 void spliceframe::onSpliceAddrClose()
 {
-    if (LinkGuard::require())
-        protocoladapter::getInstance().setSpliceAddressOpen(false);
+    if (!LinkGuard::require())
+        return;
+    const SendWatch watch;
+    protocoladapter::getInstance().setSpliceAddressOpen(false);
+    if (watch.wentOut())
+        addressDisplay = AddressDisplay::Hidden;
+    refreshSentMarks();
 }
 
 void spliceframe::onSpliceAddrDone()
 {
-    if (LinkGuard::require())
-        protocoladapter::getInstance().spliceAddrDone(physicalCombo->currentText().toInt(),
-                                                      softwareCombo->currentText().toInt());
+    if (!LinkGuard::require())
+        return;
+    const SendWatch watch;
+    protocoladapter::getInstance().spliceAddrDone(physicalCombo->currentText().toInt(),
+                                                  softwareCombo->currentText().toInt());
+    if (watch.wentOut())
+        turns = TurnKnowledge::Assumed;
+    refreshSentMarks();
 }
 
 void spliceframe::onSpliceAddrTrun()
 {
-    if (LinkGuard::require())
-        protocoladapter::getInstance().spliceAddrTurn(physicalCombo->currentText().toInt(),
-                                                      softwareCombo->currentText().toInt());
+    if (!LinkGuard::require())
+        return;
+    const SendWatch watch;
+    protocoladapter::getInstance().spliceAddrTurn(physicalCombo->currentText().toInt(),
+                                                  softwareCombo->currentText().toInt());
+    if (watch.wentOut())
+        turns = TurnKnowledge::Assumed;
+    refreshSentMarks();
 }
 
 void spliceframe::onAudioSwitch()
@@ -242,9 +273,66 @@ void spliceframe::onAudioSwitch()
     qCDebug(lcMatrix) << "Audio chang to : " << value;
     if (!LinkGuard::require())
         return;
+    const SendWatch watch;
     protocoladapter::getInstance().switchAudio(value);
-    if (protocoladapter::getInstance().isConnected())
+    if (watch.wentOut())
         lastAudio = value;
+    refreshSentMarks();
+}
+
+void spliceframe::markSent(QPushButton *button, const QString &knowledge)
+{
+    if (button->property("sent").toString() == knowledge)
+        return;
+    button->setProperty("sent", knowledge);
+    button->style()->unpolish(button); // the style sheet keys on the property
+    button->style()->polish(button);
+}
+
+// Displays 1 to 16 whose bit is set in the adapter's turn mask.
+QString spliceframe::turnedDisplays() const
+{
+    QStringList turned;
+    const unsigned mask = static_cast<unsigned>(protocoladapter::getInstance().currentTurnMask());
+    for (int display = 1; display <= AddressCount; ++display) {
+        if (mask & (1u << (display - 1)))
+            turned << QString::number(display);
+    }
+    return turned.isEmpty() ? tr("none") : turned.join(QStringLiteral(", "));
+}
+
+void spliceframe::refreshSentMarks()
+{
+    const QString assumed = QStringLiteral("assumed");
+    const QString sentTip = tr("Sent last by this panel: assumed, the device does not report it.");
+    for (int k = 0; k < signalButtons.size(); ++k) {
+        const bool last = int(lastSignal) == k + 1;
+        markSent(signalButtons.at(k), last ? assumed : QString());
+        signalButtons.at(k)->setToolTip(last ? sentTip : QString());
+    }
+    for (int k = 0; k < audioButtons.size(); ++k) {
+        const bool last = lastAudio == k + 1;
+        markSent(audioButtons.at(k), last ? assumed : QString());
+        audioButtons.at(k)->setToolTip(last ? sentTip : QString());
+    }
+    markSent(openButton, addressDisplay == AddressDisplay::Shown ? assumed : QString());
+    markSent(closeButton, addressDisplay == AddressDisplay::Hidden ? assumed : QString());
+    openButton->setToolTip(addressDisplay == AddressDisplay::Shown ? sentTip : QString());
+    closeButton->setToolTip(addressDisplay == AddressDisplay::Hidden ? sentTip : QString());
+
+    const QString knowledge = turns == TurnKnowledge::Reported ? QStringLiteral("reported")
+        : turns == TurnKnowledge::Assumed                      ? assumed
+                                                               : QString();
+    const int display = physicalCombo->currentText().toInt();
+    const bool turned = protocoladapter::getInstance().currentTurnMask() & (1 << (display - 1));
+    markSent(turnButton, turned ? knowledge : QString());
+    markSent(noTurnButton, turned ? QString() : knowledge);
+    const QString tip = turns == TurnKnowledge::Reported
+        ? tr("Turned displays, as the device reported: %1")
+        : tr("Turned displays, as this panel sent them (assumed, not read back): %1");
+    const QString turnTip = turns == TurnKnowledge::Unknown ? QString() : tip.arg(turnedDisplays());
+    turnButton->setToolTip(turnTip);
+    noTurnButton->setToolTip(turnTip);
 }
 
 void spliceframe::onGetStatus(matrixStatus status)
@@ -253,6 +341,8 @@ void spliceframe::onGetStatus(matrixStatus status)
     selectItem(rowCombo, QString::number(status.row));
     columnGapEdit->setText(QString::number(status.columnGap));
     rowGapEdit->setText(QString::number(status.rowGap));
+    turns = TurnKnowledge::Reported; // the model reply carries the turn mask
+    refreshSentMarks();
 }
 
 bool spliceframe::presetValues(Preset &preset, QString &why) const
@@ -291,6 +381,7 @@ void spliceframe::showPreset(const Preset &preset)
         lastSignal = preset.signal;
     if (preset.audio != 0)
         lastAudio = preset.audio;
+    refreshSentMarks();
 }
 
 void spliceframe::changeEvent(QEvent *event)
@@ -310,11 +401,12 @@ void spliceframe::retranslate()
     rowLabel->setText(tr("Row"));
     columnGapLabel->setText(tr("Column Gap"));
     rowGapLabel->setText(tr("Row Gap"));
-    modelOkButton->setText(tr("Ok"));
+    modelOkButton->setText(tr("OK"));
     openButton->setText(tr("Open"));
     closeButton->setText(tr("Close"));
     physicalLabel->setText(tr("physical address"));
     softwareLabel->setText(tr("Software address"));
     noTurnButton->setText(tr("No Turn"));
     turnButton->setText(tr("Turn"));
+    refreshSentMarks();
 }

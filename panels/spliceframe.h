@@ -13,7 +13,10 @@ class QPushButton;
 
 // The video wall: its input signal, its layout of rows and columns (1 to 15 each, a nibble of one
 // byte on the wire) with the gaps between them, the displays' addresses and the audio. Shows the
-// layout the device reports after the serial link opens.
+// layout the device reports after the serial link opens. The device does not report the signal,
+// the audio or whether addresses are shown: the buttons of the last ones this panel sent stand
+// out, marked as assumed; "Turn" or "No Turn" stands out for the chosen display as the device
+// reported its turn (or as this panel last sent it).
 class spliceframe : public QFrame
 {
     Q_OBJECT
@@ -39,6 +42,7 @@ public slots:
     void onSpliceAddrTrun();
     void onAudioSwitch();
     void onGetStatus(matrixStatus status);
+    void refreshSentMarks();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -54,6 +58,9 @@ private:
     // The gap in field (empty: 0); false, saying why, when it is above MaxGap or not an int.
     bool readGap(const QLineEdit *field, const QString &name, int &gap) const;
     void retranslate();
+    // "assumed" or "reported" on the button that stands for the state, "" on the others.
+    static void markSent(QPushButton *button, const QString &knowledge);
+    QString turnedDisplays() const;
 
     QGroupBox *signalsGroup = nullptr;
     QGroupBox *modelGroup = nullptr;
@@ -76,6 +83,12 @@ private:
     QLineEdit *rowGapEdit = nullptr;
     QComboBox *physicalCombo = nullptr;
     QComboBox *softwareCombo = nullptr;
+    QList<QPushButton *> signalButtons; // HDMI1 to HDMI4, then DP
+    QList<QPushButton *> audioButtons;  // UA1 to UA4
     Preset::Signal lastSignal = Preset::Signal::None;
     int lastAudio = 0;
+    enum class AddressDisplay { Unknown, Shown, Hidden };
+    AddressDisplay addressDisplay = AddressDisplay::Unknown;
+    enum class TurnKnowledge { Unknown, Assumed, Reported };
+    TurnKnowledge turns = TurnKnowledge::Unknown;
 };

@@ -74,8 +74,13 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     switch (error) {
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
     case QSerialPort::UnknownError:
+        // A port that vanishes (unplugged, its driver or the pseudo-terminal's other end gone)
+        // reports one of these, whose own text ("Unknown error", an ioctl's) says nothing useful.
+        if (port.isOpen())
+            goDown(tr("the device was unplugged or is gone"));
+        break;
+    case QSerialPort::WriteError:
         if (port.isOpen())
             goDown(port.errorString());
         break;

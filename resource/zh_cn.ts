@@ -8,16 +8,20 @@
         <translation>正在等待设备应答</translation>
     </message>
     <message>
-        <source>%1… %2 s</source>
-        <translation>%1… %2 秒</translation>
-    </message>
-    <message>
         <source>Waiting for the device</source>
         <translation>正在等待设备</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1… %2 s of %3 s</source>
+        <translation>%1… %2 秒 / %3 秒</translation>
+    </message>
+    <message>
+        <source>Cancelled by the operator: %1.</source>
+        <translation>已由操作员取消：%1。</translation>
     </message>
 </context>
 <context>
@@ -27,7 +31,7 @@
         <translation>新值</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
@@ -86,23 +90,23 @@
         <translation>网络设置</translation>
     </message>
     <message>
-        <source>ip</source>
+        <source>IP</source>
         <translation>IP 地址</translation>
     </message>
     <message>
-        <source>port</source>
+        <source>Port</source>
         <translation>端口</translation>
     </message>
     <message>
-        <source>subnet</source>
+        <source>Subnet mask</source>
         <translation>子网掩码</translation>
     </message>
     <message>
-        <source>gateway</source>
+        <source>Gateway</source>
         <translation>网关</translation>
     </message>
     <message>
-        <source>mac</source>
+        <source>MAC</source>
         <translation>MAC 地址</translation>
     </message>
     <message>
@@ -201,7 +205,7 @@
         <translation>输出分辨率</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
@@ -231,10 +235,6 @@
     <message>
         <source>Write</source>
         <translation>写入</translation>
-    </message>
-    <message>
-        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes.</source>
-        <translation>将网卡 %1 恢复出厂设置？设备会清除该网卡的地址、子网掩码和网关，与它的网络连接会断开。</translation>
     </message>
     <message>
         <source>%1: the device did not answer.</source>
@@ -283,6 +283,30 @@
     <message>
         <source>Alias</source>
         <translation>别名</translation>
+    </message>
+    <message>
+        <source>the status read got no usable reply</source>
+        <translation>状态读取没有得到可用的回复</translation>
+    </message>
+    <message>
+        <source>the status read was cancelled by the operator</source>
+        <translation>状态读取已由操作员取消</translation>
+    </message>
+    <message>
+        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
+        <translation>网卡列表无法写入 %1（%2）；程序结束前会一直保留。</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
+        <translation>将网卡 %1 恢复出厂设置？设备会清除该网卡的地址、子网掩码和网关，与它的网络连接会断开。之后该网卡的地址为 %2:%3。</translation>
+    </message>
+    <message>
+        <source>%1: cancelled by the operator; nothing was taken.</source>
+        <translation>%1：已由操作员取消，未取得任何内容。</translation>
+    </message>
+    <message>
+        <source>Remove the card %1 from the list? The device is not told.</source>
+        <translation>从列表中删除网卡 %1？设备不会收到通知。</translation>
     </message>
 </context>
 <context>
@@ -353,7 +377,7 @@
         <translation>预设名称：</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
@@ -618,6 +642,13 @@
     </message>
 </context>
 <context>
+    <name>IpCardStore</name>
+    <message>
+        <source>the file could not be read and is kept as it is</source>
+        <translation>该文件无法读取，保持原样</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
@@ -629,6 +660,10 @@
     <message>
         <source> (commands go here)</source>
         <translation>（命令发往此处）</translation>
+    </message>
+    <message>
+        <source>up, not answering: %1</source>
+        <translation>已连接，但无应答：%1</translation>
     </message>
 </context>
 <context>
@@ -692,10 +727,6 @@
         <translation>分辨率：%1</translation>
     </message>
     <message>
-        <source>Inputs of outputs 1-16: %1</source>
-        <translation>输出 1-16 的输入：%1</translation>
-    </message>
-    <message>
         <source>entry %1</source>
         <translation>第 %1 项</translation>
     </message>
@@ -755,6 +786,26 @@
         <source>Not saved: %1 is out of range.</source>
         <translation>未保存：%1 超出范围。</translation>
     </message>
+    <message>
+        <source>Input%1</source>
+        <translation>输入%1</translation>
+    </message>
+    <message>
+        <source>Output%1</source>
+        <translation>输出%1</translation>
+    </message>
+    <message>
+        <source>Routes:</source>
+        <translation>路由：</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <source>Presets not saved: %1 would grow past %2 MiB, more than can be read back. Delete presets first.</source>
+        <translation>预设未保存：%1 将超过 %2 MiB，超出可读回的大小。请先删除一些预设。</translation>
+    </message>
 </context>
 <context>
     <name>RouteConfirmation</name>
@@ -799,6 +850,17 @@
     </message>
 </context>
 <context>
+    <name>SerialLink</name>
+    <message>
+        <source>the device was unplugged or is gone</source>
+        <translation>设备已被拔出或已不存在</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program</source>
+        <translation>%1 正被另一个程序使用</translation>
+    </message>
+</context>
+<context>
     <name>SerialPortList</name>
     <message>
         <source>%1 is not present now</source>
@@ -836,8 +898,39 @@
         <translation>通信日志 %1 今日已满，之后的记录不再写入。</translation>
     </message>
     <message>
-        <source>The traffic log %1 cannot be written: %2</source>
-        <translation>通信日志 %1 无法写入：%2</translation>
+        <source>Old traffic logs are not removed: %1 is a link to %2, a folder this program does not own.</source>
+        <translation>旧的通信日志未删除：%1 是指向 %2 的链接，该文件夹不属于本程序。</translation>
+    </message>
+    <message>
+        <source>The traffic log %1 cannot be written: %2. It is tried again every %3 s.</source>
+        <translation>通信日志 %1 无法写入：%2。每 %3 秒重试一次。</translation>
+    </message>
+    <message>
+        <source>The traffic log %1 is written again; lines not written meanwhile: %2.</source>
+        <translation>通信日志 %1 已恢复写入；期间未写入的行数：%2。</translation>
+    </message>
+</context>
+<context>
+    <name>WorkDirLock</name>
+    <message>
+        <source>Another Matrix Controller is already running in %1. One panel per folder keeps the settings, names and card list of one from being overwritten by the other.</source>
+        <translation>另一个 Matrix Controller 已在 %1 中运行。每个文件夹只运行一个面板，以免一个面板的设置、名称和网卡列表被另一个覆盖。</translation>
+    </message>
+    <message>
+        <source>Its window was brought forward.</source>
+        <translation>已将其窗口置于前台。</translation>
+    </message>
+    <message>
+        <source>Use its window, or close it first.</source>
+        <translation>请使用该窗口，或先将其关闭。</translation>
+    </message>
+    <message>
+        <source>To run another panel, start it with --workdir and another folder.</source>
+        <translation>如需运行另一个面板，请使用 --workdir 指定另一个文件夹启动。</translation>
+    </message>
+    <message>
+        <source>Matrix Controller</source>
+        <translation>Matrix Controller</translation>
     </message>
 </context>
 <context>
@@ -930,7 +1023,7 @@
         <translation>行间距</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>确定</translation>
     </message>
     <message>
@@ -968,6 +1061,22 @@
     <message>
         <source>rows and columns must be 1 to %1</source>
         <translation>行数和列数必须为 1 到 %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Sent last by this panel: assumed, the device does not report it.</source>
+        <translation>本面板最后发送的设置：推测值，设备不回报。</translation>
+    </message>
+    <message>
+        <source>Turned displays, as the device reported: %1</source>
+        <translation>已旋转的显示器（设备回报）：%1</translation>
+    </message>
+    <message>
+        <source>Turned displays, as this panel sent them (assumed, not read back): %1</source>
+        <translation>已旋转的显示器（本面板发送，推测值，未回读）：%1</translation>
     </message>
 </context>
 </TS>

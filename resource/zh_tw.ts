@@ -8,16 +8,20 @@
         <translation>正在等待裝置回應</translation>
     </message>
     <message>
-        <source>%1… %2 s</source>
-        <translation>%1… %2 秒</translation>
-    </message>
-    <message>
         <source>Waiting for the device</source>
         <translation>正在等待裝置</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1… %2 s of %3 s</source>
+        <translation>%1… %2 秒 / %3 秒</translation>
+    </message>
+    <message>
+        <source>Cancelled by the operator: %1.</source>
+        <translation>已由操作員取消：%1。</translation>
     </message>
 </context>
 <context>
@@ -27,7 +31,7 @@
         <translation>新值</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -86,23 +90,23 @@
         <translation>網路設定</translation>
     </message>
     <message>
-        <source>ip</source>
+        <source>IP</source>
         <translation>IP 位址</translation>
     </message>
     <message>
-        <source>port</source>
+        <source>Port</source>
         <translation>連接埠</translation>
     </message>
     <message>
-        <source>subnet</source>
+        <source>Subnet mask</source>
         <translation>子網路遮罩</translation>
     </message>
     <message>
-        <source>gateway</source>
+        <source>Gateway</source>
         <translation>閘道</translation>
     </message>
     <message>
-        <source>mac</source>
+        <source>MAC</source>
         <translation>MAC 位址</translation>
     </message>
     <message>
@@ -134,11 +138,11 @@
     <name>CConnectFrame</name>
     <message>
         <source>Com Setting</source>
-        <translation>串列埠設定</translation>
+        <translation>序列埠設定</translation>
     </message>
     <message>
         <source>Com</source>
-        <translation>串列埠</translation>
+        <translation>序列埠</translation>
     </message>
     <message>
         <source>Baud</source>
@@ -201,7 +205,7 @@
         <translation>輸出解析度</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -231,10 +235,6 @@
     <message>
         <source>Write</source>
         <translation>寫入</translation>
-    </message>
-    <message>
-        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes.</source>
-        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。</translation>
     </message>
     <message>
         <source>%1: the device did not answer.</source>
@@ -283,6 +283,30 @@
     <message>
         <source>Alias</source>
         <translation>別名</translation>
+    </message>
+    <message>
+        <source>the status read got no usable reply</source>
+        <translation>狀態讀取沒有得到可用的回覆</translation>
+    </message>
+    <message>
+        <source>the status read was cancelled by the operator</source>
+        <translation>狀態讀取已由操作員取消</translation>
+    </message>
+    <message>
+        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
+        <translation>網路卡清單無法寫入 %1（%2）；程式結束前會一直保留。</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
+        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。之後該網路卡的位址為 %2:%3。</translation>
+    </message>
+    <message>
+        <source>%1: cancelled by the operator; nothing was taken.</source>
+        <translation>%1：已由操作員取消，未取得任何內容。</translation>
+    </message>
+    <message>
+        <source>Remove the card %1 from the list? The device is not told.</source>
+        <translation>從清單中刪除網路卡 %1？裝置不會收到通知。</translation>
     </message>
 </context>
 <context>
@@ -353,7 +377,7 @@
         <translation>預設組名稱：</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -618,6 +642,13 @@
     </message>
 </context>
 <context>
+    <name>IpCardStore</name>
+    <message>
+        <source>the file could not be read and is kept as it is</source>
+        <translation>該檔案無法讀取，保持原樣</translation>
+    </message>
+</context>
+<context>
     <name>LinkGuard</name>
     <message>
         <source>No link is open: connect first. Nothing was sent.</source>
@@ -629,6 +660,10 @@
     <message>
         <source> (commands go here)</source>
         <translation>（命令送往此處）</translation>
+    </message>
+    <message>
+        <source>up, not answering: %1</source>
+        <translation>已連線，但無回應：%1</translation>
     </message>
 </context>
 <context>
@@ -692,10 +727,6 @@
         <translation>解析度：%1</translation>
     </message>
     <message>
-        <source>Inputs of outputs 1-16: %1</source>
-        <translation>輸出 1-16 的輸入：%1</translation>
-    </message>
-    <message>
         <source>entry %1</source>
         <translation>第 %1 項</translation>
     </message>
@@ -755,6 +786,26 @@
         <source>Not saved: %1 is out of range.</source>
         <translation>未儲存：%1 超出範圍。</translation>
     </message>
+    <message>
+        <source>Input%1</source>
+        <translation>輸入%1</translation>
+    </message>
+    <message>
+        <source>Output%1</source>
+        <translation>輸出%1</translation>
+    </message>
+    <message>
+        <source>Routes:</source>
+        <translation>路由：</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <source>Presets not saved: %1 would grow past %2 MiB, more than can be read back. Delete presets first.</source>
+        <translation>預設組未儲存：%1 將超過 %2 MiB，超出可讀回的大小。請先刪除一些預設組。</translation>
+    </message>
 </context>
 <context>
     <name>RouteConfirmation</name>
@@ -799,6 +850,17 @@
     </message>
 </context>
 <context>
+    <name>SerialLink</name>
+    <message>
+        <source>the device was unplugged or is gone</source>
+        <translation>裝置已被拔除或已不存在</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program</source>
+        <translation>%1 正被另一個程式使用</translation>
+    </message>
+</context>
+<context>
     <name>SerialPortList</name>
     <message>
         <source>%1 is not present now</source>
@@ -836,8 +898,39 @@
         <translation>通訊日誌 %1 今日已滿，之後的記錄不再寫入。</translation>
     </message>
     <message>
-        <source>The traffic log %1 cannot be written: %2</source>
-        <translation>通訊日誌 %1 無法寫入：%2</translation>
+        <source>Old traffic logs are not removed: %1 is a link to %2, a folder this program does not own.</source>
+        <translation>舊的通訊記錄未刪除：%1 是指向 %2 的連結，該資料夾不屬於本程式。</translation>
+    </message>
+    <message>
+        <source>The traffic log %1 cannot be written: %2. It is tried again every %3 s.</source>
+        <translation>通訊記錄 %1 無法寫入：%2。每 %3 秒重試一次。</translation>
+    </message>
+    <message>
+        <source>The traffic log %1 is written again; lines not written meanwhile: %2.</source>
+        <translation>通訊記錄 %1 已恢復寫入；期間未寫入的行數：%2。</translation>
+    </message>
+</context>
+<context>
+    <name>WorkDirLock</name>
+    <message>
+        <source>Another Matrix Controller is already running in %1. One panel per folder keeps the settings, names and card list of one from being overwritten by the other.</source>
+        <translation>另一個 Matrix Controller 已在 %1 中執行。每個資料夾只執行一個面板，以免一個面板的設定、名稱和網卡清單被另一個覆寫。</translation>
+    </message>
+    <message>
+        <source>Its window was brought forward.</source>
+        <translation>已將其視窗移至前景。</translation>
+    </message>
+    <message>
+        <source>Use its window, or close it first.</source>
+        <translation>請使用該視窗，或先將其關閉。</translation>
+    </message>
+    <message>
+        <source>To run another panel, start it with --workdir and another folder.</source>
+        <translation>如需執行另一個面板，請以 --workdir 指定另一個資料夾啟動。</translation>
+    </message>
+    <message>
+        <source>Matrix Controller</source>
+        <translation>Matrix Controller</translation>
     </message>
 </context>
 <context>
@@ -930,7 +1023,7 @@
         <translation>列間距</translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>OK</source>
         <translation>確定</translation>
     </message>
     <message>
@@ -968,6 +1061,22 @@
     <message>
         <source>rows and columns must be 1 to %1</source>
         <translation>列數和欄數必須為 1 到 %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Sent last by this panel: assumed, the device does not report it.</source>
+        <translation>本面板最後傳送的設定：推測值，裝置不回報。</translation>
+    </message>
+    <message>
+        <source>Turned displays, as the device reported: %1</source>
+        <translation>已旋轉的顯示器（裝置回報）：%1</translation>
+    </message>
+    <message>
+        <source>Turned displays, as this panel sent them (assumed, not read back): %1</source>
+        <translation>已旋轉的顯示器（本面板傳送，推測值，未回讀）：%1</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@ packages=(
   help2man man-db           # the manual pages, from each program's --help, and reading them
   desktop-file-utils appstream  # the install test validates the menu entry and the AppStream file
   dpkg-dev file             # the Debian package (dpkg-shlibdeps computes its Depends)
+  lintian                   # the package test checks the package against Debian's rules
   libqt5websockets5-dev libboost-dev  # the web remote: WebSocket (QtWebSockets) and HTTP parsing (Boost.Beast)
   chromium chromium-driver python3-selenium  # the web remote's browser tests
 )

@@ -3,7 +3,8 @@
 # matrix switcher, each run in a scratch working directory prepared as the demo prepares its own
 # (the operator's settings are never touched), drives it with mouse and keyboard, and saves
 # docs/screenshots/NAME.png:
-#   main-en, main-zh_cn  the fresh window with the language menu open, in English and in Chinese
+#   main-en, main-zh_cn  the fresh window with the language menu open, in English and in Chinese;
+#                        input 3 and outputs 9-16 with long names
 #   connect              the serial link open: the device's state read, the console's frames
 #   route                input 2 switched to outputs 1 and 5
 #   wall                 a wall of 2 x 2 displays with gaps, fed by HDMI1
@@ -35,6 +36,15 @@ trap finish EXIT
 # open at its right edge, fold back over it, so one picture of the window's area shows them.
 start_xserver 800x760
 
+# write_long_names FILE: names of 16 characters, the longest shown whole, for input 3 and outputs
+# 9 to 16 (the boxes the pictures click keep their own names).
+write_long_names() {
+  {
+    printf '[InputAlias]\n3=Main Stage Cam 3\n[OutputAlias]\n'
+    for n in $(seq 9 16); do printf '%d=Meeting Room %03d\n' "$n" "$n"; done
+  } > "$1"
+}
+
 # begin_session NAME LANGTYPE: the simulator and the program, in a fresh working directory with
 # the stored language LANGTYPE.
 begin_session() {
@@ -43,6 +53,7 @@ begin_session() {
   ini_set_general "$work/AppConfig.ini" langType "$2"
   start_simulator "$build_dir/run/matrix-sim" "$work/matrix-tty" "$scratch/$1-sim.log" > /dev/null
   prepare_demo_workdir "$work" "$work/matrix-tty" "$SIM_PORT"
+  write_long_names "$work/AliasConfig.ini"
   map_controls "$build_dir/tools/widget-map/widget-map" "$work"
   start_panel "$build_dir/run/matrix-controller" "$work" "$scratch/$1-panel.log"
 }
@@ -102,7 +113,7 @@ for field in Row Column; do
 done
 type_into edit "" "Row Gap" 10
 type_into edit "" "Column Gap" 10
-click_control button Ok "" # the first "Ok" on the map is the wall model's
+click_control button OK "" # the first "OK" on the map is the wall model's
 simulator_said "video wall: 2 rows x 2 columns"
 save wall
 

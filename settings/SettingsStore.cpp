@@ -45,6 +45,7 @@ void writeKey(const char *file, const char *key, const QVariant &value)
 } // namespace
 
 int SettingsStore::getLangType() { return readInt(AppConfigFile, "langType"); }
+bool SettingsStore::hasLangType() { return readKey(AppConfigFile, "langType").isValid(); }
 int SettingsStore::getType() { return readInt(AppConfigFile, "type"); }
 int SettingsStore::getMatrixId() { return readInt(UserDataFile, "id", -1); }
 int SettingsStore::getAudio() { return readInt(UserDataFile, "audio"); }
@@ -65,6 +66,7 @@ int SettingsStore::getRemotePort(const char *key, int fallback)
     const int port = readKey(AppConfigFile, key, fallback).toInt(&ok);
     return ok && port >= 0 && port <= 65535 ? port : fallback;
 }
+int SettingsStore::getConsoleHeight() { return readInt(AppConfigFile, "consoleHeight", 0); }
 
 void SettingsStore::setLangType(int value) { writeKey(AppConfigFile, "langType", value); }
 void SettingsStore::setMatrixId(int value) { writeKey(UserDataFile, "id", value); }
@@ -74,3 +76,4 @@ void SettingsStore::setBaud(const QString &value) { writeKey(UserDataFile, "Baud
 void SettingsStore::setAutoReconnect(bool on) { writeKey(AppConfigFile, "autoReconnect", on); }
 void SettingsStore::setRemoteControl(bool on) { writeKey(AppConfigFile, "remoteControl", on); }
 void SettingsStore::setPollRoutes(bool on) { writeKey(AppConfigFile, "pollRoutes", on); }
+void SettingsStore::setConsoleHeight(int pixels) { writeKey(AppConfigFile, "consoleHeight", pixels); }

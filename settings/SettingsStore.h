@@ -12,6 +12,8 @@ public:
     static const char *const UserDataFile;
 
     static int getLangType();
+    // Whether a language was ever chosen (stored) in AppConfig.ini.
+    static bool hasLangType();
     static int getType();
     static int getMatrixId();
     static int getAudio();
@@ -31,6 +33,8 @@ public:
     // Where the panel's remote control listens (the address, a port by its key), for integrators.
     static QString getRemoteListen();
     static int getRemotePort(const char *key, int fallback);
+    // The console's height as the operator last dragged it; 0 when never chosen.
+    static int getConsoleHeight();
 
     static void setLangType(int value);
     static void setMatrixId(int value);
@@ -40,4 +44,5 @@ public:
     static void setAutoReconnect(bool on);
     static void setRemoteControl(bool on);
     static void setPollRoutes(bool on);
+    static void setConsoleHeight(int pixels);
 };

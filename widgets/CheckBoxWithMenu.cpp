@@ -7,8 +7,9 @@
 
 namespace {
 
-// The box needs no more room than a name of this many digits; a longer one is shortened.
-constexpr int ShortestShownName = 10;
+// A name of up to this many characters (as wide as digits, the widest of the usual ones) is
+// shown whole; a longer one is shortened.
+constexpr int WholeNameLength = 16;
 
 } // namespace
 
@@ -44,7 +45,7 @@ QSize CheckBoxWithMenu::sizeHint() const
         return hint;
     const QFontMetrics fm = fontMetrics();
     const QString counted = fm.elidedText(text(), Qt::ElideRight,
-                                          fm.horizontalAdvance(QString(ShortestShownName, QLatin1Char('0'))));
+                                          fm.horizontalAdvance(QString(WholeNameLength, QLatin1Char('0'))));
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = counted;

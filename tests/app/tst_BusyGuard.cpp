@@ -4,6 +4,7 @@
 #include "ModalDialog.h"
 #include "WidgetFinder.h"
 #include "app/BusyGuard.h"
+#include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
 
 #include <QDialog>
@@ -165,7 +166,9 @@ void tst_BusyGuard::aLongWaitSaysWhatItWaitsForAndCounts()
     auto *label = guard->dialog()->findChild<QLabel *>();
     QVERIFY(label);
     QVERIFY2(label->text().startsWith(Awaited + QString::fromUtf8("\u2026 ")), qPrintable(label->text()));
-    QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith(" 2 s"), 10000);
+    // The count runs against the wait's limit.
+    const QString limit = QStringLiteral(" of %1 s").arg((LongWaitMs + 999) / 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith(" 2 s" + limit), 10000);
     QVERIFY(since.elapsed() >= 2000);
     QCOMPARE(cancelButton()->text(), QString("Cancel"));
 
@@ -178,8 +181,14 @@ void tst_BusyGuard::cancelEndsTheWaitOnce()
 {
     startWait();
     QTRY_VERIFY_WITH_TIMEOUT(guard->dialog() && guard->dialog()->isVisible(), 10000);
+    QSignalSpy said(&OperatorNotice::instance(), &OperatorNotice::refused);
+    QSignalSpy cancelled(guard, &BusyGuard::cancelledByOperator);
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
     QCOMPARE(cancels, 1);
+    // Said as the operator's doing, naming what was awaited.
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.at(0).at(0).toString(), "Cancelled by the operator: " + Awaited + ".");
+    QCOMPARE(cancelled.size(), 1);
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
     QCOMPARE(cancels, 1);
     endWait();

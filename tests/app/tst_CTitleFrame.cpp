@@ -237,15 +237,15 @@ void tst_CTitleFrame::matrixIdThroughTheDialog_data()
     QTest::addColumn<QString>("refusal"); // the dialog stays open saying this; then cancelled
 
     const QString notANumber = "The matrix ID must be a whole number from 0 to 2147483647.";
-    QTest::newRow("a number, confirmed") << "12" << "Ok" << 12 << QString();
-    QTest::newRow("zero") << "0" << "Ok" << 0 << QString();
-    QTest::newRow("the largest") << "2147483647" << "Ok" << 2147483647 << QString();
+    QTest::newRow("a number, confirmed") << "12" << "OK" << 12 << QString();
+    QTest::newRow("zero") << "0" << "OK" << 0 << QString();
+    QTest::newRow("the largest") << "2147483647" << "OK" << 2147483647 << QString();
     QTest::newRow("a number, cancelled") << "12" << "Cancel" << -1 << QString();
-    QTest::newRow("not a number") << "abc" << "Ok" << -1 << notANumber;
-    QTest::newRow("empty gives the default text, not a number") << "" << "Ok" << -1 << notANumber;
-    QTest::newRow("text after the digits") << "7x" << "Ok" << -1 << notANumber;
-    QTest::newRow("negative") << "-3" << "Ok" << -1 << notANumber;
-    QTest::newRow("beyond the int range") << "2147483648" << "Ok" << -1 << notANumber;
+    QTest::newRow("not a number") << "abc" << "OK" << -1 << notANumber;
+    QTest::newRow("empty gives the default text, not a number") << "" << "OK" << -1 << notANumber;
+    QTest::newRow("text after the digits") << "7x" << "OK" << -1 << notANumber;
+    QTest::newRow("negative") << "-3" << "OK" << -1 << notANumber;
+    QTest::newRow("beyond the int range") << "2147483648" << "OK" << -1 << notANumber;
 }
 
 void tst_CTitleFrame::matrixIdThroughTheDialog()
@@ -335,7 +335,7 @@ void tst_CTitleFrame::matrixIdDialogIsReusedAndShowsTheStoredId()
         auto *field = modal->findChildren<QLineEdit *>().at(1);
         field->clear();
         QTest::keyClicks(field, "12");
-        QTest::mouseClick(pushButton(modal, "Ok"), Qt::LeftButton);
+        QTest::mouseClick(pushButton(modal, "OK"), Qt::LeftButton);
     });
     probe.matrixIdAction()->trigger();
     QCOMPARE(settingsSnapshot().id, 12);

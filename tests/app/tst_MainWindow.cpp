@@ -5,11 +5,15 @@
 #include "TitleBarProbe.h"
 #include "Translations.h"
 #include "app/CTitleFrame.h"
+#include "app/ConsoleSplitter.h"
 #include "app/MainWindow.h"
 #include "panels/CAliasSetting.h"
 #include "settings/SettingsSnapshot.h"
+#include "settings/SettingsStore.h"
 
 #include <QBoxLayout>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QLabel>
 #include <QSettings>
 #include <QtTest>
@@ -67,6 +71,7 @@ private slots:
     void frameAndSize();
     void objectNames();
     void layoutOrder();
+    void consoleHeightIsKept();
     void switchingLanguages_data();
     void switchingLanguages();
     void missingTranslationFileLeavesEnglish();
@@ -119,9 +124,11 @@ void tst_MainWindow::objectNames()
     QVERIFY(bar);
     QCOMPARE(bar->objectName(), QString("titleWidget"));
 
-    // Everything the column holds is the title bar or a panel, and each carries its name.
+    // Everything the column holds is the title bar, a panel or the splitter above the console,
+    // and each carries its name.
     for (QWidget *child : central->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(child == bar || PanelNames.contains(child->objectName()), qPrintable(child->objectName()));
+        QVERIFY2(child == bar || PanelNames.contains(child->objectName()) || child->objectName() == "consoleSplitter",
+                 qPrintable(child->objectName()));
 }
 
 void tst_MainWindow::layoutOrder()
@@ -135,19 +142,45 @@ void tst_MainWindow::layoutOrder()
     QCOMPARE(row->spacing(), 0);
     QCOMPARE(row->contentsMargins(), QMargins(0, 0, 0, 0));
 
-    // Title bar; connection panel beside splice panel; switcher panel; stretch; debug console.
-    // A panel that is not in the build yet takes no place.
+    // Title bar; connection panel beside splice panel; the switcher panel over the debug console,
+    // with a handle between them.
     QStringList inRow;
     for (const char *name : {"connectWidget", "spliceWidget"})
         if (present(name))
             inRow << name;
-    QStringList expected = {"titleWidget", "(" + inRow.join(' ') + ")"};
-    if (present("switchWidget"))
-        expected << "switchWidget";
-    expected << "stretch";
-    if (present("debugWidget"))
-        expected << "debugWidget";
-    QCOMPARE(describe(column), expected);
+    QCOMPARE(describe(column), (QStringList{"titleWidget", "(" + inRow.join(' ') + ")", "consoleSplitter"}));
+    auto *splitter = window->findChild<ConsoleSplitter *>();
+    QVERIFY(splitter);
+    QCOMPARE(splitter->count(), 2);
+    QVERIFY(splitter->widget(0)->isAncestorOf(window->findChild<QWidget *>("switchWidget")));
+    QCOMPARE(splitter->widget(1)->objectName(), QString("debugWidget"));
+}
+
+// Dragging the handle up gives the console more lines; the choice is kept in AppConfig.ini and
+// the next window starts with it.
+void tst_MainWindow::consoleHeightIsKept()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *splitter = window->findChild<ConsoleSplitter *>();
+    QVERIFY(splitter);
+    const int before = splitter->consoleHeight();
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent drag(QEvent::MouseMove, grip - QPoint(0, 80), handle->mapToGlobal(grip - QPoint(0, 80)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &drag);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, 80));
+    const int taller = splitter->consoleHeight();
+    QVERIFY2(taller >= before + 60, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(taller)));
+    QTRY_COMPARE(SettingsStore::getConsoleHeight(), taller);
+
+    MainWindow next;
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.findChild<ConsoleSplitter *>()->consoleHeight(), taller);
+    window->hide();
 }
 
 void tst_MainWindow::switchingLanguages_data()

@@ -72,7 +72,7 @@ void tst_MainWindow_start::startsInTheStoredLanguage()
     QCOMPARE(titleBar.menuTexts(), languageTexts(start.shownLanguage).menu);
     QCOMPARE(titleBar.languageNames(), languageNames());
     QCOMPARE(titleBar.checkedLanguages(), start.checkedEntry);
-    QCOMPARE(QCoreApplication::translate("CAliasSetting", "Ok"), languageTexts(start.shownLanguage).aliasButtons.first());
+    QCOMPARE(QCoreApplication::translate("CAliasSetting", "OK"), languageTexts(start.shownLanguage).aliasButtons.first());
 }
 
 QTEST_MAIN(tst_MainWindow_start)

@@ -17,6 +17,18 @@
 
 namespace {
 
+// The program under test lies outside the run folder: a folder gets the translations by hand.
+bool copyTranslations(const QString &folder)
+{
+    if (!QDir().mkpath(folder + "/Lang"))
+        return false;
+    for (const char *name : {"Lang/zh_cn.qm", "Lang/zh_tw.qm"}) {
+        if (!QFile::copy(QStringLiteral(MATRIX_RUN_DIR "/") + name, folder + "/" + name))
+            return false;
+    }
+    return true;
+}
+
 QString program()
 {
     return QStringLiteral(MATRIX_RUN_DIR "/matrix-controller");
@@ -59,6 +71,10 @@ private slots:
     void startsInTheGivenFolderAndLanguage_data();
     void startsInTheGivenFolderAndLanguage();
     void preparesTheGivenFolder();
+    void systemLanguage_data();
+    void systemLanguage();
+    void startsInTheSystemsLanguageWhenNoneIsChosen_data();
+    void startsInTheSystemsLanguageWhenNoneIsChosen();
     void onePanelPerFolder();
 
 private:
@@ -169,9 +185,7 @@ void tst_StartOptions::startsInTheGivenFolderAndLanguage()
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString folder = scratch.filePath("panel");
-    QVERIFY(QDir().mkpath(folder + "/Lang"));
-    for (const char *name : {"Lang/zh_cn.qm", "Lang/zh_tw.qm"})
-        QVERIFY(QFile::copy(QStringLiteral(MATRIX_RUN_DIR "/") + name, folder + "/" + name));
+    QVERIFY(copyTranslations(folder));
     QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).setValue("langType", stored);
 
     const ProgramRun r = ProgramRun::run(QStringLiteral(WIDGET_MAP), {"--workdir", folder, "--lang", lang}, scratch.path());
@@ -182,6 +196,61 @@ void tst_StartOptions::startsInTheGivenFolderAndLanguage()
     QCOMPARE(QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).value("langType").toInt(), stored);
     QVERIFY(QFileInfo::exists(folder + "/UserData.ini"));
     QVERIFY(!QFileInfo::exists(scratch.filePath("UserData.ini")));
+}
+
+void tst_StartOptions::systemLanguage_data()
+{
+    QTest::addColumn<QStringList>("environment"); // NAME=value pairs
+    QTest::addColumn<int>("langType");
+    QTest::newRow("en_US") << QStringList{"LANG=en_US.UTF-8"} << 2;
+    QTest::newRow("zh_CN") << QStringList{"LANG=zh_CN.UTF-8"} << 0;
+    QTest::newRow("zh_TW") << QStringList{"LANG=zh_TW.UTF-8"} << 1;
+    QTest::newRow("zh_HK") << QStringList{"LANG=zh_HK"} << 1;
+    QTest::newRow("de_DE") << QStringList{"LANG=de_DE.UTF-8"} << 2;
+    QTest::newRow("nothing set") << QStringList{} << 2;
+    QTest::newRow("C") << QStringList{"LANG=C"} << 2;
+    QTest::newRow("LC_MESSAGES over LANG") << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"} << 1;
+    QTest::newRow("LC_ALL over both") << QStringList{"LANG=zh_TW.UTF-8", "LC_MESSAGES=zh_TW", "LC_ALL=zh_CN.GB18030"} << 0;
+    QTest::newRow("with a modifier") << QStringList{"LANG=zh_CN.UTF-8@pinyin"} << 0;
+}
+
+void tst_StartOptions::systemLanguage()
+{
+    QFETCH(QStringList, environment);
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    QTEST(StartOptions::systemLanguage(env), "langType");
+}
+
+void tst_StartOptions::startsInTheSystemsLanguageWhenNoneIsChosen_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("langType");
+    QTest::newRow("English system") << "en_US.UTF-8" << 2;
+    QTest::newRow("Traditional system") << "zh_TW.UTF-8" << 1;
+    QTest::newRow("Simplified system") << "zh_CN.UTF-8" << 0;
+}
+
+// A prepared working directory without a chosen language: the window speaks the system's, and
+// nothing is stored, so a later change of the system's language is followed.
+void tst_StartOptions::startsInTheSystemsLanguageWhenNoneIsChosen()
+{
+    QFETCH(QString, lang);
+    QFETCH(int, langType);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath("panel");
+    QVERIFY(copyTranslations(folder));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.insert("LANG", lang);
+    const ProgramRun r = ProgramRun::run(QStringLiteral(WIDGET_MAP), {"--workdir", folder}, scratch.path(), env);
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(connectButtonText(r.out), translated(langType, "CConnectFrame", "Connect"));
+    QVERIFY(!QSettings(folder + "/AppConfig.ini", QSettings::IniFormat).contains("langType"));
 }
 
 // The program in the build's run folder prepares a new folder from the run files beside it.

@@ -10,6 +10,8 @@
 #include "panels/CAliasSetting.h"
 #include "panels/CConfigIPDlg.h"
 #include "panels/CSwitcherFrame.h"
+#include "panels/RouteSourceLabel.h"
+#include "protocol/protocoladapter.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CheckBoxWithMenu.h"
 
@@ -33,6 +35,63 @@ const QString LongPortLink = QStringLiteral("serial/by-id/usb-FTDI_FT232R_USB_UA
 // An operator's name for the first input, far longer than the input column is wide.
 const QString LongInputName = QStringLiteral("Camera at the back of the hall, left side");
 constexpr int AliasKinds = 5; // scene, matrix in, matrix out, matrix ID, IP card
+// Names of 16 characters, the longest a box and a source label show whole: outputs 1 to 12 and
+// input 2 have one, outputs 13 to 16 read as the language names them.
+constexpr int WholeNameLength = 16;
+constexpr int NamedOutputs = 12;
+const QString LongSourceName = QStringLiteral("Main Stage Cam 2");
+
+QString outputName(int number)
+{
+    return QStringLiteral("Meeting Room %1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray aliasFile()
+{
+    QByteArray text = "[InputAlias]\n2=" + LongSourceName.toUtf8() + "\n[OutputAlias]\n";
+    for (int n = 1; n <= NamedOutputs; ++n)
+        text += QByteArray::number(n) + '=' + outputName(n).toUtf8() + '\n';
+    return text;
+}
+
+// Outputs 1 to 8 show input 2 (a name of 16 characters), the others input 1 (a name far longer).
+QMap<int, int> sourcesOfAllKinds()
+{
+    QMap<int, int> table;
+    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+        table.insert(k, k < CSwitcherFrame::OutputCount / 2 ? 1 : 0);
+    return table;
+}
+
+// An operator's name as a control shows it, with the mark of an assumed route or cut short.
+bool isOperatorName(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[?…\\s]+$")));
+    if (text.isEmpty())
+        return false;
+    if (LongInputName.startsWith(text) || LongSourceName.startsWith(text))
+        return true;
+    for (int n = 1; n <= NamedOutputs; ++n) {
+        if (outputName(n).startsWith(text))
+            return true;
+    }
+    return false;
+}
+
+// The boxes and source labels whose text is short enough to be shown whole but is cut.
+QStringList namesCut(QWidget *window)
+{
+    QStringList found;
+    for (CheckBoxWithMenu *box : window->findChildren<CheckBoxWithMenu *>()) {
+        if (box->text().size() <= WholeNameLength && box->shownText() != box->text())
+            found << QStringLiteral("box \"%1\" reads \"%2\"").arg(box->text(), box->shownText());
+    }
+    for (RouteSourceLabel *label : window->findChildren<RouteSourceLabel *>()) {
+        if (label->sourceName().size() <= WholeNameLength && label->text() != label->fullText())
+            found << QStringLiteral("source \"%1\" reads \"%2\"").arg(label->fullText(), label->text());
+    }
+    return found;
+}
 
 // Texts that stay as they are in every language: device names, numbers, paths, the product line.
 const QRegularExpression &sameInEveryLanguage()
@@ -77,7 +136,7 @@ QWidget *squeezedControl(const QString &kind, QWidget *host)
         label->setWordWrap(true);
         control = label;
     } else if (kind == "roomy") {
-        control = new QPushButton(QStringLiteral("Ok"), host);
+        control = new QPushButton(QStringLiteral("OK"), host);
         control->setGeometry(0, 0, 120, 40);
         return control;
     } else {
@@ -99,8 +158,9 @@ void deliverLanguageChange()
 } // namespace
 
 // The real window, styled as the program styles it, in each of its languages: every text of
-// every visible control and dialog fits its control, and the Chinese interfaces show no English
-// text but device names.
+// every visible control and dialog fits its control, names of up to 16 characters on the outputs
+// and as their sources read whole after any number of language changes, and the Chinese
+// interfaces show no English text but device names and the operator's names.
 class tst_WindowTexts : public QObject
 {
     Q_OBJECT
@@ -133,6 +193,7 @@ void tst_WindowTexts::initTestCase()
     for (const char *file : {"Lang/zh_cn.qm", "Lang/zh_tw.qm", "resource.dll", "logo.png"})
         QVERIFY(scratch.copyRunFile(file));
     QVERIFY(scratch.write("AppConfig.ini", "[General]\nlangType=2\n"));
+    QVERIFY(scratch.write("AliasConfig.ini", aliasFile()));
     const QString port = scratch.filePath(LongPortLink);
     QVERIFY(QDir().mkpath(QFileInfo(port).path()));
     QVERIFY(QFile::link(pty.slaveName(), port));
@@ -188,6 +249,8 @@ void tst_WindowTexts::everyTextFits_data()
     QTest::newRow("English") << 2;
     QTest::newRow("Simplified Chinese") << 0;
     QTest::newRow("Traditional Chinese") << 1;
+    QTest::newRow("English again") << 2;
+    QTest::newRow("Simplified Chinese again") << 0;
 }
 
 void tst_WindowTexts::everyTextFits()
@@ -195,9 +258,10 @@ void tst_WindowTexts::everyTextFits()
     QFETCH(int, language);
     chooseLanguage(language);
     nameTheFirstInput(LongInputName); // a language change shows the default names again
+    emit protocoladapter::getInstance().routeTableChanged(sourcesOfAllKinds(), false);
     QCOMPARE(window->size(), QSize(MainWindow::WindowWidth, MainWindow::WindowHeight));
 
-    QStringList found = problems(window);
+    QStringList found = problems(window) + namesCut(window);
     QStringList foreign = language == 2 ? QStringList() : untranslated(window);
     for (QWidget *dialog : dialogs()) {
         dialog->show();
@@ -282,7 +346,7 @@ QStringList tst_WindowTexts::untranslated(QWidget *window)
     for (const ShownText &shown : ShownTexts::of(window)) {
         if (hasLatinLetters(shown.text) && !hasChinese(shown.text)
             && !sameInEveryLanguage().match(shown.text).hasMatch()
-            && shown.text != LongInputName)
+            && !isOperatorName(shown.text))
             found << shown.place + " \"" + shown.text + "\"";
     }
     return found;

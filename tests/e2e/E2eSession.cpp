@@ -202,7 +202,7 @@ void E2eSession::spliceControlRows(int startTurnMask)
             << QStringLiteral("UA%1").arg(n) << 1 << 1 << QStringLiteral("audio: UA%1").arg(n)
             << QVariantMap{{"audio", n}};
     QTest::newRow("model 2 x 5, gaps 7 and 200")
-        << "Ok" << 1 << 1 << "video wall: 2 rows x 5 columns, row gap 7, column gap 200"
+        << "OK" << 1 << 1 << "video wall: 2 rows x 5 columns, row gap 7, column gap 200"
         << QVariantMap{{"rows", 2}, {"columns", 5}, {"rowGap", 7}, {"columnGap", 200}};
 }
 

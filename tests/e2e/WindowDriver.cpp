@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ namespace {
 enum Log { TextLog = 0, HexLog = 1 };
 const int StampLength = QStringLiteral("hh:mm:ss:zzz ").size();
 const QString SentMark = QStringLiteral("\u2192 ");
+const QRegularExpression LinkTag(QStringLiteral("^\\[[^\\]]+\\] ")); // "[Serial] ": the link the line went over
 
 } // namespace
 
@@ -48,6 +50,12 @@ bool WindowDriver::click(QWidget *root, const QString &text)
         return false;
     clickButton(button);
     return true;
+}
+
+bool WindowDriver::tick(QWidget *root, const QString &text)
+{
+    auto *box = buttonWithText<QCheckBox>(root, text);
+    return box && (box->isChecked() || click(root, text));
 }
 
 bool WindowDriver::clickRoute(QWidget *switcher, const QString &text, ModalQuestion *asked)
@@ -110,7 +118,7 @@ QStringList WindowDriver::logLines(int which) const
     QStringList lines;
     for (const QString &line : logs.value(which)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.mid(StampLength).startsWith(SentMark))
-            lines << line.mid(StampLength + SentMark.size());
+            lines << line.mid(StampLength + SentMark.size()).remove(LinkTag);
     }
     return lines;
 }
@@ -140,7 +148,7 @@ std::shared_ptr<bool> answerNextNameDialog(const QString &typed)
         *opened = true;
         const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
         QLineEdit *newField = fields.value(1);
-        QPushButton *ok = buttonWithText<QPushButton>(dialog, QStringLiteral("Ok"));
+        QPushButton *ok = buttonWithText<QPushButton>(dialog, QStringLiteral("OK"));
         if (!newField || !ok) {
             dialog->close();
             return;

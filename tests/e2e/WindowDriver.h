@@ -31,6 +31,8 @@ public:
     static bool click(QWidget *root, const QString &text);
     // Clicks the buttons one after the other; false at the first that is missing.
     static bool clickAll(QWidget *root, const QStringList &texts);
+    // Ticks the check box below root that shows text unless it is ticked already.
+    static bool tick(QWidget *root, const QString &text);
     // Clicks a route button of the switcher and answers "Send" when the panel asks first (a link
     // whose routes could not be read); asked, when given, tells what it asked.
     static bool clickRoute(QWidget *switcher, const QString &text, ModalQuestion *asked = nullptr);
@@ -57,5 +59,5 @@ private:
 };
 
 // Answers the next name dialog (matrix ID, rename, card alias): types into its "New" field after
-// clearing it and presses "Ok". The shared flag tells whether the dialog came up.
+// clearing it and presses "OK". The shared flag tells whether the dialog came up.
 std::shared_ptr<bool> answerNextNameDialog(const QString &typed);

@@ -74,6 +74,8 @@ private:
     // Clicks the serial connect button and returns how long the window was busy.
     qint64 connectSerial();
     qint64 get();
+    // Ticks output 1 (a take that went out unticked it) and presses "Switch".
+    bool switchOutput1() const;
     void closeLink();
     // Closes the link, starts a sound simulator and shows that connecting, the status and a
     // switch work again.
@@ -93,8 +95,8 @@ void tst_e2e_faults_serial::initTestCase()
     QVERIFY(writeCardFile(s.dir, {makeCard("127.0.0.1", s.simPort(), "Hall")}));
     s.openWindow();
     QCOMPARE(connection().portList()->currentText(), s.linkPath());
-    // Input 2 and output 1 stay ticked: every "Switch" below routes them.
-    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2", "Output1"}));
+    // Input 2 stays ticked: every "Switch" below routes it to output 1.
+    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2"}));
 }
 
 Wall tst_e2e_faults_serial::wallShown() const
@@ -126,6 +128,11 @@ qint64 tst_e2e_faults_serial::get()
     return E2eSession::timed([this] { clickButton(connection().get()); });
 }
 
+bool tst_e2e_faults_serial::switchOutput1() const
+{
+    return WindowDriver::tick(s.ui->switcher(), "Output1") && WindowDriver::clickRoute(s.ui->switcher(), "Switch");
+}
+
 void tst_e2e_faults_serial::closeLink()
 {
     clickButton(connection().serialConnect());
@@ -140,7 +147,7 @@ void tst_e2e_faults_serial::recoversOnASoundSimulator()
     QVERIFY(ms < StatusExchangeMs + SlackMs);
     QCOMPARE(wallShown(), (Wall{"6", "7", "8", "9"}));
     QVERIFY(s.expect("status query 83 answered"));
-    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
+    QVERIFY(switchOutput1());
     QVERIFY(s.expect("route table: output 1 now shows input 2"));
     DeviceState device;
     QVERIFY(s.readDevice(device));
@@ -156,7 +163,7 @@ void tst_e2e_faults_serial::lateRepliesWithinTheWait()
     QVERIFY(ms < StatusExchangeMs + SlackMs);
     QCOMPARE(wallShown(), (Wall{"2", "3", "10", "20"}));
 
-    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
+    QVERIFY(switchOutput1());
     QVERIFY(s.expect("route table: output 1 now shows input 2"));
     QVERIFY(get() >= delayMs);
     QCOMPARE(connection().netPortEdit()->text(), s.simPort());
@@ -182,7 +189,7 @@ void tst_e2e_faults_serial::lateRepliesBeyondTheWait()
     QCOMPARE(wallShown(), before);
 
     QVERIFY(s.expect("status query 83 answered"));
-    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch")); });
+    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(switchOutput1()); });
     QVERIFY(switchMs < SwitchMs + SlackMs);
     QVERIFY(s.expect("route table"));
     const QString editorPort = connection().netPortEdit()->text();
@@ -201,7 +208,7 @@ void tst_e2e_faults_serial::silentDevice()
     QCOMPARE(wallShown(), before);
 
     // A mute device still obeys.
-    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
+    QVERIFY(switchOutput1());
     QVERIFY(s.expect("route table"));
     const QString editorPort = connection().netPortEdit()->text();
     const qint64 getMs = get();
@@ -229,7 +236,7 @@ void tst_e2e_faults_serial::shortReplies()
     QCOMPARE(wallShown(), before);
     QVERIFY(s.expect("status query 83 answered"));
 
-    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
+    QVERIFY(switchOutput1());
     QVERIFY(s.expect("route table: outputs 2-16 now show input 1; output 1 now shows input 2"));
     // The card reply is padded with zero bytes: one byte less still carries the whole text.
     QVERIFY(get() < SerialQueryMs + SlackMs);
@@ -254,7 +261,7 @@ void tst_e2e_faults_serial::garbageReplies()
     for (int input : protocoladapter::getInstance().currentRouteTable())
         QVERIFY(input >= 0 && input <= 15);
 
-    QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch"));
+    QVERIFY(switchOutput1());
     QVERIFY(s.expect("route table"));
     const QList<QStringList> cards = connection().shownRows();
     const QString editorPort = connection().netPortEdit()->text();
@@ -275,7 +282,7 @@ void tst_e2e_faults_serial::killedInMidSession()
     s.sim->kill();
 
     const qint64 audioMs = E2eSession::timed([this] { QVERIFY(WindowDriver::click(s.ui->splice(), "UA2")); });
-    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch")); });
+    const qint64 switchMs = E2eSession::timed([this] { QVERIFY(switchOutput1()); });
     const QList<QStringList> cards = connection().shownRows();
     const qint64 getMs = get();
     qInfo("into a hung-up line: audio %lld ms, switch %lld ms, get %lld ms", audioMs, switchMs, getMs);

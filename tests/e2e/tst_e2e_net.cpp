@@ -161,7 +161,7 @@ void tst_e2e_net::settingMovesTheCardAndTheLinkFollows()
     checkLinkShown(false); // the card takes its new address: the old link is given up
     QVERIFY(s.expect("network card set: address 127\\.0\\.0\\.9, mask 255\\.0\\.0\\.0, gateway 127\\.0\\.0\\.1"));
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.9:" + s.simPort()));
-    QCOMPARE(connection().row(0), (QStringList{"127.0.0.9", s.simPort(), ""})); // a new address, no name
+    QCOMPARE(connection().row(0), (QStringList{"127.0.0.9", s.simPort(), "Hall"})); // a new address, the same card
 
     connectNet(); // the upper checked card, at its new address
     routes = oneByOne(routes);
@@ -184,7 +184,9 @@ void tst_e2e_net::resetGivesUpTheLink()
     QCOMPARE(connection().row(0), (QStringList{"192.168.1.168", "6800", ""}));
 
     connection().makeCurrent(0);
+    const auto deleting = answerNextConfirmation(true);
     connection().menuAction("Delete")->trigger();
+    QVERIFY(deleting->opened);
     QCOMPARE(connection().shownRows(), (QList<QStringList>{{"127.0.0.2", s.simPort(), "Stage"}}));
     QCOMPARE(connection().checks(), QList<bool>{true}); // the tick "All" gave it stays
 }
@@ -203,7 +205,7 @@ void tst_e2e_net::editedCardReachesTheDeviceAgain()
 
 void tst_e2e_net::addAndNameACard()
 {
-    const auto seen = acceptNextCardDialog("127.0.0.50");
+    const auto seen = acceptNextNewCard("127.0.0.50");
     clickButton(connection().add());
     QVERIFY(seen->opened);
     QCOMPARE(connection().row(1), (QStringList{"127.0.0.50", "6800", ""}));

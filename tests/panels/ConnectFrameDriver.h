@@ -154,6 +154,23 @@ inline std::shared_ptr<DialogSeen> acceptNextCardDialog(const QString &ip = QStr
     return seen;
 }
 
+// Types a port into the net setting dialog that is open now (a new card's port is empty).
+inline void typePort(const QString &port)
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    auto *field = dialog ? dialog->findChild<QLineEdit *>("portEdit") : nullptr;
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, port);
+}
+
+// "Add": the dialog opens empty; fills in a whole new card at ip and accepts it.
+inline std::shared_ptr<DialogSeen> acceptNextNewCard(const QString &ip, const QString &port = QStringLiteral("6800"))
+{
+    return acceptNextCardDialog(ip, QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1"),
+                                [port] { typePort(port); });
+}
+
 // "Setting": fills and accepts the net setting dialog, then answers the confirmation.
 inline std::pair<std::shared_ptr<DialogSeen>, std::shared_ptr<ConfirmSeen>>
 acceptNextSetting(const QString &ip, const QString &subnet, const QString &gateway, bool goAhead = true)

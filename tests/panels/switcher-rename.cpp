@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
         onNextModal([&](QWidget *dialog) {
             QLineEdit *newField = dialog->findChildren<QLineEdit *>().value(1);
             newField->setText(args.at(2));
-            clickButton(buttonWithText<QPushButton>(dialog, QStringLiteral("Ok")));
+            clickButton(buttonWithText<QPushButton>(dialog, QStringLiteral("OK")));
         });
         output->menuAction()->trigger();
         std::puts("renamed");

@@ -110,7 +110,7 @@ void tst_CAliasSetting::okAcceptsAndCancelRejects_data()
 {
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("result");
-    QTest::newRow("ok") << "Ok" << int(QDialog::Accepted);
+    QTest::newRow("ok") << "OK" << int(QDialog::Accepted);
     QTest::newRow("cancel") << "Cancel" << int(QDialog::Rejected);
 }
 

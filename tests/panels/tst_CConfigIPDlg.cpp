@@ -68,7 +68,7 @@ void tst_CConfigIPDlg::showsTheCardAndReturnsItWithoutAlias()
     for (QLabel *l : d.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         if (l->objectName() != "reasonLabel")
             labels << l->text();
-    QCOMPARE(labels, (QStringList{"ip", "port", "subnet", "gateway", "mac"}));
+    QCOMPARE(labels, (QStringList{"IP", "Port", "Subnet mask", "Gateway", "MAC"}));
     QVERIFY(button(&d, "OK"));
     QVERIFY(button(&d, "Cancel"));
 

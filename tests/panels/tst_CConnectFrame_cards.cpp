@@ -51,6 +51,9 @@ private slots:
     void menuEnablesUpAndDownByRow_data();
     void menuEnablesUpAndDownByRow();
     void deleteRemovesTheCurrentCardOnly();
+    void fieldsFollowTheCurrentCard();
+    void everyChangeReachesTheFileAtOnce_data();
+    void everyChangeReachesTheFileAtOnce();
     void allChecksAndSelectsEveryRow();
     void clearAsksFirst_data();
     void clearAsksFirst();
@@ -122,11 +125,12 @@ void tst_CConnectFrame_cards::clickingARowFillsTheAddressEditors()
 
 void tst_CConnectFrame_cards::addAppendsAnUncheckedCard()
 {
-    const auto seen = acceptNextCardDialog("10.1.2.3", "255.255.0.0", "10.1.0.1");
+    const auto seen = acceptNextCardDialog("10.1.2.3", "255.255.0.0", "10.1.0.1", [] { typePort("6800"); });
     QTest::mouseClick(ui->add(), Qt::LeftButton);
     QVERIFY(seen->opened);
-    // The dialog starts from a new card's defaults.
-    QCOMPARE(cardFields(seen->card), (QStringList{"192.168.1.168", "6800", "255.255.255.0", "192.168.1.1", "", ""}));
+    // The dialog starts empty, not from the card edited last nor from the factory's card (an
+    // address field without numbers reads "...").
+    QCOMPARE(cardFields(seen->card), (QStringList{"...", "", "...", "...", "", ""}));
     QCOMPARE(ui->rows(), 4);
     QCOMPARE(ui->row(3), (QStringList{"10.1.2.3", "6800", ""}));
     QCOMPARE(ui->checks(), (QList<bool>{false, false, false, false}));
@@ -154,6 +158,10 @@ void tst_CConnectFrame_cards::addTakesATypedPort()
     auto refusal = std::make_shared<QString>();
     auto stayedOpen = std::make_shared<bool>(false);
     onNextModal([=](QWidget *modal) {
+        const QList<CIPEdit *> addresses = modal->findChildren<CIPEdit *>();
+        addresses.at(0)->setText("192.168.1.168");
+        addresses.at(1)->setText("255.255.255.0");
+        addresses.at(2)->setText("192.168.1.1");
         auto *port = modal->findChild<QLineEdit *>("portEdit");
         QVERIFY(port && port->isEnabled());
         port->selectAll();
@@ -176,14 +184,14 @@ void tst_CConnectFrame_cards::addTakesATypedPort()
     QCOMPARE(ui->rows(), 4);
     QCOMPARE(ui->row(3), (QStringList{"192.168.1.168", accepted ? typed : QString("7000"), ""}));
 
-    // A listed card keeps its port: the dialog only shows it.
-    auto editable = std::make_shared<bool>(true);
+    // A listed card's port can be changed too.
+    auto editable = std::make_shared<bool>(false);
     onNextModal([=](QWidget *modal) {
         *editable = modal->findChild<QLineEdit *>("portEdit")->isEnabled();
         QTest::mouseClick(dialogButton(modal, "Cancel"), Qt::LeftButton);
     });
     ui->doubleClickRow(0);
-    QVERIFY(!*editable);
+    QVERIFY(*editable);
 }
 
 void tst_CConnectFrame_cards::addCancelledChangesNothing()
@@ -197,19 +205,27 @@ void tst_CConnectFrame_cards::addCancelledChangesNothing()
 void tst_CConnectFrame_cards::doubleClickEditsTheCard_data()
 {
     QTest::addColumn<QString>("newIp");
+    QTest::addColumn<QString>("newPort"); // empty: left as shown
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QStringList>("row0");
-    QTest::newRow("unchanged keeps the alias") << QString() << true << QStringList{"192.168.1.168", "6800", "Hall"};
-    QTest::newRow("new address clears the alias") << "192.168.1.200" << true
+    QTest::newRow("unchanged keeps the alias") << QString() << QString() << true
+                                               << QStringList{"192.168.1.168", "6800", "Hall"};
+    QTest::newRow("new address clears the alias") << "192.168.1.200" << QString() << true
                                                   << QStringList{"192.168.1.200", "6800", ""};
-    QTest::newRow("cancelled") << "192.168.1.200" << false << QStringList{"192.168.1.168", "6800", "Hall"};
+    QTest::newRow("new port") << QString() << "6810" << true << QStringList{"192.168.1.168", "6810", ""};
+    QTest::newRow("cancelled") << "192.168.1.200" << QString() << false << QStringList{"192.168.1.168", "6800", "Hall"};
 }
 
 void tst_CConnectFrame_cards::doubleClickEditsTheCard()
 {
     QFETCH(QString, newIp);
+    QFETCH(QString, newPort);
     QFETCH(bool, accept);
-    const auto seen = accept ? acceptNextCardDialog(newIp) : cancelNextDialog();
+    const auto typed = [newPort] {
+        if (!newPort.isEmpty())
+            typePort(newPort);
+    };
+    const auto seen = accept ? acceptNextCardDialog(newIp, QString(), QString(), typed) : cancelNextDialog();
     ui->doubleClickRow(0);
     QVERIFY(seen->opened);
     QCOMPARE(seen->card.ip, QString("192.168.1.168"));
@@ -223,8 +239,8 @@ void tst_CConnectFrame_cards::setAliasNamesTheCurrentCard_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("named") << "Lobby" << "Ok" << "Lobby";
-    QTest::newRow("left empty gives the address") << "" << "Ok" << "192.168.1.170";
+    QTest::newRow("named") << "Lobby" << "OK" << "Lobby";
+    QTest::newRow("left empty gives the address") << "" << "OK" << "192.168.1.170";
     QTest::newRow("cancelled") << "Lobby" << "Cancel" << "Stage";
 }
 
@@ -303,17 +319,68 @@ void tst_CConnectFrame_cards::deleteRemovesTheCurrentCardOnly()
     ui->clickCheck(0);
     ui->clickCheck(2);
     ui->makeCurrent(1);
+    answerNextConfirmation(true);
     ui->menuAction("Delete")->trigger();
     QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(0), ThreeCards.at(2)}));
     QCOMPARE(ui->checks(), (QList<bool>{true, true}));
 
     ui->makeCurrent(0);
+    answerNextConfirmation(true);
     ui->menuAction("Delete")->trigger();
     QCOMPARE(ui->shownRows(), rowsOf({ThreeCards.at(2)}));
     QCOMPARE(ui->checks(), (QList<bool>{true}));
     destroyPanel();
     QCOMPARE(QJsonDocument::fromJson(dir->read("ipmanager")).object().value("items").toArray(),
              QJsonArray{cardJson(ThreeCards.at(2))});
+}
+
+// Clicked, moved to with the keyboard, or left current after a delete: the IP and Port fields
+// show the current card.
+void tst_CConnectFrame_cards::fieldsFollowTheCurrentCard()
+{
+    ui->clickRow(0);
+    ui->table()->setFocus();
+    QTest::keyClick(ui->table(), Qt::Key_Down);
+    QCOMPARE(ui->ipEdit()->text(), QString("192.168.1.169"));
+    QCOMPARE(ui->netPortEdit()->text(), QString("6801"));
+    answerNextConfirmation(true);
+    ui->menuAction("Delete")->trigger();
+    const IpCardInfo current = ThreeCards.at(ui->table()->currentIndex().row() == 0 ? 0 : 2);
+    QCOMPARE(ui->ipEdit()->text(), current.ip);
+    QCOMPARE(ui->netPortEdit()->text(), current.port);
+}
+
+void tst_CConnectFrame_cards::everyChangeReachesTheFileAtOnce_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("after"); // address:port of each card on disk, in order
+    QTest::newRow("Add") << "Add" << QStringList{"192.168.1.168:6800", "192.168.1.169:6801", "192.168.1.170:6802", "10.1.2.3:6900"};
+    QTest::newRow("Delete") << "Delete" << QStringList{"192.168.1.168:6800", "192.168.1.170:6802"};
+    QTest::newRow("Down") << "Down" << QStringList{"192.168.1.168:6800", "192.168.1.170:6802", "192.168.1.169:6801"};
+    QTest::newRow("Clear") << "Clear" << QStringList{};
+}
+
+// What the list holds is on disk before the panel closes, so a killed program loses nothing.
+void tst_CConnectFrame_cards::everyChangeReachesTheFileAtOnce()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, after);
+    ui->makeCurrent(1);
+    if (change == "Add") {
+        acceptNextCardDialog("10.1.2.3", "255.255.0.0", "10.1.0.1", [] { typePort("6900"); });
+        QTest::mouseClick(ui->add(), Qt::LeftButton);
+    } else if (change == "Clear") {
+        answerNextConfirmation(true);
+        QTest::mouseClick(ui->clear(), Qt::LeftButton);
+    } else {
+        if (change == "Delete")
+            answerNextConfirmation(true);
+        ui->menuAction(change)->trigger();
+    }
+    QStringList onDisk;
+    for (const QJsonValue card : QJsonDocument::fromJson(dir->read("ipmanager")).object().value("items").toArray())
+        onDisk << card.toObject().value("ip").toString() + ":" + card.toObject().value("port").toString();
+    QCOMPARE(onDisk, after);
 }
 
 void tst_CConnectFrame_cards::allChecksAndSelectsEveryRow()
@@ -433,7 +500,7 @@ void tst_CConnectFrame_cards::damagedCardFileIsKeptAsideAndTold()
     const QString told = said.at(0).at(0).toString();
     QVERIFY2(told.contains(aside.at(0)), qPrintable(told));
 
-    const auto seen = acceptNextCardDialog("10.0.0.7");
+    const auto seen = acceptNextNewCard("10.0.0.7");
     QTest::mouseClick(ui->add(), Qt::LeftButton);
     QVERIFY(seen->opened);
     destroyPanel();
@@ -453,7 +520,7 @@ void tst_CConnectFrame_cards::cardFileAfterThePanelIsDestroyed()
     panel = new CConnectFrame(host);
     ui = std::make_unique<ConnectFrameDriver>(panel);
     QCOMPARE(ui->row(0), (QStringList{"192.168.1.168", "", "Hall"}));
-    const auto seen = acceptNextCardDialog("10.0.0.7");
+    const auto seen = acceptNextNewCard("10.0.0.7");
     QTest::mouseClick(ui->add(), Qt::LeftButton);
     QVERIFY(seen->opened);
     destroyPanel();
@@ -476,7 +543,7 @@ void tst_CConnectFrame_cards::aPanelWithoutParentRunsItsDialogs()
     destroyPanel();
     CConnectFrame standalone;
     ConnectFrameDriver d(&standalone);
-    const auto seen = acceptNextCardDialog("10.0.0.8");
+    const auto seen = acceptNextNewCard("10.0.0.8");
     QTest::mouseClick(d.add(), Qt::LeftButton);
     QVERIFY(seen->opened);
     QCOMPARE(d.row(3), (QStringList{"10.0.0.8", "6800", ""}));

@@ -55,6 +55,9 @@ private slots:
     void bothUpShowWhereCommandsGo();
     void aRefusedNetworkOpenLeavesTheSerialLinkAlone();
     void closingBothReturnsTheControls();
+    void longLinesKeepTheStateAndTheReason_data();
+    void longLinesKeepTheStateAndTheReason();
+    void aSilentDeviceReadsAsUpButNotAnswering();
 
 private:
     void makePanel();
@@ -67,6 +70,7 @@ private:
     ScratchDir dir;
     PtyPair pty;
     TcpPeer peer;
+    TcpPeer silentPeer; // accepts the link and never answers
     quint16 refusedPort = 0;
     QWidget *host = nullptr;
     std::unique_ptr<ConnectFrameDriver> ui;
@@ -82,7 +86,8 @@ void tst_CConnectFrame_link::initTestCase()
         user.setValue("Port", pty.slaveName());
     }
     QVERIFY(writeCardFile(dir, {makeCard("127.0.0.1", QString::number(peer.port()), "peer"),
-                                makeCard("127.0.0.1", QString::number(refusedPort), "refused")}));
+                                makeCard("127.0.0.1", QString::number(refusedPort), "refused"),
+                                makeCard("127.0.0.1", QString::number(silentPeer.port()), "silent")}));
     answerStatusQueries(pty);
     answerStatusQueries(peer);
     makePanel();
@@ -148,29 +153,29 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
     const QString tty = "/dev/ttyUSB0";
     const QString card = "127.0.0.1:6800";
     QTest::newRow("serial up") << serial << int(LinkState::Up) << tty << ""
-                               << QStringList{"disconnect", "locked", "Serial ttyUSB0: up"};
+                               << QStringList{"disconnect", "locked", "up · Serial ttyUSB0"};
     QTest::newRow("serial lost") << serial << int(LinkState::Lost) << tty << "the device is gone"
-                                 << QStringList{"Connect", "unlocked", "Serial ttyUSB0: link lost: the device is gone"};
+                                 << QStringList{"Connect", "unlocked", "link lost: the device is gone · Serial ttyUSB0"};
     QTest::newRow("serial reconnecting") << serial << int(LinkState::Reconnecting) << tty << ""
-                                         << QStringList{"disconnect", "locked", "Serial ttyUSB0: reconnecting"};
+                                         << QStringList{"disconnect", "locked", "reconnecting · Serial ttyUSB0"};
     QTest::newRow("serial failed") << serial << int(LinkState::Failed) << tty << "Permission denied"
                                    << QStringList{"Connect", "unlocked",
-                                                  "Serial ttyUSB0: link failed to open: Permission denied"};
+                                                  "link failed to open: Permission denied · Serial ttyUSB0"};
     QTest::newRow("serial closed") << serial << int(LinkState::Closed) << tty << ""
-                                   << QStringList{"Connect", "unlocked", "Serial: closed"};
+                                   << QStringList{"Connect", "unlocked", "closed · Serial"};
     QTest::newRow("serial failed while closed") << serial << int(LinkState::Failed) << tty << "Device busy"
                                                 << QStringList{"Connect", "unlocked",
-                                                               "Serial ttyUSB0: link failed to open: Device busy"};
+                                                               "link failed to open: Device busy · Serial ttyUSB0"};
     QTest::newRow("network up") << net << int(LinkState::Up) << card << ""
-                                << QStringList{"disconnect", "locked", "Network 127.0.0.1:6800: up"};
+                                << QStringList{"disconnect", "locked", "up · Network 127.0.0.1:6800"};
     QTest::newRow("network lost") << net << int(LinkState::Lost) << card << "connection reset by peer"
                                   << QStringList{"Connect", "unlocked",
-                                                 "Network 127.0.0.1:6800: link lost: connection reset by peer"};
+                                                 "link lost: connection reset by peer · Network 127.0.0.1:6800"};
     QTest::newRow("network reconnecting") << net << int(LinkState::Reconnecting) << card << "attempt 3"
                                           << QStringList{"disconnect", "locked",
-                                                         "Network 127.0.0.1:6800: reconnecting: attempt 3"};
+                                                         "reconnecting: attempt 3 · Network 127.0.0.1:6800"};
     QTest::newRow("network closed, no target") << net << int(LinkState::Closed) << "" << ""
-                                               << QStringList{"Connect", "unlocked", "Network: closed"};
+                                               << QStringList{"Connect", "unlocked", "closed · Network"};
 }
 
 // Each row starts from the reported state of the row before: the controls follow every report,
@@ -204,7 +209,7 @@ void tst_CConnectFrame_link::aReportedFailedOpenChangesNoControl()
     emit protocoladapter::getInstance().linkStateChanged(
         makeStatus(LinkKind::Net, LinkState::Failed, "127.0.0.1:1", "Connection refused"));
     QCOMPARE(controls(LinkKind::Net),
-             (QStringList{"Connect", "unlocked", "Network 127.0.0.1:1: link failed to open: Connection refused"}));
+             (QStringList{"Connect", "unlocked", "link failed to open: Connection refused · Network 127.0.0.1:1"}));
     QVERIFY(!ui->get()->isEnabled());
 }
 
@@ -218,7 +223,7 @@ void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
     clickButton(ui->netConnect());
     QVERIFY(protocoladapter::getInstance().isNetConnected());
     QCOMPARE(controls(LinkKind::Net),
-             (QStringList{"disconnect", "locked", QStringLiteral("Network 127.0.0.1:%1: up").arg(peer.port())}));
+             (QStringList{"disconnect", "locked", QStringLiteral("up · Network 127.0.0.1:%1").arg(peer.port())}));
     // The device's state is read on the new link: the three status queries went out.
     QVERIFY(peer.waitForBytes(21));
     QCOMPARE(peer.received().left(21).toHex(' '), QByteArray("c5 3a 03 10 81 00 93 c5 3a 03 10 82 00 94 c5 3a 03 10 83 00 95"));
@@ -233,13 +238,15 @@ void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
     QVERIFY(!protocoladapter::getInstance().isSerialConnected());
     const QStringList serial = controls(LinkKind::Serial);
     QCOMPARE(serial.mid(0, 2), (QStringList{"Connect", "unlocked"}));
-    QVERIFY2(serial.at(2).startsWith(QStringLiteral("Serial %1: link failed to open").arg(QString(BadPort).remove("/dev/"))), qPrintable(serial.at(2)));
+    QVERIFY2(serial.at(2).startsWith("link failed to open: "), qPrintable(serial.at(2)));
+    QVERIFY2(serial.at(2).endsWith(QStringLiteral(" · Serial %1").arg(BadPort)), qPrintable(serial.at(2)));
     QCOMPARE(controls(LinkKind::Net), netBefore);
     QVERIFY(ui->get()->isEnabled());
     // Said where the operator looks (the indicator, and the console, which logs every link report),
     // not only in debug output.
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(LinkText::describe(reports.at(0).at(0).value<LinkStatus>()), indicator()->text(LinkKind::Serial));
+    const LinkStatus serialReport = reports.at(0).at(0).value<LinkStatus>();
+    QCOMPARE(LinkText::stateFirst(LinkText::stateText(serialReport), serialReport), indicator()->text(LinkKind::Serial));
 }
 
 void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
@@ -251,9 +258,9 @@ void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
     // Opened last, so the commands go to the serial link.
     QCOMPARE(protocoladapter::getInstance().commandLink(), LinkKind::Serial);
     QCOMPARE(controls(LinkKind::Serial),
-             (QStringList{"disconnect", "locked", QStringLiteral("Serial %1: up (commands go here)").arg(ttyName())}));
+             (QStringList{"disconnect", "locked", QStringLiteral("up · Serial %1 (commands go here)").arg(ttyName())}));
     QCOMPARE(controls(LinkKind::Net),
-             (QStringList{"disconnect", "locked", QStringLiteral("Network 127.0.0.1:%1: up").arg(peer.port())}));
+             (QStringList{"disconnect", "locked", QStringLiteral("up · Network 127.0.0.1:%1").arg(peer.port())}));
 }
 
 // The serial link is up; a TCP connect that is refused says so and leaves the serial link's
@@ -274,12 +281,13 @@ void tst_CConnectFrame_link::aRefusedNetworkOpenLeavesTheSerialLinkAlone()
 
     const QStringList net = controls(LinkKind::Net);
     QCOMPARE(net.mid(0, 2), (QStringList{"Connect", "unlocked"}));
-    QVERIFY2(net.at(2).startsWith(QStringLiteral("Network 127.0.0.1:%1: link failed to open").arg(refusedPort)),
-             qPrintable(net.at(2)));
+    QVERIFY2(net.at(2).startsWith("link failed to open: "), qPrintable(net.at(2)));
+    QVERIFY2(net.at(2).endsWith(QStringLiteral(" · Network 127.0.0.1:%1").arg(refusedPort)), qPrintable(net.at(2)));
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(LinkText::describe(reports.at(0).at(0).value<LinkStatus>()), indicator()->text(LinkKind::Net));
+    const LinkStatus netReport = reports.at(0).at(0).value<LinkStatus>();
+    QCOMPARE(LinkText::stateFirst(LinkText::stateText(netReport), netReport), indicator()->text(LinkKind::Net));
     QCOMPARE(controls(LinkKind::Serial).mid(0, 2), serialBefore.mid(0, 2));
-    QVERIFY(controls(LinkKind::Serial).at(2).startsWith(QStringLiteral("Serial %1: up").arg(ttyName())));
+    QVERIFY(controls(LinkKind::Serial).at(2).startsWith(QStringLiteral("up · Serial %1").arg(ttyName())));
     QVERIFY(protocoladapter::getInstance().isSerialConnected());
 }
 
@@ -288,9 +296,58 @@ void tst_CConnectFrame_link::closingBothReturnsTheControls()
     clickButton(ui->serialConnect());
     QVERIFY(!protocoladapter::getInstance().isSerialConnected());
     QCOMPARE(controls(LinkKind::Serial),
-             (QStringList{"Connect", "unlocked", "Serial: closed"}));
+             (QStringList{"Connect", "unlocked", "closed · Serial"}));
     QVERIFY(!ui->get()->isEnabled());
     QVERIFY(!ui->setting()->isEnabled());
+}
+
+void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("starts");
+    const QString reason = "permission denied on /dev/ttyUSB0: add your user to the dialout group and log in again";
+    QTest::newRow("up") << int(LinkState::Up) << "" << "up · Serial …/";
+    QTest::newRow("failed to open") << int(LinkState::Failed) << reason << "link failed to open: " + reason + " · Serial …/";
+}
+
+// A path far wider than the panel: the state comes first and stays whole, a reason too (the line
+// wraps), and the path gives way in the middle, keeping its name; the tooltip has it all.
+void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason()
+{
+    QFETCH(int, state);
+    QFETCH(QString, reason);
+    const QString path = "/tmp/tmp.ZvlenUqnGL/share/matrix-controller-demo/with/many/folders/matrix-tty";
+    const LinkStatus status = makeStatus(LinkKind::Serial, LinkState(state), path, reason);
+    emit protocoladapter::getInstance().linkStateChanged(status);
+    const auto *line = indicator()->findChild<QLabel *>("serialLinkState");
+    QVERIFY(line);
+    QTEST(line->text().left(line->text().indexOf("…") + 2), "starts");
+    QVERIFY2(line->text().endsWith("/matrix-tty"), qPrintable(line->text()));
+    QCOMPARE(line->toolTip(), LinkText::stateFirst(LinkText::stateText(status), status));
+    const QString target = line->text().mid(line->text().indexOf("…"));
+    QVERIFY(line->fontMetrics().horizontalAdvance(target) <= line->contentsRect().width());
+    emit protocoladapter::getInstance().linkStateChanged(makeStatus(LinkKind::Serial, LinkState::Closed, QString()));
+}
+
+// The device takes the link but answers no status query: the link is up, but the line says in
+// amber that the device does not answer, and why.
+void tst_CConnectFrame_link::aSilentDeviceReadsAsUpButNotAnswering()
+{
+    ui->clickCheck(1); // untick the refused card
+    ui->clickCheck(2);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Connect to "));
+    clickButton(ui->netConnect());
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    const QString line = indicator()->text(LinkKind::Net);
+    QVERIFY2(line.startsWith("up, not answering: "), qPrintable(line));
+    QVERIFY2(line.endsWith(QStringLiteral(" · Network 127.0.0.1:%1").arg(silentPeer.port())), qPrintable(line));
+    QVERIFY2(line.size() > QString("up, not answering:  · Network 127.0.0.1:%1").arg(silentPeer.port()).size(),
+             qPrintable(line)); // with a reason
+    const auto *label = indicator()->findChild<QLabel *>("netLinkState");
+    QVERIFY2(label->styleSheet().contains("rgb(154,91,0)"), qPrintable(label->styleSheet()));
+    clickButton(ui->netConnect());
+    QCOMPARE(indicator()->text(LinkKind::Net), QString("closed · Network"));
 }
 
 QTEST_MAIN(tst_CConnectFrame_link)

@@ -113,7 +113,7 @@ void tst_CConnectFrame_serial::startsWithTheSavedPortAndBaud()
     QCOMPARE(resolutions, (QStringList{"1024*768@60HZ", "1280*800@60HZ", "1280*720@60HZ", "1920*1080@60HZ",
                                        "1920*1200@60HZ"}));
     QCOMPARE(ui->serialConnect()->text(), QString("Connect"));
-    QCOMPARE(ui->resolutionOk()->text(), QString("Ok"));
+    QCOMPARE(ui->resolutionOk()->text(), QString("OK"));
     QVERIFY(ui->portList()->isEnabled());
     QVERIFY(ui->baudList()->isEnabled());
     QVERIFY(!ui->setting()->isEnabled());
@@ -252,7 +252,8 @@ void tst_CConnectFrame_serial::settingWritesTheCard()
     const QByteArray command = "HWS192.168.1.150.255.255.0.0.192.168.1.254";
     QVERIFY(pty.waitForBytes(command.size()));
     QCOMPARE(pty.received(), command);
-    QCOMPARE(ui->row(0), (QStringList{"192.168.1.150", "6800", ""}));
+    // The card moved; it is still the operator's card and keeps its name.
+    QCOMPARE(ui->row(0), (QStringList{"192.168.1.150", "6800", "Hall"}));
     // The serial link stays.
     QVERIFY(protocoladapter::getInstance().isSerialConnected());
     QCOMPARE(ui->serialConnect()->text(), QString("disconnect"));

@@ -173,7 +173,7 @@ void tst_CConnectFrame_ticks::ticksAndNamesStayWithTheirCards()
         QTest::mouseClick(ui->get(), Qt::LeftButton);
         QCOMPARE(peer.received(), QByteArray("HWC"));
     } else {
-        if (action == "Reset")
+        if (action == "Reset" || action == "Delete")
             answerNextConfirmation(true);
         ui->menuAction(action)->trigger();
     }
@@ -213,6 +213,8 @@ void tst_CConnectFrame_ticks::connectReachesTheTickedCardAfterAChange()
     const int acceptedBefore = peer.acceptedCount();
     ui->clickCheck(1);
     ui->makeCurrent(current);
+    if (action == "Delete")
+        answerNextConfirmation(true);
     ui->menuAction(action)->trigger();
     QTest::mouseClick(ui->netConnect(), Qt::LeftButton);
     QVERIFY(adapter().isNetConnected());
@@ -231,20 +233,26 @@ void tst_CConnectFrame_ticks::whatCannotBeUndoneAsksFirst_data()
     const QStringList hall = rowOf(cards.at(0), true), stage = rowOf(cards.at(1), false),
                       third = rowOf(cards.at(2), true);
     const Rows unchanged = {hall, stage, third};
-    QTest::newRow("Reset") << "Reset" << QString() << true << QStringList{"Stage", "127.0.0.12"} << QByteArray("HWR")
+    // Before it asks, the question says where the reset card will answer.
+    QTest::newRow("Reset") << "Reset" << QString() << true << QStringList{"Stage", "127.0.0.12", "192.168.1.168:6800"}
+                           << QByteArray("HWR")
                            << Rows{hall, rowOf(IpCardInfo(), false), third};
     QTest::newRow("Reset cancelled") << "Reset" << QString() << false << QStringList{"Stage", "127.0.0.12"}
                                      << QByteArray() << unchanged;
     QTest::newRow("Setting, same address keeps the name")
         << "Setting" << "127.0.0.12" << true << QStringList{"Stage", "127.0.0.12", "255.0.0.0"}
         << QByteArray("HWS127.0.0.12.255.0.0.0.127.0.0.1") << unchanged;
-    QTest::newRow("Setting, new address drops the name")
+    QTest::newRow("Setting, new address keeps the name")
         << "Setting" << "127.0.0.22" << true << QStringList{"Stage", "127.0.0.12", "127.0.0.22"}
-        << QByteArray("HWS127.0.0.22.255.0.0.0.127.0.0.1") << Rows{hall, {"127.0.0.22", "6812", "", "-"}, third};
+        << QByteArray("HWS127.0.0.22.255.0.0.0.127.0.0.1") << Rows{hall, {"127.0.0.22", "6812", "Stage", "-"}, third};
     QTest::newRow("Setting cancelled") << "Setting" << "127.0.0.22" << false
                                        << QStringList{"Stage", "127.0.0.12", "127.0.0.22"} << QByteArray() << unchanged;
     QTest::newRow("Clear") << "Clear" << QString() << true << QStringList{"3"} << QByteArray() << Rows{};
     QTest::newRow("Clear cancelled") << "Clear" << QString() << false << QStringList{"3"} << QByteArray() << unchanged;
+    QTest::newRow("Delete") << "Delete" << QString() << true << QStringList{"Stage", "127.0.0.12"} << QByteArray()
+                            << Rows{hall, third};
+    QTest::newRow("Delete cancelled") << "Delete" << QString() << false << QStringList{"Stage", "127.0.0.12"}
+                                      << QByteArray() << unchanged;
 }
 
 void tst_CConnectFrame_ticks::whatCannotBeUndoneAsksFirst()
@@ -274,7 +282,7 @@ void tst_CConnectFrame_ticks::whatCannotBeUndoneAsksFirst()
         QVERIFY2(asked->question.contains(name), qPrintable(asked->question + " does not name " + name));
     QTEST(shownRows(), "rows");
     // A card that moves gives up the link; everything else keeps it.
-    const bool moved = goAhead && action != "Clear";
+    const bool moved = goAhead && action != "Clear" && action != "Delete";
     QCOMPARE(adapter().isNetConnected(), !moved);
     if (moved) {
         QVERIFY(peer.waitForBytes(sent.size()));

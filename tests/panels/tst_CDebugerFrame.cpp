@@ -45,19 +45,21 @@ struct LogLine
     QString time;
     QString mark;
     QString payload;
+    QString link; // the link a traffic line names
 };
 
 // The last count lines of a log, split into the "hh:mm:ss:zzz" stamp, the direction mark and what
 // follows it.
 QList<LogLine> lastLines(const QTextEdit *log, int count)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d) (\\S) (.*)$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d) (\\S) (?:\\[([^\\]]+)\\] )?(.*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
     QList<LogLine> lines;
     for (QTextBlock b = log->document()->lastBlock(); b.isValid() && lines.size() < count; b = b.previous()) {
         const QRegularExpressionMatch m = pattern.match(b.text());
-        lines.prepend(m.hasMatch() ? LogLine{m.captured(1), m.captured(2), m.captured(3)}
-                                   : LogLine{QString(), QString(), b.text()});
+        lines.prepend(m.hasMatch() ? LogLine{m.captured(1), m.captured(2), m.captured(4), m.captured(3)}
+                                   : LogLine{QString(), QString(), b.text(), QString()});
     }
     return lines;
 }
@@ -351,14 +353,16 @@ void tst_CDebugerFrame::framesOfOtherPanelsAppearInBothLogs()
     QCOMPARE(trafficOf(peer, oneByOne).toHex(' ').toUpper(), switchFrames.join(' ').toLatin1());
 
     // Each frame, then the marker: the text log shows the frames as spaced hex, the hex log the
-    // hex of those characters.
+    // frame's own bytes as they went on the wire; both name the link.
     const QList<LogLine> texts = lastLines(textLog, 6);
     const QList<LogLine> hexes = lastLines(hexLog, 6);
     const QStringList frames{spliceFrames.at(0), spliceFrames.at(1), switchFrames.at(0), switchFrames.at(1)};
     const QList<int> at{0, 1, 3, 4};
     for (int i = 0; i < frames.size(); ++i) {
         QCOMPARE(texts.at(at.at(i)).payload, frames.at(i));
-        QCOMPARE(hexes.at(at.at(i)).payload, spacedHex(frames.at(i).toLatin1()));
+        QCOMPARE(hexes.at(at.at(i)).payload, frames.at(i));
+        QCOMPARE(texts.at(at.at(i)).link, QString("Network"));
+        QCOMPARE(hexes.at(at.at(i)).link, QString("Network"));
         QVERIFY(!texts.at(at.at(i)).time.isEmpty());
     }
 }
@@ -517,8 +521,8 @@ void tst_CDebugerFrame::everyLineGoesToTheDaysLogFile()
     for (const ConsoleLine &line : console->lines().mid(console->lines().size() - 3))
         tail << line.fileForm();
     QCOMPARE(fileLines.mid(fileLines.size() - 3), tail);
-    QVERIFY(tail.at(0).endsWith(SentMark + " HWR-log-check"));
-    QVERIFY(tail.at(2).endsWith(ReceivedMark + " reply-log-check | " + spacedHex("reply-log-check")));
+    QVERIFY2(tail.at(0).endsWith(SentMark + " [Network] HWR-log-check"), qPrintable(tail.at(0)));
+    QVERIFY(tail.at(2).endsWith(ReceivedMark + " [Network] reply-log-check | " + spacedHex("reply-log-check")));
 }
 
 void tst_CDebugerFrame::saveWritesTheLinesShown()

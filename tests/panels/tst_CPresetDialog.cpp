@@ -226,7 +226,17 @@ void tst_CPresetDialog::saveAsKeepsTheCurrentSettings()
     QCOMPARE(*store.find(expected.name), expected);
     QVERIFY(listed().contains(expected.name));
     QVERIFY(contents().contains("UA3"));
-    QVERIFY(contents().contains("1 2 3 4 1 2 3 4"));
+    // The routes by name: outputs 1, 5, 9 and 13 show input 1, and so on.
+    QVERIFY2(contents().contains("Routes:\nInput1 → Output1, Output5, Output9, Output13\n"), qPrintable(contents()));
+    QVERIFY2(contents().endsWith("Input4 → Output4, Output8, Output12, Output16"), qPrintable(contents()));
+
+    // With the switcher's names, the operator's names.
+    dialog->setChannelNamer([](bool input, int index) {
+        return input ? QStringLiteral("Camera %1").arg(index + 1) : QStringLiteral("Room %1").arg(index + 1);
+    });
+    select(expected.name == "first" ? "second" : "first"); // the contents follow a new choice
+    select(expected.name);
+    QVERIFY2(contents().contains("Camera 2 → Room 2, Room 6, Room 10, Room 14"), qPrintable(contents()));
 }
 
 void tst_CPresetDialog::recallSendsThePresetAndShowsIt()

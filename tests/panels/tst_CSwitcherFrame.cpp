@@ -143,6 +143,8 @@ private slots:
     void refusalsSayWhy();
     void nothingShownBeforeAnyRoute();
     void routesOneInputToSeveralOutputs();
+    void outputTicksClearAfterATake_data();
+    void outputTicksClearAfterATake();
     void switchHasAShortcutShownInItsToolTip();
     void matrixSelectOnlyAfterASpliceSetting_data();
     void matrixSelectOnlyAfterASpliceSetting();
@@ -456,7 +458,11 @@ void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes()
         QCOMPARE(sent.toHex(' '), (select + CommandBuilder().routeTableFrame(after)).toHex(' '));
     }
 
-    // Asked again only while nothing was sent.
+    // Asked again only while nothing was sent (a take that went out unticked the outputs).
+    for (const QString &text : clicks.mid(0, clicks.size() - 1)) {
+        if (!box(text)->isChecked())
+            click(text);
+    }
     const ModalQuestion again = ModalQuestion::during("Cancel", [&] { click(clicks.last()); });
     QCOMPARE(again.asked, routed.isEmpty() ? 1 : 0);
 }
@@ -518,8 +524,8 @@ void tst_CSwitcherFrame::sourcesFollowNamesAndLanguage()
 {
     QVERIFY(readRoutes(mixedRoutes()));
     const QString longName = QStringLiteral("Main stage camera, left side");
-    rename("Input2", "Camera", "Ok");
-    rename("Input3", longName, "Ok");
+    rename("Input2", "Camera", "OK");
+    rename("Input3", longName, "OK");
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
 
@@ -531,7 +537,7 @@ void tst_CSwitcherFrame::sourcesFollowNamesAndLanguage()
             QTRY_COMPARE(label->text(), QString("Camera"));
         } else if (input == 2) {
             QVERIFY2(label->text().endsWith("…"), qPrintable(label->text())); // cut to its room
-            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= RouteSourceLabel::MaxTextWidth);
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
             QVERIFY(label->toolTip().contains(longName));
         } else {
             QTRY_COMPARE(label->text(), defaultSource(input));
@@ -559,7 +565,35 @@ void tst_CSwitcherFrame::routesOneInputToSeveralOutputs()
     // The first switch after start-up selects the matrix first; the table starts all on input 0.
     const QByteArray route = QByteArray::fromHex("C5 3A 0A 12 01 01 00 01 00 00 00 00 10 2E");
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), (MatrixSelect + route).toHex(' '));
+    clickAll({"Output1", "Output5", "Output16"}); // the take unticked them
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), route.toHex(' '));
+}
+
+void tst_CSwitcherFrame::outputTicksClearAfterATake_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Switch") << "Switch";
+    QTest::newRow("Switch All") << "Switch All";
+}
+
+// A take that went out unticks the outputs and keeps the input, so ticking one more output
+// afterwards moves only that one.
+void tst_CSwitcherFrame::outputTicksClearAfterATake()
+{
+    QFETCH(QString, action);
+    QVERIFY(linkUp());
+    clickAll({"Input3", "Output1", "Output5"});
+    QVERIFY(!trafficOf(peer, [&] { click(action); }).isEmpty());
+    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+        QVERIFY2(!box(QStringLiteral("Output%1").arg(n))->isChecked(), qPrintable(QString::number(n)));
+    QVERIFY(box("Input3")->isChecked());
+
+    const QMap<int, int> before = protocoladapter::getInstance().currentRouteTable();
+    click("Output2");
+    QMap<int, int> expected = before;
+    expected[1] = 2;
+    QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), CommandBuilder().routeTableFrame(expected).toHex(' '));
+    QCOMPARE(protocoladapter::getInstance().currentRouteTable(), expected);
 }
 
 // The key sequence the tool tip names does what a click on "Switch" does.
@@ -592,7 +626,7 @@ void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting_data()
     QTest::addColumn<bool>("selectsMatrix");
     QTest::newRow("input signal") << "HDMI2" << true;
     QTest::newRow("DP signal") << "DP" << true;
-    QTest::newRow("splice model") << "Ok" << true;
+    QTest::newRow("splice model") << "OK" << true;
     QTest::newRow("address display") << "Open" << false;
     QTest::newRow("splice address") << "Turn" << false;
     QTest::newRow("audio") << "UA1" << false;
@@ -611,7 +645,9 @@ void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting()
     QVERIFY(setting);
     clickButton(setting);
     const QByteArray expected = (selectsMatrix ? MatrixSelect : QByteArray()) + routeAfter(2, {2});
+    click("Output2"); // each take unticks the outputs
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
+    click("Output2");
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), routeAfter(2, {2}).toHex(' '));
 }
 
@@ -727,22 +763,23 @@ void tst_CSwitcherFrame::renameThroughTheDialog_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("defaultText");
-    QTest::addColumn<QString>("aliasBefore");
+    QTest::addColumn<QString>("newBefore"); // what the "New" field offers: the box's text
     QTest::addColumn<QString>("boxAfter");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("aliasAfter");
 
     // The default line names the box as it reads, counted from 1.
-    QTest::newRow("input accepted") << "Input1" << "Camera" << "Ok" << "Matrix In Alias" << "Input1"
-                                    << "输入通道 1" << "Camera" << "Camera";
-    QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "Ok" << "Matrix In Alias" << "4 Channels"
-                                         << "输入通道 5" << "Quad" << "Quad";
+    QTest::newRow("input accepted") << "Input1" << "Camera" << "OK" << "Matrix In Alias" << "Input1"
+                                    << "Input1" << "Camera" << "InputAlias/1" << "Camera";
+    QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "OK" << "Matrix In Alias" << "4 Channels"
+                                         << "4 Channels" << "Quad" << "InputAlias/5" << "Quad";
     QTest::newRow("output canceled") << "Output2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Output2"
-                                     << "输出通道 2" << "Output2" << "输出通道 2";
+                                     << "Output2" << "Output2" << "OutputAlias/2" << "输出通道 2";
     // The box's own default text gives the channel its default name back.
-    QTest::newRow("empty New field") << "Output5" << "" << "Ok" << "Matrix Out Alias" << "Output5"
-                                     << "输出通道 5" << "Output5" << "输出通道 5";
-    QTest::newRow("default text typed") << "Output16" << "Output16" << "Ok" << "Matrix Out Alias" << "Output16"
-                                        << "输出通道 16" << "Output16" << "输出通道 16";
+    QTest::newRow("empty New field") << "Output5" << "" << "OK" << "Matrix Out Alias" << "Output5"
+                                     << "Output5" << "Output5" << "OutputAlias/5" << "输出通道 5";
+    QTest::newRow("default text typed") << "Output16" << "Output16" << "OK" << "Matrix Out Alias" << "Output16"
+                                        << "Output16" << "Output16" << "OutputAlias/16" << "输出通道 16";
 }
 
 void tst_CSwitcherFrame::renameThroughTheDialog()
@@ -751,16 +788,17 @@ void tst_CSwitcherFrame::renameThroughTheDialog()
     QFETCH(QString, typed);
     QFETCH(QString, press);
     QFETCH(QString, boxAfter);
-    QFETCH(QString, aliasAfter);
+    QFETCH(QString, key);
 
     const DialogSeen seen = rename(boxText, typed, press);
     QTEST(seen.title, "title");
     QTEST(seen.defaultText, "defaultText");
-    QTEST(seen.newText, "aliasBefore");
+    QTEST(seen.newText, "newBefore");
     QVERIFY2(box(boxAfter), qPrintable(boxAfter));
+    QTEST(aliasInFile(key).toString(), "aliasAfter");
 
-    // The store holds the alias: the dialog offers it the next time.
-    QCOMPARE(rename(boxAfter, QString(), "Cancel").newText, aliasAfter);
+    // The dialog offers the box as it reads now, not the stored default behind it.
+    QCOMPARE(rename(boxAfter, QString(), "Cancel").newText, boxAfter);
 }
 
 void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
@@ -776,9 +814,9 @@ void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
              0);
 
     // One dialog serves both kinds; each name is on disk as soon as the dialog closes.
-    QCOMPARE(rename("Input1", "Camera", "Ok").title, QString("Matrix In Alias"));
+    QCOMPARE(rename("Input1", "Camera", "OK").title, QString("Matrix In Alias"));
     QCOMPARE(aliasInFile("InputAlias/1").toString(), QString("Camera"));
-    QCOMPARE(rename("Output2", "Lobby", "Ok").title, QString("Matrix Out Alias"));
+    QCOMPARE(rename("Output2", "Lobby", "OK").title, QString("Matrix Out Alias"));
     QCOMPARE(aliasInFile("OutputAlias/2").toString(), QString("Lobby"));
     QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
     QVERIFY(box("Camera") && box("Lobby"));
@@ -819,7 +857,7 @@ void tst_CSwitcherFrame::renameSurvivesAKill()
 void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
 {
     const QString name = QStringLiteral("大厅 Ü ✓ 東");
-    rename("Output3", name, "Ok");
+    rename("Output3", name, "OK");
     QVERIFY(box(name));
     delete panel;
     QVERIFY(caseDir->read("AliasConfig.ini").contains(name.toUtf8()));
@@ -832,8 +870,8 @@ void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
 
 void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
 {
-    rename("Input1", "Camera", "Ok");
-    rename("Output16", "Stage", "Ok");
+    rename("Input1", "Camera", "OK");
+    rename("Output16", "Stage", "OK");
     QVERIFY(box("Camera") && box("Stage"));
 
     QEvent change(QEvent::LanguageChange);
@@ -856,6 +894,7 @@ void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
     // The default line follows what an unnamed box reads now.
     const DialogSeen seen = rename("Matrix Out3", QString(), "Cancel");
     QCOMPARE(seen.defaultText, QString("Matrix Out3"));
+    QCOMPARE(seen.newText, QString("Matrix Out3"));
     QCOMPARE(rename("Camera", QString(), "Cancel").newText, QString("Camera"));
 }
 

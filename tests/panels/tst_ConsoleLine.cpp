@@ -6,6 +6,7 @@
 #include "TcpPeer.h"
 #include "panels/ConsoleFeed.h"
 #include "panels/ConsoleLine.h"
+#include "panels/LinkText.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
 #include "settings/SettingsSnapshot.h"
@@ -93,9 +94,10 @@ void tst_ConsoleLine::lineForms_data()
 
     QTest::newRow("sent text") << int(Echo) << "HWC" << QByteArray() << "" << "\u2192" << "HWC" << "48 57 43"
                                << "HWC";
+    // The hex log shows the frame's own bytes, not the hex of its hex text.
     QTest::newRow("sent frame, as the adapter echoes it")
         << int(Echo) << "C5 3A 03 12 00 00 14" << QByteArray() << "" << "\u2192" << "C5 3A 03 12 00 00 14"
-        << hexOf("C5 3A 03 12 00 00 14") << "C5 3A 03 12 00 00 14";
+        << "C5 3A 03 12 00 00 14" << "C5 3A 03 12 00 00 14";
     QTest::newRow("typed hex frame") << int(Typed) << "" << frame << "" << "\u2192" << hexOf(frame) << hexOf(frame)
                                      << hexOf(frame);
     QTest::newRow("typed bytes 00 and FF") << int(Typed) << "" << QByteArray("\x00\xFF\x7F", 3) << "" << "\u2192"
@@ -147,9 +149,14 @@ void tst_ConsoleLine::lineForms()
     const ConsoleLine line = lines.at(0).at(0).value<ConsoleLine>();
     QCOMPARE(ConsoleLine::mark(line.direction()), mark);
     QCOMPARE(line.time(), Now);
-    QCOMPARE(line.textForm(), QStringLiteral("%1 %2 %3").arg(Stamp, mark, textForm));
-    QCOMPARE(line.hexForm(), QStringLiteral("%1 %2 %3").arg(Stamp, mark, hexForm));
-    QCOMPARE(line.fileForm(), QStringLiteral("%1 %2 %3").arg(FileStamp, mark, fileForm));
+    // Traffic names the link it went over; notices about a link name it in their text.
+    const bool traffic = source == Echo || source == Typed || source == Received || source == NotSent;
+    const QString link = traffic
+        ? QStringLiteral("[%1] ").arg(LinkText::kindName(protocoladapter::getInstance().commandLink()))
+        : QString();
+    QCOMPARE(line.textForm(), QStringLiteral("%1 %2 %3%4").arg(Stamp, mark, link, textForm));
+    QCOMPARE(line.hexForm(), QStringLiteral("%1 %2 %3%4").arg(Stamp, mark, link, hexForm));
+    QCOMPARE(line.fileForm(), QStringLiteral("%1 %2 %3%4").arg(FileStamp, mark, link, fileForm));
 }
 
 // However much arrives at once, a line shows MaxShownBytes of it and counts the rest.

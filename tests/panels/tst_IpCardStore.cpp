@@ -327,12 +327,16 @@ void tst_IpCardStore::failedSaveKeepsThePreviousFile()
     const QByteArray before = QJsonDocument(top).toJson(QJsonDocument::Compact);
     QVERIFY(dir.write(File, before));
     auto store = std::make_unique<IpCardStore>();
-    store->setItems({makeCard("10.0.0.3", "6800", "a much longer list that does not fit"), makeCard("10.0.0.4", "6800")});
     {
         FileSizeLimit fullDisk(16);
         QVERIFY(fullDisk.active);
+        // A change is written at once, and a write that fails says so.
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("can't save the card list"));
-        store.reset(); // saves
+        QVERIFY(!store->setItems({makeCard("10.0.0.3", "6800", "a much longer list that does not fit"),
+                                  makeCard("10.0.0.4", "6800")}));
+        QVERIFY(!store->errorString().isEmpty());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("can't save the card list"));
+        store.reset(); // tries once more
     }
     QCOMPARE(dir.read(File), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{File}); // no temporary left behind

@@ -60,6 +60,8 @@ private slots:
     void wallSizesTheDeviceCanHold();
     void buttonsSendTheirFrames_data();
     void buttonsSendTheirFrames();
+    void sentSettingsStandOut_data();
+    void sentSettingsStandOut();
     void spliceModelKeepsTheGapLimit_data();
     void spliceModelKeepsTheGapLimit();
     void statusFromTheDeviceIsShown_data();
@@ -67,6 +69,8 @@ private slots:
 
 private:
     QAbstractButton *button(const QString &text) const;
+    // The buttons that stand out, as "text=assumed" or "text=reported", in panel order.
+    QStringList marked() const;
     QComboBox *combo(const char *label) const;
     QLineEdit *field(const char *label) const;
     static void choose(QComboBox *box, int number);
@@ -139,6 +143,7 @@ void tst_spliceframe::sendsNothingWithoutALink()
         QCOMPARE(notice.at(0).toString(), QString("No link is open: connect first. Nothing was sent."));
     QCOMPARE(adapter.currentTurnMask(), 0);
     QVERIFY(!peer.hasClient());
+    QCOMPARE(marked(), QStringList()); // nothing went out, so nothing stands out
 }
 
 // Rows and columns share one byte, a nibble each: 15 is the most either can be. The display
@@ -199,6 +204,48 @@ void tst_spliceframe::buttonsSendTheirFrames()
     QCOMPARE(trafficOf(peer, [b] { clickButton(b); }).toHex(' '), expected.toHex(' '));
 }
 
+QStringList tst_spliceframe::marked() const
+{
+    QStringList found;
+    for (QPushButton *b : panel->findChildren<QPushButton *>()) {
+        const QString knowledge = b->property("sent").toString();
+        if (!knowledge.isEmpty())
+            found << b->text() + "=" + knowledge;
+    }
+    return found;
+}
+
+void tst_spliceframe::sentSettingsStandOut_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("physical");
+    QTest::addColumn<QStringList>("standOut");
+    // From the rows before: DP and UA4 sent last, addresses hidden, display 16 turned.
+    QTest::newRow("HDMI2, display 1 chosen") << "HDMI2" << 1
+                                             << QStringList{"HDMI2=assumed", "Close=assumed", "No Turn=assumed", "UA4=assumed"};
+    QTest::newRow("UA1, display 16 chosen") << "UA1" << 16
+                                            << QStringList{"HDMI2=assumed", "Close=assumed", "Turn=assumed", "UA1=assumed"};
+    QTest::newRow("Open") << "Open" << 16 << QStringList{"HDMI2=assumed", "Open=assumed", "Turn=assumed", "UA1=assumed"};
+    QTest::newRow("No Turn 16") << "No Turn" << 16
+                                << QStringList{"HDMI2=assumed", "Open=assumed", "No Turn=assumed", "UA1=assumed"};
+}
+
+// The device reports neither the signal, the audio nor the address display: the buttons of the
+// ones this panel sent last stand out as assumed, and "Turn" or "No Turn" as the chosen display
+// stands; the tool tips say so.
+void tst_spliceframe::sentSettingsStandOut()
+{
+    QFETCH(QString, press);
+    QFETCH(int, physical);
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    choose(combo("physical address"), physical);
+    QAbstractButton *b = button(press);
+    QVERIFY(b);
+    QVERIFY(!trafficOf(peer, [b] { clickButton(b); }).isEmpty());
+    QTEST(marked(), "standOut");
+    QVERIFY2(button(press)->toolTip().contains("assumed"), qPrintable(button(press)->toolTip()));
+}
+
 void tst_spliceframe::spliceModelKeepsTheGapLimit_data()
 {
     QTest::addColumn<int>("rows");
@@ -242,7 +289,7 @@ void tst_spliceframe::spliceModelKeepsTheGapLimit()
     retype(field("Row Gap"), rowGap);
     retype(field("Column Gap"), columnGap);
     QSignalSpy refused(&OperatorNotice::instance(), SIGNAL(refused(QString)));
-    QCOMPARE(trafficOf(peer, [this] { clickButton(button("Ok")); }).toHex(' '), expected.toHex(' '));
+    QCOMPARE(trafficOf(peer, [this] { clickButton(button("OK")); }).toHex(' '), expected.toHex(' '));
     QCOMPARE(refused.count(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty())
         QCOMPARE(refused.at(0).at(0).toString(), refusal);
@@ -289,6 +336,8 @@ void tst_spliceframe::statusFromTheDeviceIsShown()
     QTEST(combo("Column")->currentText(), "columns");
     QTEST(field("Row Gap")->text(), "rowGap");
     QTEST(field("Column Gap")->text(), "columnGap");
+    // The reply's turn mask is the device's word: no display is turned.
+    QVERIFY2(marked().contains("No Turn=reported"), qPrintable(marked().join(", ")));
 }
 
 QTEST_MAIN(tst_spliceframe)

@@ -206,7 +206,8 @@ void tst_protocoladapter_links::vanishedSerialDeviceIsNoticedAndLeftIdle()
     sim.kill();
 
     QTRY_COMPARE_WITH_TIMEOUT(a.linkStatus(LinkKind::Serial).state, LinkState::Lost, 10000);
-    QVERIFY(!a.linkStatus(LinkKind::Serial).reason.isEmpty());
+    // Said as what happened, not as the port's "Unknown error".
+    QCOMPARE(a.linkStatus(LinkKind::Serial).reason, QString("the device was unplugged or is gone"));
     QVERIFY2(textsOf(notices).isEmpty(), qPrintable(textsOf(notices).join('\n')));
     // Idle afterwards: the dead line delivers nothing more.
     const int seen = received.size();

@@ -46,15 +46,26 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for program in matrix-controller matrixctl matrix-sim matrixd; do
   got=$("$prefix/bin/$program" --version) || fail "$program --version failed"
   [ "$got" = "$program $version" ] || fail "$program --version says \"$got\", not \"$program $version\""
-  page="$prefix/share/man/man1/$program.1"
+  page="$prefix/share/man/man1/$program.1.gz"
   text=$(MANWIDTH=100 man -l "$page" 2> "$work/man.err") || fail "man cannot show $page"
   [ ! -s "$work/man.err" ] || fail "man warns on $page: $(cat "$work/man.err")"
   grep -q "^NAME" <<< "$text" && grep -q "$program - " <<< "$text" || fail "$page has no NAME line for $program"
   grep -qF -- "$version" <<< "$text" || fail "$page does not name version $version"
 done
-man_options() { MANWIDTH=200 man -l "$prefix/share/man/man1/$1.1" 2> /dev/null; }
+man_options() { MANWIDTH=200 man -l "$prefix/share/man/man1/$1.1.gz" 2> /dev/null; }
 grep -qF -- '--workdir DIR' <<< "$(man_options matrix-controller)" || fail "matrix-controller.1 lacks --workdir"
 grep -qF -- 'matrixctl ports' <<< "$(man_options matrixctl)" || fail "matrixctl.1 lacks ports"
+# Headings keep the words they quote; each example is a paragraph of its own; a command stands
+# over its description.
+grep -qF -- 'Link (exactly one; "preset list" and "preset delete" need none):' <<< "$(man_options matrixctl)" ||
+  fail "matrixctl.1 garbles the link heading"
+examples=$(man_options matrixctl | sed -n '/^EXAMPLES/,/^SEE ALSO/p')
+[ "$(grep -c 'matrixctl ' <<< "$examples")" -ge 5 ] || fail "matrixctl.1 runs its examples together: $examples"
+! grep -q 'matrixctl .*matrixctl ' <<< "$examples" || fail "matrixctl.1 runs its examples together: $examples"
+grep -qE '^ +route IN OUT\.\.\.$' <<< "$(man_options matrixctl)" || fail "matrixctl.1 runs a command into its description"
+for doc in copyright changelog.gz; do
+  [ -s "$prefix/share/doc/matrix-controller/$doc" ] || fail "no $doc in share/doc/matrix-controller"
+done
 
 # completes LINE EXPECTED: exactly the words bash completion offers for the last word of LINE.
 by_id="$work/by-id"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: built once from the build tree (CPack), its control fields (the version,
-# Depends computed from the shared libraries), its file list, an install and a removal by dpkg into
+# Depends computed from the shared libraries), its file list, lintian without errors, an install and a removal by dpkg into
 # a scratch root, and the programs unpacked into another (dpkg -x) and run from there: matrixctl and matrix-sim answer --help, and the panel
 # runs offscreen for a second in its default working directory, which it prepares itself.
 #
@@ -83,6 +83,13 @@ for name in Lang/zh_cn.qm Lang/zh_tw.qm resource.dll logo.png; do
   cmp -s "$workdir/$name" "$root/usr/share/matrix-controller/$name" || fail "the working directory lacks $name"
 done
 grep -q '^aboutCode=.' "$workdir/AppConfig.ini" || fail "the working directory has no default access code"
+
+# Debian's own checks: no error (warnings are listed for a reader, not failed on).
+if lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1; then
+  cat "$work/lintian.log"
+else
+  fail "lintian reports errors: $(cat "$work/lintian.log")"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed" >&2

@@ -11,7 +11,9 @@ installed_files() {
       share/matrix-controller/defaults/AppConfig.ini \
       share/applications/matrix-controller.desktop \
       share/metainfo/org.example.MatrixController.metainfo.xml \
-      share/man/man1/matrix-controller.1 share/man/man1/matrixctl.1 share/man/man1/matrix-sim.1 share/man/man1/matrixd.1 \
+      share/man/man1/matrix-controller.1.gz share/man/man1/matrixctl.1.gz share/man/man1/matrix-sim.1.gz \
+      share/man/man1/matrixd.1.gz \
+      share/doc/matrix-controller/copyright share/doc/matrix-controller/changelog.gz \
       share/bash-completion/completions/matrixctl
     for size in 16 22 24 32 48 64 128 256; do
       echo "share/icons/hicolor/${size}x${size}/apps/matrix-controller.png"

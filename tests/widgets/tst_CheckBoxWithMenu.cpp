@@ -95,10 +95,13 @@ void tst_CheckBoxWithMenu::longTextAsksForNoMoreRoom()
     QCheckBox plainLong(longBox.text());
     QVERIFY(longBox.sizeHint().width() < plainLong.sizeHint().width());
 
-    CheckBoxWithMenu shortBox;
-    shortBox.setText("Output16");
-    QCheckBox plainShort(shortBox.text());
-    QCOMPARE(shortBox.sizeHint(), plainShort.sizeHint());
+    // Up to 16 characters the box asks for the whole name.
+    for (const char *text : {"Output16", "Matrix Output 16", "Projector Lobby2"}) {
+        CheckBoxWithMenu shortBox;
+        shortBox.setText(text);
+        QCheckBox plainShort(shortBox.text());
+        QCOMPARE(shortBox.sizeHint(), plainShort.sizeHint());
+    }
 }
 
 QTEST_MAIN(tst_CheckBoxWithMenu)
