@@ -166,6 +166,8 @@ ControlSession::ControlSession(const QString &clientName, Sink sink, Feed feed, 
 
 ControlSession::~ControlSession()
 {
+    // The locks' release is announced; this session, half gone with its transport, hears none of it.
+    disconnect(&service.state(), nullptr, this, nullptr);
     service.state().releaseLocks(client.session, client.name);
 }
 

@@ -38,7 +38,11 @@ WebServer::WebServer(MatrixService &service, const QByteArray &token, QObject *p
     connect(webSockets, &QWebSocketServer::newConnection, this, &WebServer::acceptWebSocket);
 }
 
-WebServer::~WebServer() = default;
+// The WebSockets go first: each still uses its TCP socket, which this server owns.
+WebServer::~WebServer()
+{
+    qDeleteAll(findChildren<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 bool WebServer::listen(const QHostAddress &address, quint16 port)
 {
@@ -75,8 +79,15 @@ void WebServer::acceptTcp()
         }
         auto *connection = new HttpConnection(socket, access, service, this);
         count(connection);
-        connect(connection, &HttpConnection::webSocketRequested, webSockets, &QWebSocketServer::handleConnection);
+        connect(connection, &HttpConnection::webSocketRequested, this, &WebServer::upgrade);
     }
+}
+
+// The WebSocket does not own the TCP socket it is made over: this server keeps it until it closes.
+void WebServer::upgrade(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    webSockets->handleConnection(socket);
 }
 
 void WebServer::acceptWebSocket()

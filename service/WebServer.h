@@ -30,6 +30,7 @@ public:
 
 private:
     void acceptTcp();
+    void upgrade(QTcpSocket *socket);
     void acceptWebSocket();
     void serveWebSocket(QWebSocket *socket);
     void count(QObject *client);
