@@ -5,7 +5,9 @@
 #include "panels/CAliasSetting.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "service/AccessToken.h"
 #include "service/MatrixService.h"
+#include "service/WebAccess.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 
@@ -178,7 +180,22 @@ ServiceOptions CTitleFrame::remoteOptions()
         options.listenAddress = address;
     options.videohubPort = quint16(SettingsStore::getRemotePort("remoteVideohubPort", options.videohubPort));
     options.controlPort = quint16(SettingsStore::getRemotePort("remoteControlPort", options.controlPort));
+    options.serveHttp = true; // the web remote and its API (remoteHttpPort)
+    options.httpPort = quint16(SettingsStore::getRemotePort("remoteHttpPort", options.httpPort));
+    if (!WebAccess::isLoopbackAddress(options.listenAddress))
+        options.accessToken = webToken();
     return options;
+}
+
+// Off the loopback address web clients need the token, kept in the working directory as matrixd
+// keeps its own; without it the web port does not open and the notice says why.
+QByteArray CTitleFrame::webToken()
+{
+    QByteArray token;
+    QString error;
+    if (!AccessToken::loadOrCreate(QString::fromLatin1(AccessToken::DefaultFileName), token, error))
+        OperatorNotice::instance().refuse(tr("Remote control: %1").arg(error));
+    return token;
 }
 
 void CTitleFrame::showRemoteSummary()

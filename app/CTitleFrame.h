@@ -50,6 +50,7 @@ private:
     void applyRemoteControl();
     void showRemoteSummary();
     static ServiceOptions remoteOptions();
+    static QByteArray webToken();
     // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.
     static QString matrixIdProblem(const QString &text);
 

@@ -2,7 +2,9 @@
 # Builds the project and prints the benchmark figures, with the machine they come from:
 #   - start-up to the first painted frame and peak memory, beside CuteCom and a bare Qt window;
 #   - click to last byte of "Switch" and "One By One", against the floor of the design's pauses;
-#   - the debug console's time and memory per logged command as its log grows.
+#   - the debug console's time and memory per logged command as its log grows;
+#   - the web port: memory per WebSocket client, a change reaching 1, 10 and 64 clients, and the
+#     page in headless Chromium (load to interactive, a change to its repaint).
 # Figures, not tests: nothing here passes or fails on a time. More repetitions steady the medians
 # on a busy machine.
 #
@@ -34,5 +36,9 @@ echo
 "$run_dir/bench-links"
 echo
 "$run_dir/bench-videohub"
+echo
+"$run_dir/bench-web" "${2:-21}"
+echo
+/usr/bin/python3 bench/bench-web-page.py "$run_dir/matrixd" "$run_dir/matrix-sim" "${2:-21}"
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -14,6 +14,8 @@ packages=(
   dpkg-dev file             # the Debian package (dpkg-shlibdeps computes its Depends)
   lintian                   # the package test checks the package against Debian's rules
   libkf5dnssd-dev           # the service advertises its Videohub listener over mDNS
+  libqt5websockets5-dev libboost-dev  # the web remote: WebSocket (QtWebSockets) and HTTP parsing (Boost.Beast)
+  chromium chromium-driver python3-selenium  # the web remote's browser tests
 )
 # The start-up benchmark's peer: another Qt serial-device window. Not needed to build or test.
 case "${1:-}" in

@@ -143,17 +143,31 @@ const ControlSession::CommandRow ControlSession::Commands[] = {
 };
 
 ControlSession::ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent)
-    : QObject(parent), connection(connection), service(service)
+    : ControlSession(QStringLiteral("control %1").arg(connection->peerName()),
+                     [connection = QPointer<ClientConnection>(connection)](const QJsonObject &message) {
+                         if (connection)
+                             connection->send(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+                     },
+                     Feed::StateAndChanges, service, parent)
 {
-    client = {service.newSession(), QStringLiteral("control %1").arg(connection->peerName())};
-    connect(connection, &ClientConnection::lineReceived, this, &ControlSession::onLine);
+    connect(connection, &ClientConnection::lineReceived, this, &ControlSession::handleMessage);
     connect(connection, &ClientConnection::gone, this, &QObject::deleteLater);
+}
+
+ControlSession::ControlSession(const QString &clientName, Sink sink, Feed feed, MatrixService &service, QObject *parent)
+    : QObject(parent), sink(std::move(sink)), feed(feed), service(service)
+{
+    client = {service.newSession(), clientName};
+    if (feed == Feed::AnswersOnly)
+        return;
     send(StateJson::state(service.state(), client.session));
     followState();
 }
 
 ControlSession::~ControlSession()
 {
+    // The locks' release is announced; this session, half gone with its transport, hears none of it.
+    disconnect(&service.state(), nullptr, this, nullptr);
     service.state().releaseLocks(client.session, client.name);
 }
 
@@ -188,8 +202,7 @@ void ControlSession::followState()
 
 void ControlSession::send(const QJsonObject &message)
 {
-    if (connection)
-        connection->send(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    sink(message);
 }
 
 void ControlSession::answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields)
@@ -206,17 +219,21 @@ void ControlSession::refuse(const QJsonValue &id, const QString &error)
     answer(id, false, error, {{QStringLiteral("refused"), true}});
 }
 
-void ControlSession::onLine(const QByteArray &line)
+void ControlSession::handleMessage(const QByteArray &text)
 {
-    if (line.trimmed().isEmpty())
+    if (text.trimmed().isEmpty())
         return;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (!doc.isObject()) {
         refuse(QJsonValue(), tr("not a JSON object: %1").arg(parseError.errorString()));
         return;
     }
-    const QJsonObject request = doc.object();
+    handleRequest(doc.object());
+}
+
+void ControlSession::handleRequest(const QJsonObject &request)
+{
     const QJsonValue id = request.value(QStringLiteral("id"));
     const QString cmd = request.value(QStringLiteral("cmd")).toString();
     for (const CommandRow &row : Commands) {
@@ -234,11 +251,27 @@ void ControlSession::onLine(const QByteArray &line)
     refuse(id, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
 }
 
+void ControlSession::queueRoutes(const QMap<int, int> &routes, const QJsonValue &id)
+{
+    QPointer<ControlSession> self(this);
+    auto queuing = std::make_shared<bool>(true);
+    service.queue().route(routes, client, [self, id, queuing](bool ok, const QString &why) {
+        if (!self)
+            return;
+        if (*queuing) // answered before anything went out: a lock held elsewhere, a full queue
+            self->refuse(id, why);
+        else
+            self->answer(id, ok, why);
+    });
+    *queuing = false;
+}
+
 ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QString &what,
                                                const CommandQueue::Operation &operation,
                                                const std::function<void(QJsonObject &)> &fill)
 {
     auto fields = std::make_shared<QJsonObject>();
+    auto queuing = std::make_shared<bool>(true);
     QPointer<ControlSession> self(this);
     service.queue().run(
         what,
@@ -249,10 +282,15 @@ ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QStri
             return ok;
         },
         client,
-        [self, id, fields](bool ok, const QString &error) {
-            if (self)
+        [self, id, fields, queuing](bool ok, const QString &error) {
+            if (!self)
+                return;
+            if (*queuing) // a full queue answers at once
+                self->refuse(id, error);
+            else
                 self->answer(id, ok, error, *fields);
         });
+    *queuing = false;
     return {true, QString(), {}};
 }
 
@@ -272,11 +310,7 @@ ControlSession::Handled ControlSession::doRoute(const QJsonObject &r, const QJso
             return refused(error);
         routes.insert(output - 1, input - 1);
     }
-    QPointer<ControlSession> self(this);
-    service.queue().route(routes, client, [self, id](bool ok, const QString &why) {
-        if (self)
-            self->answer(id, ok, why);
-    });
+    queueRoutes(routes, id);
     return {true, QString(), {}};
 }
 
@@ -293,11 +327,7 @@ ControlSession::Handled ControlSession::doRoutes(const QJsonObject &r, const QJs
             return refused(error);
         routes.insert(k, input - 1);
     }
-    QPointer<ControlSession> self(this);
-    service.queue().route(routes, client, [self, id](bool ok, const QString &why) {
-        if (self)
-            self->answer(id, ok, why);
-    });
+    queueRoutes(routes, id);
     return {true, QString(), {}};
 }
 
@@ -420,6 +450,8 @@ ControlSession::Handled ControlSession::doLock(const QJsonObject &r, const QJson
     QString how, error;
     if (!numberArg(r, "output", 1, DeviceFacts::OutputCount, output, error) || !textArg(r, "lock", how, error))
         return refused(error);
+    if (feed == Feed::AnswersOnly)
+        return refused(tr("a lock is held by a connected client (WebSocket or control port), not by a single request"));
     MatrixState &state = service.state();
     const quint64 owner = state.lockOwner(output - 1);
     if (how == QLatin1String("lock")) {

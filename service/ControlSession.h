@@ -6,19 +6,33 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class ClientConnection;
 class MatrixService;
 
-// One client of the service's own protocol: JSON objects, one a line. The client first gets the
-// whole state, then one message per change, whatever made it; each request carries an "id" that
-// its answer repeats, and is answered once the device took it or with an error naming why.
+// One client of the service's own protocol: JSON objects, one a line on the control port, one a
+// message on a WebSocket, one a request over HTTP. The client first gets the whole state, then one
+// message per change, whatever made it; each request carries an "id" that its answer repeats, and
+// is answered once the device took it or with an error naming why.
 class ControlSession : public QObject
 {
     Q_OBJECT
 
 public:
+    // Where the session's messages go: a line connection, a WebSocket, an HTTP response.
+    using Sink = std::function<void(const QJsonObject &message)>;
+    // A connected client follows the state; an HTTP request only waits for its answer, and holds
+    // no lock, since nothing of it stays once answered.
+    enum class Feed { StateAndChanges, AnswersOnly };
+
     ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent = nullptr);
+    ControlSession(const QString &clientName, Sink sink, Feed feed, MatrixService &service, QObject *parent = nullptr);
     ~ControlSession() override;
+
+    // One request as its text (a JSON object), or already read.
+    void handleMessage(const QByteArray &text);
+    void handleRequest(const QJsonObject &request);
 
     // What a command's handler says: an answer now (an error, or ok with extra fields), or later.
     struct Handled
@@ -40,11 +54,12 @@ private:
     };
     static const CommandRow Commands[];
 
-    void onLine(const QByteArray &line);
     void send(const QJsonObject &message);
     void answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields = {});
     void refuse(const QJsonValue &id, const QString &error);
     void followState();
+    // Queues routes; a refusal the queue says at once (a lock) is answered as refused.
+    void queueRoutes(const QMap<int, int> &routes, const QJsonValue &id);
     // Queues an operation; the answer carries what fill adds once it went out.
     Handled queued(const QJsonValue &id, const QString &what, const CommandQueue::Operation &operation,
                    const std::function<void(QJsonObject &)> &fill = {});
@@ -73,7 +88,8 @@ private:
     Handled doPresetRename(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetDelete(const QJsonObject &request, const QJsonValue &id);
 
-    QPointer<ClientConnection> connection;
+    Sink sink;
+    Feed feed;
     MatrixService &service;
     QueueClient client;
 };

@@ -5,6 +5,7 @@
 #include "ServiceAdvert.h"
 #include "ServiceLog.h"
 #include "VideohubServer.h"
+#include "WebServer.h"
 #include "protocol/protocoladapter.h"
 
 #include <QSysInfo>
@@ -75,6 +76,8 @@ bool MatrixService::startListening(const ServiceOptions &options)
     if (!control->listenLocal(localName))
         listenErrors << control->errorString();
     localNameDerived = options.localSocketName.isEmpty();
+    if (options.serveHttp)
+        startWeb(options);
     for (const QString &e : qAsConst(listenErrors))
         qCWarning(lcService).noquote() << e;
     return listenErrors.isEmpty();
@@ -102,19 +105,33 @@ void MatrixService::startVideohub(const ServiceOptions &options)
     advert->advertise(tr("Matrix Controller on %1").arg(QSysInfo::machineHostName()), videohub->serverPort());
 }
 
+void MatrixService::startWeb(const ServiceOptions &options)
+{
+    web = new WebServer(*this, options.accessToken, this);
+    if (!web->listen(options.listenAddress, options.httpPort))
+        listenErrors << web->errorString();
+}
+
+quint16 MatrixService::webPort() const
+{
+    return web ? web->serverPort() : 0;
+}
+
 void MatrixService::stopListening()
 {
     delete advert;
     advert = nullptr;
     delete videohub;
     videohub = nullptr;
+    delete web;
+    web = nullptr;
     delete control;
     control = nullptr;
 }
 
 bool MatrixService::isListening() const
 {
-    return control != nullptr || videohub != nullptr;
+    return control != nullptr || videohub != nullptr || web != nullptr;
 }
 
 QString MatrixService::listeningSummary() const
@@ -126,6 +143,8 @@ QString MatrixService::listeningSummary() const
         parts << tr("%1:%2 (control)").arg(listenAddress.toString()).arg(control->serverPort());
     if (control && !control->localPath().isEmpty())
         parts << tr("%1 (local control socket)").arg(control->localPath());
+    if (webPort() != 0)
+        parts << tr("%1:%2 (web)").arg(listenAddress.toString()).arg(webPort());
     return parts.join(QStringLiteral(", "));
 }
 
@@ -136,6 +155,8 @@ QString MatrixService::listeningPorts() const
         ports << QString::number(videohub->serverPort());
     if (control && control->serverPort() != 0)
         ports << QString::number(control->serverPort());
+    if (webPort() != 0)
+        ports << QString::number(webPort());
     return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
 }
 

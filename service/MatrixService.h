@@ -14,6 +14,7 @@ class RoutePoller;
 class VideohubServer;
 class ControlServer;
 class ServiceAdvert;
+class WebServer;
 
 // One device shared by many clients: its state, its command queue, the routes read back while
 // idle, and the listeners (Videohub, the control protocol's TCP port and local socket). matrixd
@@ -46,8 +47,9 @@ public:
     QString listeningSummary() const;
     // "127.0.0.1:9990, 9991": the TCP ports alone, short enough for a title bar.
     QString listeningPorts() const;
-    // The Videohub and control ports listened on (0 while not listening).
+    // The Videohub, web and control ports listened on (0 while not listening).
     quint16 videohubPort() const;
+    quint16 webPort() const;
     quint16 controlPort() const;
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
@@ -62,6 +64,7 @@ private:
     void followDevice();
     void startVideohub(const ServiceOptions &options);
     void followLocalName();
+    void startWeb(const ServiceOptions &options);
 
     protocoladapter &dev;
     QString origin;
@@ -71,6 +74,7 @@ private:
     VideohubServer *videohub = nullptr;
     ControlServer *control = nullptr;
     ServiceAdvert *advert = nullptr;
+    WebServer *web = nullptr;
     QStringList listenErrors;
     QHostAddress listenAddress;
     bool localNameDerived = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QString>
 
@@ -9,6 +10,7 @@ struct ServiceOptions
     static constexpr quint16 DefaultVideohubPort = 9990;
     static constexpr quint16 DefaultControlPort = 9991;
     static constexpr int DefaultPollSeconds = 10;
+    static constexpr quint16 DefaultHttpPort = 8080;
 
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 videohubPort = DefaultVideohubPort;
@@ -18,4 +20,9 @@ struct ServiceOptions
     // The local socket's name (a path under $XDG_RUNTIME_DIR, or the working directory); empty:
     // derived from the device's endpoint.
     QString localSocketName;
+    // The web remote and the JSON API over HTTP and WebSocket, on the same address.
+    bool serveHttp = false;
+    quint16 httpPort = DefaultHttpPort;
+    // What a web client shows when it reaches the service off the loopback address.
+    QByteArray accessToken;
 };

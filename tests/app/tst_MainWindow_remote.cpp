@@ -13,12 +13,17 @@
 #include "service/MatrixService.h"
 #include "widgets/CheckBoxWithMenu.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -62,6 +67,7 @@ private slots:
     void aRemoteRouteShowsInTheLabelsAndTheConsole();
     void aRemoteRenameShowsOnTheBox();
     void aVideohubRouteShowsInTheLabelsAndTheConsole();
+    void theWebRemoteShowsTheRouteMadeRemotely();
     void untickingStopsListeningAndIsKept();
 
 private:
@@ -79,7 +85,7 @@ void tst_MainWindow_remote::initTestCase()
     QVERIFY(dir.isValid());
     qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
     QVERIFY(dir.write("AppConfig.ini", "[General]\nlangType=2\nremoteControl=true\nremoteVideohubPort=0\n"
-                                       "remoteControlPort=0\n"));
+                                       "remoteControlPort=0\nremoteHttpPort=0\n"));
     window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -142,6 +148,19 @@ void tst_MainWindow_remote::aVideohubRouteShowsInTheLabelsAndTheConsole()
     QTRY_COMPARE(window->findChildren<RouteSourceLabel *>().at(4)->input(), 1);
     QTRY_VERIFY(consoleText()->toPlainText().contains("videohub 127.0.0.1:"));
     QVERIFY(consoleText()->toPlainText().contains("route input 2 to output 5"));
+}
+
+void tst_MainWindow_remote::theWebRemoteShowsTheRouteMadeRemotely()
+{
+    const quint16 port = MatrixService::panelService().webPort();
+    QVERIFY(port != 0);
+    QVERIFY(window->findChild<QLabel *>("remoteLabel")->text().contains(QString::number(port)));
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/state").arg(port)))));
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QJsonObject state = QJsonDocument::fromJson(reply->readAll()).object();
+    QCOMPARE(state.value("routes").toArray().at(6).toObject().value("input").toInt(), 3); // the route of the case before
 }
 
 void tst_MainWindow_remote::untickingStopsListeningAndIsKept()

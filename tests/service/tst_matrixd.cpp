@@ -91,8 +91,8 @@ private:
 QStringList deviceArguments(quint16 simPort, int pollSeconds = 0)
 {
     return {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(simPort), QStringLiteral("--control-port"),
-            QStringLiteral("0"), QStringLiteral("--videohub-port"), QStringLiteral("0"), QStringLiteral("--poll-seconds"),
-            QString::number(pollSeconds)};
+            QStringLiteral("0"), QStringLiteral("--videohub-port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+            QStringLiteral("0"), QStringLiteral("--poll-seconds"), QString::number(pollSeconds)};
 }
 
 // The local addresses (as /proc/net/tcp writes them) of the sockets listening on a TCP port.

@@ -35,11 +35,15 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto listen = option("listen", QStringLiteral("Address the listeners bind to (default 127.0.0.1)."), "ADDR");
     const auto videohub = option("videohub-port", QStringLiteral("Videohub protocol port (default 9990)."), "N");
     const auto control = option("control-port", QStringLiteral("The service's JSON control port (default 9991)."), "N");
+    const auto web = option("http-port", QStringLiteral("The web remote, its HTTP API and WebSocket (default 8080)."), "N");
+    const auto tokenOption = option("token-file", QStringLiteral("File of the token web clients off the loopback address need "
+                                                                "(default: web-token in the working folder, made on first start, mode 0600)."), "PATH");
+    const auto showTokenOption = option("show-token", QStringLiteral("Prints the web clients' token (making it when missing) and stops."));
     const auto poll = option("poll-seconds", QStringLiteral("Read the routes back every N seconds while idle; 0 never (default 10)."), "N");
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
-    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, poll, id, version, help});
+    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, tokenOption, showTokenOption, poll, id, version, help});
     if (!parser.parse(arguments)) {
         text = parser.errorText();
         return Outcome::Error;
@@ -56,17 +60,22 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
         text = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
         return Outcome::Error;
     }
+    tokenFile = parser.value(tokenOption);
+    workdir = parser.value(folder);
+    showToken = parser.isSet(showTokenOption);
+    if (showToken)
+        return Outcome::Run; // needs no device
     if (!readLink(parser.value(serial), parser.isSet(baud) ? parser.value(baud) : QString::fromLatin1(DeviceFacts::DefaultBaud),
                   parser.value(tcp)))
         return Outcome::Error;
-    workdir = parser.value(folder);
     if (parser.isSet(listen) && !service.listenAddress.setAddress(parser.value(listen))) {
         text = QStringLiteral("--listen: \"%1\" is not an IP address").arg(parser.value(listen));
         return Outcome::Error;
     }
     // Port 0 takes any free port (the log names it).
     if ((parser.isSet(videohub) && !readPort(parser.value(videohub), "--videohub-port", service.videohubPort, 0))
-        || (parser.isSet(control) && !readPort(parser.value(control), "--control-port", service.controlPort, 0)))
+        || (parser.isSet(control) && !readPort(parser.value(control), "--control-port", service.controlPort, 0))
+        || (parser.isSet(web) && !readPort(parser.value(web), "--http-port", service.httpPort, 0)))
         return Outcome::Error;
     bool ok = true;
     if (parser.isSet(poll)) {

@@ -25,6 +25,9 @@ public:
     QString workdir;
     int matrixId = -1; // -1: the working directory's UserData.ini says
     ServiceOptions service;
+    // The web clients' token: this file, or AccessToken::DefaultFileName in the working folder.
+    QString tokenFile;
+    bool showToken = false; // print the token (made when missing) and stop
 
 private:
     bool readLink(const QString &serial, const QString &baud, const QString &tcp);

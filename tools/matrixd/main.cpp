@@ -2,6 +2,7 @@
 #include "DeviceKeeper.h"
 #include "MatrixdOptions.h"
 #include "protocol/protocoladapter.h"
+#include "service/AccessToken.h"
 #include "service/ControlServer.h"
 #include "service/MatrixService.h"
 #include "service/ServiceLog.h"
@@ -33,6 +34,17 @@ void logEvents(MatrixService &service)
                      });
 }
 
+// The web clients' token, from the named file or made in the working folder on first start.
+bool readToken(const MatrixdOptions &options, QByteArray &token)
+{
+    const QString path = options.tokenFile.isEmpty() ? QString::fromLatin1(AccessToken::DefaultFileName) : options.tokenFile;
+    QString error;
+    if (AccessToken::loadOrCreate(path, token, error))
+        return true;
+    std::fprintf(stderr, "matrixd: %s\n", qPrintable(error));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,6 +69,14 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QByteArray token;
+    if (!readToken(options, token))
+        return 1;
+    if (options.showToken) {
+        std::printf("%s\n", token.constData());
+        return 0;
+    }
+
     QuitSignals quit;
     QObject::connect(&quit, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     protocoladapter device;
@@ -78,6 +98,8 @@ int main(int argc, char *argv[])
     if (!keeper.start())
         qCWarning(lcService).noquote() << "the device at" << options.deviceName()
                                        << "is not reachable:" << device.linkErrorString() << "- trying again";
+    options.service.serveHttp = true;
+    options.service.accessToken = token;
     if (!service.startListening(options.service))
         return 1;
     service.setPollSeconds(options.service.pollSeconds);

@@ -1,0 +1,278 @@
+#include "HttpConnection.h"
+
+#include "ControlSession.h"
+#include "MatrixService.h"
+#include "ServiceLimits.h"
+#include "ServiceLog.h"
+#include "StateJson.h"
+#include "WebAccess.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <sstream>
+
+namespace {
+
+namespace http = boost::beast::http;
+
+// A client that neither finishes a request nor waits for an answer gives its place back.
+constexpr int HttpIdleMs = 30000;
+// After a last response, what the client still sends is read and dropped for this long: closing
+// on unread bytes would reset the connection and could lose the response on the way.
+constexpr int DrainMs = 2000;
+constexpr int CommandNameMax = 32;
+
+QByteArray headerValue(const http::request<http::string_body> &message, http::field field)
+{
+    const auto value = message[field];
+    return QByteArray(value.data(), int(value.size()));
+}
+
+// The page, compiled into the program: one file, so that a page opened with ?token= needs
+// nothing more that would have to carry it.
+QString resourceFor(const QString &path)
+{
+    if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
+        return QStringLiteral(":/web/index.html");
+    return QString();
+}
+
+} // namespace
+
+struct HttpConnection::Request
+{
+    QByteArray method;
+    QString path;
+    WebAccess::Request access;
+    QByteArray body;
+    bool upgrade = false;
+    bool keepAlive = false;
+};
+
+HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, QObject *parent)
+    : QObject(parent), socket(socket), access(access), service(service), idle(new QTimer(this)),
+      peer(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
+{
+    socket->setParent(this);
+    socket->setReadBufferSize(ServiceLimits::MaxUnreadInput);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, this, &HttpConnection::close);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    idle->start(HttpIdleMs);
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+void HttpConnection::onReadyRead()
+{
+    if (draining) {
+        socket->readAll();
+        return;
+    }
+    while (!waiting && socket && socket->isOpen() && socket->bytesAvailable() > 0) {
+        Request request;
+        qint64 consumed = 0;
+        if (!parse(request, consumed))
+            return;
+        if (request.upgrade) {
+            serve(request); // reads nothing: the WebSocket handshake is the WebSocket's to read
+            return;
+        }
+        socket->read(consumed);
+        keepAlive = request.keepAlive;
+        serve(request);
+    }
+}
+
+// Peeks, so that a WebSocket handshake stays unread for the WebSocket server.
+bool HttpConnection::parse(Request &request, qint64 &consumed)
+{
+    const QByteArray bytes = socket->peek(ServiceLimits::MaxUnreadInput);
+    http::request_parser<http::string_body> parser;
+    parser.eager(true);
+    parser.header_limit(ServiceLimits::MaxLineLength);
+    parser.body_limit(ServiceLimits::MaxLineLength);
+    boost::system::error_code error;
+    std::size_t used = 0;
+    // The parser takes the header, then the body as it comes, a part a call.
+    while (!error && !parser.is_done() && used < std::size_t(bytes.size())) {
+        const std::size_t taken = parser.put(boost::asio::buffer(bytes.constData() + used, bytes.size() - used), error);
+        used += taken;
+        if (taken == 0 && !error)
+            error = http::error::need_more;
+    }
+    if (!error && !parser.is_done() && !(parser.is_header_done() && boost::beast::websocket::is_upgrade(parser.get())))
+        error = http::error::need_more;
+    if (error == http::error::need_more) {
+        if (bytes.size() >= ServiceLimits::MaxUnreadInput) {
+            keepAlive = false;
+            draining = true;
+            refuse(431, tr("the request is too large"));
+        }
+        return false;
+    }
+    if (error) {
+        keepAlive = false;
+        draining = true; // the rest of a request refused half-read may still be on its way
+        refuse(error == http::error::body_limit || error == http::error::header_limit ? 413 : 400,
+               tr("not an HTTP request: %1").arg(QString::fromStdString(error.message())));
+        return false;
+    }
+    const auto &message = parser.get();
+    const QByteArray target(message.target().data(), int(message.target().size()));
+    const int question = target.indexOf('?');
+    request.method = QByteArray(message.method_string().data(), int(message.method_string().size()));
+    request.path = QUrl::fromPercentEncoding(question < 0 ? target : target.left(question));
+    const QUrlQuery query(QString::fromUtf8(question < 0 ? QByteArray() : target.mid(question + 1)));
+    request.access = {socket->localAddress(), headerValue(message, http::field::host), headerValue(message, http::field::origin),
+                      headerValue(message, http::field::authorization),
+                      query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8()};
+    request.body = QByteArray::fromStdString(message.body());
+    request.upgrade = boost::beast::websocket::is_upgrade(message);
+    request.keepAlive = message.keep_alive();
+    consumed = qint64(used);
+    return true;
+}
+
+void HttpConnection::serve(const Request &request)
+{
+    switch (access.check(request.access)) {
+    case WebAccess::Verdict::OtherOrigin:
+        keepAlive = false;
+        return refuse(403, tr("requests from another site's page are refused"));
+    case WebAccess::Verdict::NeedsToken:
+        keepAlive = false;
+        return refuse(401, tr("this address needs the access token"));
+    case WebAccess::Verdict::Allowed:
+        break;
+    }
+    const QString apiPrefix = QStringLiteral("/api/");
+    if (request.path == QLatin1String("/ws"))
+        return request.upgrade ? handOver() : refuse(426, tr("/ws is a WebSocket"));
+    if (request.upgrade)
+        return refuse(404, tr("the WebSocket is at /ws"));
+    if (request.path.startsWith(apiPrefix)) {
+        const QString command = request.path.mid(apiPrefix.size());
+        if (command == QLatin1String("state") && request.method == "GET")
+            return respondJson(200, StateJson::state(service.state(), 0));
+        if (request.method != "POST")
+            return refuse(405, tr("a command is sent with POST"));
+        return serveCommand(command, request.body);
+    }
+    if (request.method != "GET")
+        return refuse(405, tr("only GET here"));
+    serveFile(request.path);
+}
+
+void HttpConnection::serveFile(const QString &path)
+{
+    const QString resource = resourceFor(path);
+    QFile file(resource);
+    if (resource.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return refuse(404, tr("nothing at %1").arg(path.left(CommandNameMax)));
+    respond({200, "text/html; charset=utf-8", file.readAll()});
+}
+
+// The same command table as the control port; the answer object becomes the response.
+void HttpConnection::serveCommand(const QString &command, const QByteArray &body)
+{
+    if (!ControlSession::commandNames().contains(command))
+        return refuse(404, tr("unknown command \"%1\"").arg(command.left(CommandNameMax)));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body.trimmed().isEmpty() ? QByteArray("{}") : body, &parseError);
+    if (!doc.isObject())
+        return refuse(400, tr("the body is not a JSON object: %1").arg(parseError.errorString()));
+    QJsonObject request = doc.object();
+    request.insert(QStringLiteral("cmd"), command);
+    waiting = true;
+    idle->stop(); // a device wait is not the client's idling
+    pending = new ControlSession(QStringLiteral("http %1").arg(peer), [this](const QJsonObject &answer) { answerCommand(answer); },
+                                 ControlSession::Feed::AnswersOnly, service, this);
+    pending->handleRequest(request);
+}
+
+// 200 when done; 4xx when refused before anything was sent; 503 when the device link is down,
+// 502 when the device did not take it.
+void HttpConnection::answerCommand(const QJsonObject &answer)
+{
+    if (pending)
+        pending->deleteLater();
+    pending = nullptr;
+    int status = 200;
+    if (!answer.value(QStringLiteral("ok")).toBool())
+        status = answer.value(QStringLiteral("refused")).toBool() ? 400 : service.state().deviceUp() ? 502 : 503;
+    waiting = false;
+    respondJson(status, answer);
+    if (socket && socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+void HttpConnection::respondJson(int status, const QJsonObject &message)
+{
+    respond({status, "application/json", QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n'});
+}
+
+void HttpConnection::refuse(int status, const QString &error)
+{
+    respondJson(status, StateJson::answer(QJsonValue(), false, error));
+}
+
+// No Access-Control-Allow-Origin: other sites' pages cannot read any of it.
+void HttpConnection::respond(const Response &response)
+{
+    if (!socket || !socket->isOpen())
+        return;
+    http::response<http::string_body> message{static_cast<http::status>(response.status), 11};
+    message.set(http::field::server, "matrixd");
+    message.set(http::field::content_type, response.contentType.toStdString());
+    message.set(http::field::cache_control, "no-store");
+    message.set("X-Content-Type-Options", "nosniff");
+    if (response.status == 401)
+        message.set(http::field::www_authenticate, "Bearer");
+    message.body() = response.body.toStdString();
+    message.keep_alive(keepAlive);
+    message.prepare_payload();
+    std::ostringstream text;
+    text << message;
+    const std::string bytes = text.str();
+    socket->write(bytes.data(), qint64(bytes.size()));
+    if (keepAlive) {
+        idle->start(HttpIdleMs);
+        return;
+    }
+    socket->readAll();
+    if (draining)
+        idle->start(DrainMs);
+    else
+        socket->disconnectFromHost();
+}
+
+void HttpConnection::handOver()
+{
+    idle->stop();
+    disconnect(socket, nullptr, this, nullptr);
+    QTcpSocket *handed = socket;
+    socket = nullptr;
+    handed->setParent(nullptr);
+    emit webSocketRequested(handed);
+    deleteLater();
+}
+
+void HttpConnection::close()
+{
+    if (!draining)
+        qCDebug(lcService).noquote() << "closed" << peer << "after" << HttpIdleMs / 1000 << "s idle";
+    if (socket) {
+        socket->readAll(); // nothing unread, so the close is an orderly one
+        socket->abort();
+    }
+    deleteLater();
+}

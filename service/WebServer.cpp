@@ -1,0 +1,124 @@
+#include "WebServer.h"
+
+#include "ControlSession.h"
+#include "HttpConnection.h"
+#include "MatrixService.h"
+#include "ServiceLimits.h"
+#include "ServiceLog.h"
+
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace {
+
+// A client that is sent more than this and does not read it is dropped, as on the control port.
+bool roomToSend(QWebSocket *socket, qint64 size)
+{
+    return socket->bytesToWrite() + size <= ServiceLimits::MaxUnsentOutput;
+}
+
+} // namespace
+
+// The page sits in a static library, whose resources the linker keeps only when they are asked for
+// (Q_INIT_RESOURCE must be called outside any namespace).
+static void keepWebPage()
+{
+    Q_INIT_RESOURCE(webremote);
+}
+
+WebServer::WebServer(MatrixService &service, const QByteArray &token, QObject *parent)
+    : QObject(parent), service(service), access(token), tcp(new QTcpServer(this)),
+      webSockets(new QWebSocketServer(QStringLiteral("matrixd"), QWebSocketServer::NonSecureMode, this))
+{
+    keepWebPage();
+    connect(tcp, &QTcpServer::newConnection, this, &WebServer::acceptTcp);
+    connect(webSockets, &QWebSocketServer::newConnection, this, &WebServer::acceptWebSocket);
+}
+
+// The WebSockets go first: each still uses its TCP socket, which this server owns.
+WebServer::~WebServer()
+{
+    qDeleteAll(findChildren<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+bool WebServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!WebAccess::isLoopbackAddress(address) && !access.hasToken()) {
+        error = tr("web port %1:%2: off the loopback address it needs an access token").arg(address.toString()).arg(port);
+        return false;
+    }
+    if (tcp->listen(address, port))
+        return true;
+    error = tr("web port %1:%2: %3").arg(address.toString()).arg(port).arg(tcp->errorString());
+    return false;
+}
+
+quint16 WebServer::serverPort() const
+{
+    return tcp->serverPort();
+}
+
+void WebServer::count(QObject *client)
+{
+    ++clients;
+    connect(client, &QObject::destroyed, this, [this] { --clients; });
+}
+
+void WebServer::acceptTcp()
+{
+    while (QTcpSocket *socket = tcp->nextPendingConnection()) {
+        if (clients >= ServiceLimits::MaxClients) {
+            qCWarning(lcService).noquote() << "refused" << socket->peerAddress().toString() << "on the web port: already"
+                                           << ServiceLimits::MaxClients << "clients";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *connection = new HttpConnection(socket, access, service, this);
+        count(connection);
+        connect(connection, &HttpConnection::webSocketRequested, this, &WebServer::upgrade);
+    }
+}
+
+// The WebSocket does not own the TCP socket it is made over: this server keeps it until it closes.
+void WebServer::upgrade(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    webSockets->handleConnection(socket);
+}
+
+void WebServer::acceptWebSocket()
+{
+    while (QWebSocket *socket = webSockets->nextPendingConnection())
+        serveWebSocket(socket);
+}
+
+// One message per request and per announcement, as the control port's lines.
+void WebServer::serveWebSocket(QWebSocket *socket)
+{
+    socket->setParent(this);
+    count(socket);
+    socket->setReadBufferSize(ServiceLimits::MaxUnreadInput);
+    socket->setMaxAllowedIncomingMessageSize(ServiceLimits::MaxLineLength);
+    socket->setMaxAllowedIncomingFrameSize(ServiceLimits::MaxLineLength);
+    const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+    const auto sink = [socket, peer](const QJsonObject &message) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+        if (!roomToSend(socket, text.size())) {
+            qCWarning(lcService).noquote() << "dropped web" << peer << "because it does not read what it is sent ("
+                                           << socket->bytesToWrite() << "bytes unsent)";
+            socket->abort();
+            return;
+        }
+        socket->sendTextMessage(text);
+    };
+    auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), sink, ControlSession::Feed::StateAndChanges, service, socket);
+    connect(socket, &QWebSocket::textMessageReceived, session, [session](const QString &text) { session->handleMessage(text.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, session, &ControlSession::handleMessage);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+}

@@ -1,0 +1,117 @@
+// The web clients' token file and who needs the token: made once with the owner's rights only,
+// read back unchanged, a damaged file kept as it is; loopback clients need none, others do, and a
+// page of another site is refused whatever it carries.
+#include "ScratchDir.h"
+#include "service/AccessToken.h"
+#include "service/WebAccess.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class tst_AccessToken : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void madeOnceOwnerOnlyAndReadBack();
+    void unreadableFileIsKept_data();
+    void unreadableFileIsKept();
+    void tokensDiffer();
+    void verdicts_data();
+    void verdicts();
+};
+
+void tst_AccessToken::madeOnceOwnerOnlyAndReadBack()
+{
+    ScratchDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(AccessToken::DefaultFileName));
+    QByteArray made, read;
+    QString error;
+    QVERIFY2(AccessToken::loadOrCreate(path, made, error), qPrintable(error));
+    QVERIFY(made.size() >= 32);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QVERIFY2(AccessToken::loadOrCreate(path, read, error), qPrintable(error));
+    QCOMPARE(read, made);
+}
+
+void tst_AccessToken::unreadableFileIsKept_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("too short") << QByteArray("abc\n");
+    QTest::newRow("two words") << QByteArray("abcdefghijklmnop qrstuvwxyz\n");
+}
+
+void tst_AccessToken::unreadableFileIsKept()
+{
+    QFETCH(QByteArray, content);
+    ScratchDir dir;
+    QVERIFY(dir.write("token", content));
+    QByteArray token;
+    QString error;
+    QVERIFY(!AccessToken::loadOrCreate(dir.filePath("token"), token, error));
+    QVERIFY(error.contains(dir.filePath("token")));
+    QCOMPARE(dir.read("token"), content);
+}
+
+void tst_AccessToken::tokensDiffer()
+{
+    QVERIFY(AccessToken::generate() != AccessToken::generate());
+    QVERIFY(AccessToken::matches("abcdefgh", "abcdefgh"));
+    QVERIFY(!AccessToken::matches("abcdefgh", "abcdefgi"));
+    QVERIFY(!AccessToken::matches("abcdefgh", "abcdefg"));
+    QVERIFY(!AccessToken::matches(QByteArray(), QByteArray()));
+}
+
+void tst_AccessToken::verdicts_data()
+{
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("verdict");
+    const int allowed = int(WebAccess::Verdict::Allowed);
+    const int needsToken = int(WebAccess::Verdict::NeedsToken);
+    const int otherOrigin = int(WebAccess::Verdict::OtherOrigin);
+    QTest::newRow("loopback") << "127.0.0.1" << QByteArray("127.0.0.1:8080") << QByteArray() << QByteArray() << QByteArray() << allowed;
+    QTest::newRow("loopback v6") << "::1" << QByteArray("[::1]:8080") << QByteArray() << QByteArray() << QByteArray() << allowed;
+    QTest::newRow("localhost, own page") << "127.0.0.1" << QByteArray("localhost:8080") << QByteArray("http://localhost:8080")
+                                         << QByteArray() << QByteArray() << allowed;
+    QTest::newRow("rebound name") << "127.0.0.1" << QByteArray("evil.example:8080") << QByteArray() << QByteArray()
+                                  << QByteArray() << needsToken;
+    QTest::newRow("127.0.0.2") << "127.0.0.2" << QByteArray("127.0.0.2:8080") << QByteArray() << QByteArray() << QByteArray()
+                               << needsToken;
+    QTest::newRow("lan") << "10.1.2.3" << QByteArray("10.1.2.3:8080") << QByteArray() << QByteArray() << QByteArray() << needsToken;
+    QTest::newRow("lan, bearer") << "10.1.2.3" << QByteArray("10.1.2.3:8080") << QByteArray()
+                                 << QByteArray("Bearer secret-token-0123456789") << QByteArray() << allowed;
+    QTest::newRow("lan, query") << "10.1.2.3" << QByteArray("10.1.2.3:8080") << QByteArray() << QByteArray()
+                                << QByteArray("secret-token-0123456789") << allowed;
+    QTest::newRow("lan, wrong token") << "10.1.2.3" << QByteArray("10.1.2.3:8080") << QByteArray()
+                                      << QByteArray("Bearer secret-token-0123456780") << QByteArray() << needsToken;
+    QTest::newRow("lan, basic") << "10.1.2.3" << QByteArray("10.1.2.3:8080") << QByteArray()
+                                << QByteArray("Basic secret-token-0123456789") << QByteArray() << needsToken;
+    QTest::newRow("other site's page") << "127.0.0.1" << QByteArray("127.0.0.1:8080") << QByteArray("http://evil.example")
+                                       << QByteArray() << QByteArray() << otherOrigin;
+    QTest::newRow("other site's page, token") << "10.1.2.3" << QByteArray("10.1.2.3:8080") << QByteArray("http://evil.example")
+                                              << QByteArray("Bearer secret-token-0123456789") << QByteArray() << otherOrigin;
+}
+
+void tst_AccessToken::verdicts()
+{
+    QFETCH(QString, local);
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, origin);
+    QFETCH(QByteArray, authorization);
+    QFETCH(QByteArray, query);
+    QFETCH(int, verdict);
+    const WebAccess access("secret-token-0123456789");
+    QCOMPARE(int(access.check({QHostAddress(local), host, origin, authorization, query})), verdict);
+}
+
+QTEST_GUILESS_MAIN(tst_AccessToken)
+#include "tst_AccessToken.moc"

@@ -1,0 +1,422 @@
+// The web port against the real simulator: a WebSocket client gets the state first and answers by
+// id, every change as it is announced; the HTTP API answers with the same objects and a status
+// that tells refused from device failure; off the loopback address nothing is served without the
+// token; another site's page is refused; the client cap and the message limit hold. The cases
+// share one simulator and service and run in the order declared; the last one ends the simulator.
+#include "ScratchDir.h"
+#include "SimProcess.h"
+#include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
+#include "service/ServiceLimits.h"
+#include "service/WebServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+const QByteArray Token("web-suite-token-0123456789abcdef");
+
+struct HttpResult
+{
+    int status = 0;
+    QByteArray body;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+// One WebSocket client that keeps every message it was sent.
+class WsClient
+{
+public:
+    explicit WsClient(const QString &origin = QString()) : socket(origin)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
+            inbox << QJsonDocument::fromJson(text.toUtf8()).object();
+        });
+    }
+    bool open(const QUrl &url)
+    {
+        bool ended = false;
+        const auto connected = QObject::connect(&socket, &QWebSocket::connected, [&ended] { ended = true; });
+        const auto closed = QObject::connect(&socket, &QWebSocket::disconnected, [&ended] { ended = true; });
+        socket.open(url);
+        const bool settled = QTest::qWaitFor([&ended] { return ended; }, WaitMs);
+        QObject::disconnect(connected);
+        QObject::disconnect(closed);
+        return settled && socket.state() == QAbstractSocket::ConnectedState;
+    }
+    void send(const QJsonObject &request)
+    {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+    }
+    // The first message received, from the start or after the one before, that has key == value.
+    QJsonObject waitFor(const QString &key, const QJsonValue &value)
+    {
+        QJsonObject found;
+        const auto look = [&] {
+            for (; seen < inbox.size(); ++seen) {
+                if (inbox.at(seen).value(key) == value) {
+                    found = inbox.at(seen++);
+                    return true;
+                }
+            }
+            return false;
+        };
+        return QTest::qWaitFor(look, WaitMs) ? found : QJsonObject();
+    }
+
+    QWebSocket socket;
+    QList<QJsonObject> inbox;
+    int seen = 0;
+};
+
+// One masked text frame as a browser sends it (RFC 6455, 5.2), for a client that speaks the
+// protocol over a plain socket so that it can stop reading.
+QByteArray maskedTextFrame(const QByteArray &payload)
+{
+    Q_ASSERT(payload.size() < 126);
+    const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+    QByteArray frame;
+    frame.append(char(0x81)).append(char(0x80 | payload.size())).append(mask, 4);
+    for (int k = 0; k < payload.size(); ++k)
+        frame.append(char(payload.at(k) ^ mask[k % 4]));
+    return frame;
+}
+
+} // namespace
+
+class tst_WebServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void webSocketGetsTheStateFirst();
+    void routeIsAnsweredByIdAndAnnouncedToAll();
+    void badRequestsAreAnsweredNamingWhy_data();
+    void badRequestsAreAnsweredNamingWhy();
+    void httpApi_data();
+    void httpApi();
+    void httpRouteReachesTheDevice();
+    void outputLockedByAnotherClientIsRefused();
+    void offLoopbackNeedsTheToken_data();
+    void offLoopbackNeedsTheToken();
+    void offLoopbackWebSocketNeedsTheToken();
+    void otherSitesPagesAreRefused();
+    void clientCapHolds();
+    void oversizedMessageDropsTheClient();
+    void clientThatDoesNotReadIsDropped();
+    void lostDeviceIsAnnouncedAndAnswered503();
+    void cleanupTestCase();
+
+private:
+    QUrl url(const QString &path, quint16 port = 0, const QString &host = QStringLiteral("127.0.0.1")) const;
+    HttpResult http(const QByteArray &method, const QUrl &url, const QByteArray &body = QByteArray(),
+                    const QList<QPair<QByteArray, QByteArray>> &headers = {});
+
+    ScratchDir dir;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<protocoladapter> device;
+    std::unique_ptr<MatrixService> service;
+    QNetworkAccessManager manager;
+};
+
+void tst_WebServer::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    sim.reset(new SimProcess({"--port", "0"}));
+    QVERIFY(sim->waitForListening());
+    device.reset(new protocoladapter);
+    QVERIFY(device->connectNet(QStringLiteral("127.0.0.1"), QString::number(sim->port())));
+    service.reset(new MatrixService(*device, QStringLiteral("suite")));
+    ServiceOptions options;
+    options.videohubPort = 0;
+    options.controlPort = 0;
+    options.serveHttp = true;
+    options.httpPort = 0;
+    options.localSocketName = dir.filePath("control.sock");
+    QVERIFY2(service->startListening(options), qPrintable(service->errors().join("; ")));
+    QVERIFY(service->webPort() != 0);
+}
+
+void tst_WebServer::cleanupTestCase()
+{
+    service.reset();
+    device.reset();
+    sim.reset();
+}
+
+QUrl tst_WebServer::url(const QString &path, quint16 port, const QString &host) const
+{
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port ? port : service->webPort()).arg(path));
+}
+
+HttpResult tst_WebServer::http(const QByteArray &method, const QUrl &url, const QByteArray &body,
+                               const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    for (const auto &header : headers)
+        request.setRawHeader(header.first, header.second);
+    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, WaitMs))
+        return {};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+void tst_WebServer::webSocketGetsTheStateFirst()
+{
+    WsClient client;
+    QVERIFY(client.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!client.inbox.isEmpty(), WaitMs);
+    const QJsonObject state = client.inbox.first();
+    QCOMPARE(state.value("class").toString(), QStringLiteral("state"));
+    QCOMPARE(state.value("routes").toArray().size(), 16);
+    QCOMPARE(state.value("inputs").toArray().size(), 5);
+    QCOMPARE(state.value("link").toObject().value("up").toBool(), true);
+}
+
+void tst_WebServer::routeIsAnsweredByIdAndAnnouncedToAll()
+{
+    const QUrl ws(url("/ws").toString().replace("http:", "ws:"));
+    WsClient sender, watcher;
+    QVERIFY(sender.open(ws));
+    QVERIFY(watcher.open(ws));
+    QVERIFY(!watcher.waitFor("class", "state").isEmpty());
+    sender.send({{"id", 7}, {"cmd", "route"}, {"input", 3}, {"outputs", QJsonArray{2, 6}}});
+    const QJsonObject answer = sender.waitFor("id", 7);
+    QCOMPARE(answer.value("ok").toBool(), true);
+    QVERIFY(sim->waitForOutput(QRegularExpression("outputs 2, 6 now show input 3")));
+    const QJsonObject change = watcher.waitFor("class", "routes");
+    QVERIFY2(!change.isEmpty(), "the other client was not told");
+    QCOMPARE(change.value("origin").toString(), QStringLiteral("web %1:%2").arg(sender.socket.localAddress().toString())
+                                                                            .arg(sender.socket.localPort()));
+    QCOMPARE(change.value("routes").toArray().first().toObject().value("input").toInt(), 3);
+}
+
+void tst_WebServer::badRequestsAreAnsweredNamingWhy_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not JSON") << QByteArray("{\"id\": 1, \"cmd\": ") << "not a JSON object";
+    QTest::newRow("unknown command") << QByteArray(R"({"id": 2, "cmd": "explode"})") << "unknown command \"explode\"";
+    QTest::newRow("input out of range") << QByteArray(R"({"id": 3, "cmd": "route", "input": 6, "outputs": [1]})")
+                                        << "\"input\" must be a whole number from 1 to 5";
+    QTest::newRow("output out of range") << QByteArray(R"({"id": 4, "cmd": "route", "input": 1, "outputs": [17]})")
+                                         << "\"output\" must be a whole number from 1 to 16";
+    QTest::newRow("no preset") << QByteArray(R"({"id": 5, "cmd": "preset.recall", "name": "nowhere"})")
+                               << "there is no preset \"nowhere\"";
+}
+
+void tst_WebServer::badRequestsAreAnsweredNamingWhy()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, why);
+    WsClient client;
+    QVERIFY(client.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    QVERIFY(!client.waitFor("class", "state").isEmpty());
+    client.socket.sendTextMessage(QString::fromUtf8(message));
+    const QJsonObject answer = client.waitFor("class", "answer");
+    QCOMPARE(answer.value("ok").toBool(true), false);
+    QCOMPARE(answer.value("refused").toBool(), true);
+    QVERIFY2(answer.value("error").toString().contains(why), qPrintable(answer.value("error").toString()));
+    const QJsonValue id = QJsonDocument::fromJson(message).object().value("id");
+    QCOMPARE(answer.value("id"), id.isUndefined() ? QJsonValue() : id);
+}
+
+void tst_WebServer::httpApi_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("contains");
+    QTest::newRow("state") << QByteArray("GET") << "/api/state" << QByteArray() << 200 << "\"class\":\"state\"";
+    QTest::newRow("page") << QByteArray("GET") << "/" << QByteArray() << 200 << "<html";
+    QTest::newRow("route") << QByteArray("POST") << "/api/route" << QByteArray(R"({"input":2,"outputs":[1,5]})") << 200
+                           << "\"ok\":true";
+    QTest::newRow("route, id repeated") << QByteArray("POST") << "/api/route" << QByteArray(R"({"id":"a","input":2,"outputs":[1]})")
+                                        << 200 << "\"id\":\"a\"";
+    QTest::newRow("out of range") << QByteArray("POST") << "/api/route" << QByteArray(R"({"input":9,"outputs":[1]})") << 400
+                                  << "must be a whole number from 1 to 5";
+    QTest::newRow("bad JSON") << QByteArray("POST") << "/api/route" << QByteArray("{\"input\":") << 400 << "not a JSON object";
+    QTest::newRow("unknown command") << QByteArray("POST") << "/api/explode" << QByteArray("{}") << 404 << "unknown command";
+    QTest::newRow("command by GET") << QByteArray("GET") << "/api/route" << QByteArray() << 405 << "POST";
+    QTest::newRow("lock over HTTP") << QByteArray("POST") << "/api/lock" << QByteArray(R"({"output":1,"lock":"lock"})") << 400
+                                    << "connected client";
+    QTest::newRow("nothing there") << QByteArray("GET") << "/etc/passwd" << QByteArray() << 404 << "nothing at";
+    QTest::newRow("WebSocket without upgrade") << QByteArray("GET") << "/ws" << QByteArray() << 426 << "WebSocket";
+}
+
+void tst_WebServer::httpApi()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, contains);
+    const HttpResult result = http(method, url(path), body);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.body.contains(contains.toUtf8()), result.body.constData());
+}
+
+void tst_WebServer::httpRouteReachesTheDevice()
+{
+    const HttpResult result = http("POST", url("/api/route"), R"({"input":4,"outputs":[9,16]})");
+    QCOMPARE(result.status, 200);
+    QVERIFY(sim->waitForOutput(QRegularExpression("outputs 9, 16 now show input 4")));
+    const QJsonArray routes = http("GET", url("/api/state")).json().value("routes").toArray();
+    QCOMPARE(routes.at(8).toObject().value("input").toInt(), 4);
+    QCOMPARE(routes.at(15).toObject().value("input").toInt(), 4);
+}
+
+void tst_WebServer::outputLockedByAnotherClientIsRefused()
+{
+    const QUrl ws(url("/ws").toString().replace("http:", "ws:"));
+    WsClient holder, other;
+    QVERIFY(holder.open(ws));
+    QVERIFY(other.open(ws));
+    holder.send({{"id", 1}, {"cmd", "lock"}, {"output", 3}, {"lock", "lock"}});
+    QCOMPARE(holder.waitFor("id", 1).value("ok").toBool(), true);
+    QCOMPARE(other.waitFor("class", "lock").value("lock").toString(), QStringLiteral("other"));
+    other.send({{"id", 2}, {"cmd", "route"}, {"input", 5}, {"outputs", QJsonArray{3}}});
+    const QJsonObject answer = other.waitFor("id", 2);
+    QCOMPARE(answer.value("ok").toBool(true), false);
+    QCOMPARE(answer.value("refused").toBool(), true); // nothing was sent
+    QVERIFY2(answer.value("error").toString().contains("locked"), qPrintable(answer.value("error").toString()));
+    const HttpResult overHttp = http("POST", url("/api/route"), R"({"input":5,"outputs":[3]})");
+    QCOMPARE(overHttp.status, 400);
+    QVERIFY(!sim->output().contains("output 3 now shows input 5"));
+    holder.socket.close(); // its locks go with it
+    QCOMPARE(other.waitFor("class", "lock").value("lock").toString(), QStringLiteral("none"));
+}
+
+void tst_WebServer::offLoopbackNeedsTheToken_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<int>("status");
+    QTest::newRow("state, none") << "/api/state" << QByteArray() << 401;
+    QTest::newRow("page, none") << "/" << QByteArray() << 401;
+    QTest::newRow("state, wrong") << "/api/state" << QByteArray("Bearer " + Token.left(Token.size() - 1) + 'x') << 401;
+    QTest::newRow("state, bearer") << "/api/state" << QByteArray("Bearer " + Token) << 200;
+    QTest::newRow("page, query") << "/?token=" + QString::fromLatin1(Token) << QByteArray() << 200;
+}
+
+void tst_WebServer::offLoopbackNeedsTheToken()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    WebServer server(*service, Token);
+    QVERIFY2(server.listen(QHostAddress("127.0.0.2"), 0), qPrintable(server.errorString()));
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!authorization.isEmpty())
+        headers << qMakePair(QByteArray("Authorization"), authorization);
+    const HttpResult result = http("GET", url(path, server.serverPort(), "127.0.0.2"), QByteArray(), headers);
+    QCOMPARE(result.status, status);
+    if (status == 401) // and nothing else: no state, no page
+        QVERIFY2(!result.body.contains("routes") && !result.body.contains("<html"), result.body.constData());
+}
+
+void tst_WebServer::offLoopbackWebSocketNeedsTheToken()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress("127.0.0.2"), 0));
+    const QString ws = QStringLiteral("ws://127.0.0.2:%1/ws").arg(server.serverPort());
+    WsClient without;
+    QVERIFY(!without.open(QUrl(ws)));
+    QVERIFY(without.inbox.isEmpty());
+    WsClient with;
+    QVERIFY(with.open(QUrl(ws + "?token=" + Token)));
+    QCOMPARE(with.waitFor("class", "state").value("class").toString(), QStringLiteral("state"));
+}
+
+void tst_WebServer::otherSitesPagesAreRefused()
+{
+    const HttpResult result = http("POST", url("/api/route"), R"({"input":5,"outputs":[3]})",
+                                   {{"Origin", "http://evil.example"}});
+    QCOMPARE(result.status, 403);
+    QCOMPARE(http("GET", url("/api/state"), QByteArray(), {{"Origin", url("").toString(QUrl::StripTrailingSlash).toUtf8()}}).status,
+             200);
+    WsClient foreign(QStringLiteral("http://evil.example"));
+    QVERIFY(!foreign.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    QVERIFY(!sim->output().contains("output 3 now shows input 5"));
+}
+
+void tst_WebServer::clientCapHolds()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QUrl ws(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()));
+    std::vector<std::unique_ptr<WsClient>> clients;
+    for (int k = 0; k < ServiceLimits::MaxClients; ++k) {
+        clients.emplace_back(new WsClient);
+        QVERIFY2(clients.back()->open(ws), qPrintable(QString::number(k)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), ServiceLimits::MaxClients, WaitMs);
+    WsClient oneTooMany;
+    QVERIFY(!oneTooMany.open(ws));
+    clients.front()->socket.close();
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), ServiceLimits::MaxClients - 1, WaitMs);
+    WsClient again;
+    QVERIFY(again.open(ws));
+}
+
+void tst_WebServer::oversizedMessageDropsTheClient()
+{
+    WsClient client;
+    QVERIFY(client.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    client.socket.sendTextMessage(QString(ServiceLimits::MaxLineLength + 1, QLatin1Char(' ')));
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    const HttpResult big = http("POST", url("/api/route"), QByteArray(ServiceLimits::MaxLineLength + 1, ' '));
+    QCOMPARE(big.status, 413);
+}
+
+void tst_WebServer::clientThatDoesNotReadIsDropped()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket reader;
+    reader.setReadBufferSize(1024); // takes 1 KiB and then leaves the rest in the kernel
+    reader.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(reader.waitForConnected(WaitMs));
+    reader.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 1, WaitMs);
+    // Each request is answered with the whole state: far more than the socket buffers and the
+    // service's limit hold together.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped web 127\\.0\\.0\\.1:\\d+ because it does not read"));
+    const QByteArray ask = maskedTextFrame(R"({"cmd":"state"})");
+    for (int k = 0; k < 10000; ++k)
+        reader.write(ask);
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, WaitMs);
+    WsClient other;
+    QVERIFY(other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()))));
+    QVERIFY(!other.waitFor("class", "state").isEmpty());
+}
+
+void tst_WebServer::lostDeviceIsAnnouncedAndAnswered503()
+{
+    WsClient watcher;
+    QVERIFY(watcher.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    QVERIFY(!watcher.waitFor("class", "state").isEmpty());
+    sim->kill();
+    const QJsonObject link = watcher.waitFor("class", "link");
+    QCOMPARE(link.value("link").toObject().value("up").toBool(true), false);
+    const HttpResult result = http("POST", url("/api/route"), R"({"input":2,"outputs":[1]})");
+    QCOMPARE(result.status, 503);
+    QCOMPARE(result.json().value("ok").toBool(true), false);
+}
+
+QTEST_GUILESS_MAIN(tst_WebServer)
+#include "tst_WebServer.moc"

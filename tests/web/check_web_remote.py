@@ -1,0 +1,208 @@
+#!/usr/bin/python3
+"""The web remote in a real browser (headless Chromium through Selenium) against matrixd on
+matrix-sim, all on loopback: the names come from the alias file and follow a rename; English and
+both Chinese, the choice kept; a preset button recalls the preset; a tap and Take route and the
+simulator receives the frame; one-tap mode routes with one tap; routes read from the device and
+routes only sent are told apart; a route made by another client (matrixctl --server) appears
+without a reload; the phone width has no horizontal scroll; the page reconnects by itself to a
+restarted service; a lost device link shows in the status bar. With MATRIX_WEB_SCREENSHOTS=DIR it
+leaves web-tablet.png and web-phone.png in DIR.
+
+Usage: check_web_remote.py MATRIXD MATRIX_SIM MATRIXCTL
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+from remote_session import PHONE, TABLET, browser, check, fail, set_width, start_matrixd, start_service, wait_until
+
+
+INPUT_NAMES = ["Lectern PC", "Camera", "Laptop", "Media player", "Quad view"]
+OUTPUT_NAMES = ["Projector L", "Projector R", "Stage monitor", "Confidence", "Lobby", "Stream", "Record", "Booth",
+                "Wall 1", "Wall 2", "Wall 3", "Wall 4", "Wall 5", "Wall 6", "Wall 7", "Wall 8"]
+
+
+def post(web_port, command, fields):
+    body = json.dumps(fields).encode()
+    request = urllib.request.Request(f"http://127.0.0.1:{web_port}/api/{command}", data=body, method="POST")
+    with urllib.request.urlopen(request) as answer:
+        return json.loads(answer.read())
+
+
+def name_ports(web_port):
+    """Names as an operator gives them, through the API (saved to the alias file)."""
+    for kind, names in (("input", INPUT_NAMES), ("output", OUTPUT_NAMES)):
+        for port, name in enumerate(names, 1):
+            if not post(web_port, "label.set", {"kind": kind, "port": port, "name": name})["ok"]:
+                fail(f"label.set {kind} {port} was refused")
+
+
+def prepare_room(web_port):
+    """A 2 x 2 wall and two presets, saved through the API before the page opens."""
+    for command, fields in (("wall", {"rows": 2, "columns": 2, "rowGap": 0, "columnGap": 0}),
+                            ("preset.save", {"name": "Lecture"}),
+                            ("route", {"input": 2, "outputs": [1, 2]}),
+                            ("preset.save", {"name": "Panel talk"})):
+        if not post(web_port, command, fields)["ok"]:
+            fail(f"{command} {fields} was not done")
+
+
+def preset_recalled(driver, sim):
+    buttons = [b.text for b in driver.find_elements(By.CSS_SELECTOR, "#presets button")]
+    check(buttons == ["Lecture", "Panel talk"], f"the presets are buttons: {buttons}")
+    mark = len(sim.lines)
+    driver.find_element(By.CSS_SELECTOR, '[data-preset="Lecture"]').click()
+    sim.wait_for(r"outputs 1-2 now show input 1", mark)
+    wait_until(driver, shows_route(1, 1), "output 1 back on input 1 after the recall")
+    print("ok: a tap on a preset recalled it on the device")
+
+
+def names_shown(driver):
+    header = driver.find_element(By.CSS_SELECTOR, '[data-choose-input="1"]').text
+    check("Lectern PC" in header, f"the grid names input 1 as the alias file does: {header!r}")
+
+
+def rename_followed(driver, web_port):
+    post(web_port, "label.set", {"kind": "output", "port": 2, "name": "Side screen"})
+    row = lambda d: d.find_element(By.CSS_SELECTOR, '[data-choose-output="2"]').text
+    wait_until(driver, lambda d: "Side screen" in row(d), "output 2 renamed by another client")
+    print("ok: a rename by another client shows without a reload")
+    post(web_port, "label.set", {"kind": "output", "port": 2, "name": OUTPUT_NAMES[1]})
+
+
+def language_kept(driver):
+    """Both Chinese tables are there, and the choice outlives a reload."""
+    for value, take in (("zh_CN", "执行"), ("zh_TW", "執行")):
+        Select(driver.find_element(By.ID, "language")).select_by_value(value)
+        check(driver.find_element(By.ID, "take").text == take, f"{value}: the Take button reads {take}")
+    driver.refresh()
+    wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "td.current"), "the routes after the reload")
+    check(driver.find_element(By.ID, "take").text == "執行", "the language chosen is kept across a reload")
+    Select(driver.find_element(By.ID, "language")).select_by_value("en")
+
+
+def cell_class(driver, output, input_):
+    cell = driver.find_element(By.CSS_SELECTOR, f'td[data-output="{output}"][data-input="{input_}"]')
+    return cell.get_attribute("class") or ""
+
+
+def shows_route(output, input_):
+    return lambda d: "current" in cell_class(d, output, input_)
+
+
+def tap_and_take(driver, sim):
+    mark = len(sim.lines)
+    driver.find_element(By.CSS_SELECTOR, '[data-choose-input="3"]').click()
+    driver.find_element(By.CSS_SELECTOR, '[data-choose-output="4"]').click()
+    driver.find_element(By.CSS_SELECTOR, '[data-choose-output="9"]').click()
+    driver.find_element(By.ID, "take").click()
+    sim.wait_for(r"outputs 4, 9 now show input 3", mark)
+    print("ok: input 3, outputs 4 and 9, Take: the simulator received the route table")
+    wait_until(driver, shows_route(4, 3), "output 4 on input 3")
+    check("assumed" in cell_class(driver, 4, 3), "a route sent but not read back is marked as assumed")
+
+
+def one_tap(driver, sim):
+    mark = len(sim.lines)
+    driver.find_element(By.ID, "onetap").click()
+    driver.find_element(By.CSS_SELECTOR, 'td[data-output="12"][data-input="5"] button').click()
+    sim.wait_for(r"output 12 now shows input 5", mark)
+    print("ok: one-tap mode: one tap routed input 5 to output 12")
+    driver.find_element(By.ID, "onetap").click()
+
+
+def other_client(driver, matrixctl, control_port, workdir):
+    started = time.monotonic()
+    subprocess.run([matrixctl, "--server", f"127.0.0.1:{control_port}", "route", "2", "7"], cwd=workdir, check=True,
+                   stdout=subprocess.DEVNULL)
+    wait_until(driver, shows_route(7, 2), "output 7 on input 2 after matrixctl routed it")
+    print(f"ok: a route made by matrixctl --server appeared on the page "
+          f"({(time.monotonic() - started) * 1000:.0f} ms after matrixctl started)")
+
+
+def no_horizontal_scroll(driver):
+    set_width(driver, PHONE)
+    wait_until(driver, lambda d: d.execute_script("return window.innerWidth") == PHONE[0], "the phone width")
+    widths = driver.execute_script(
+        "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+    check(widths[0] <= widths[1], f"no horizontal scroll at {PHONE[0]} px (content {widths[0]} px wide)")
+
+
+def screenshots(driver):
+    folder = os.environ.get("MATRIX_WEB_SCREENSHOTS")
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    for name, size in (("web-tablet.png", TABLET), ("web-phone.png", PHONE)):
+        set_width(driver, size)
+        time.sleep(0.3)  # a laid-out frame, not a half-drawn one
+        driver.save_screenshot(os.path.join(folder, name))
+        print("screenshot:", os.path.join(folder, name))
+
+
+def service_restarted(driver, programs, matrixd, sim_port, workdir, web_port):
+    """The page notices the service gone and finds it again by itself, without a reload."""
+    programs[1].stop()
+    link = lambda d: d.find_element(By.ID, "link")
+    wait_until(driver, lambda d: "Service" in link(d).text, "the service gone")
+    programs[1], _, _ = start_matrixd(matrixd, sim_port, workdir, web_port)
+    wait_until(driver, lambda d: "up" in link(d).get_attribute("class"), "the link up again after the restart")
+    print("ok: the page reconnected by itself to a restarted service")
+
+
+def link_lost(driver, sim):
+    sim.stop()
+    link = lambda d: d.find_element(By.ID, "link")
+    wait_until(driver, lambda d: "down" in link(d).get_attribute("class"), "the lost device link")
+    check("down" in link(driver).text, f"the status bar says the link is down: {link(driver).text!r}")
+
+
+def main():
+    if len(sys.argv) != 4:
+        fail(__doc__)
+    matrixd, matrix_sim, matrixctl = sys.argv[1:]
+    workdir = tempfile.mkdtemp(prefix="web-remote-")
+    programs = []
+    driver = None
+    try:
+        sim, sim_port, service, control_port, web_port = start_service(matrixd, matrix_sim, workdir)
+        programs += [sim, service]
+        name_ports(web_port)
+        prepare_room(web_port)
+        driver = browser(os.path.join(workdir, "profile"))
+        set_width(driver, TABLET)
+        driver.get(f"http://127.0.0.1:{web_port}/")
+        wait_until(driver, lambda d: "up" in d.find_element(By.ID, "link").get_attribute("class"), "the link up")
+        wait_until(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "td.current"), "the routes")
+        check(len(driver.find_elements(By.CSS_SELECTOR, "td.current.reported")) == 16,
+              "the grid marks the route of all 16 outputs as read from the device")
+        names_shown(driver)
+        rename_followed(driver, web_port)
+        language_kept(driver)
+        preset_recalled(driver, sim)
+        tap_and_take(driver, sim)
+        one_tap(driver, sim)
+        other_client(driver, matrixctl, control_port, workdir)
+        screenshots(driver)
+        no_horizontal_scroll(driver)
+        service_restarted(driver, programs, matrixd, sim_port, workdir, web_port)
+        link_lost(driver, sim)
+    finally:
+        if driver:
+            driver.quit()
+        for program in programs:
+            program.stop()
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
