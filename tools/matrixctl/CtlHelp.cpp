@@ -1,5 +1,7 @@
 #include "CtlHelp.h"
 
+#include "CtlFacts.h"
+
 namespace {
 
 struct Entry
@@ -15,7 +17,7 @@ struct Entry
 const Entry entries[] = {
     {"route", "route IN OUT...", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on the outputs OUT (\"Switch\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "IN is an input 1-5 (5 is \"4 Channels\"), each OUT an output 1-16.\n"
+                       "IN is an input 1-%1 (%1 is \"4 Channels\"), each OUT an output 1-%2.\n"
                        "The device takes the whole route table at once, so the outputs not named keep\n"
                        "the input this run knows for them: the device's own, read when the link opens.\n"
                        "When the device does not answer that read, the run is refused (exit status 3,\n"
@@ -23,34 +25,34 @@ const Entry entries[] = {
                        "(input 1); --assume-routes sends it all the same, with a note."),
      "--tcp 192.168.1.168 route 2 1 5\n"
      "--serial /dev/ttyUSB0 route 1 16"},
-    {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all 16 outputs (\"Switch All\")"),
-     QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-5 (5 is \"4 Channels\")."),
+    {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all %2 outputs (\"Switch All\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-%1 (%1 is \"4 Channels\")."),
      "--tcp 192.168.1.168 route-all 3"},
-    {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-4 on outputs 1-4 (\"One By One\")"),
-     QT_TRANSLATE_NOOP("CtlHelp", "Outputs 5-16 keep their input as for \"route\" (and are refused as there)."),
+    {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-%3 on outputs 1-%3 (\"One By One\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Outputs %4-%2 keep their input as for \"route\" (and are refused as there)."),
      "--serial /dev/ttyUSB0 one-by-one"},
-    {"input", "input hdmi1|hdmi2|hdmi3|hdmi4|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
-     QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI4 or DP (either letter case)."),
+    {"input", "input %11|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI%10 or DP (either letter case)."),
      "--tcp 192.168.1.168 input hdmi2\n"
      "--tcp 192.168.1.168 input dp"},
     {"wall", "wall ROWS COLUMNS ROWGAP COLUMNGAP", QT_TRANSLATE_NOOP("CtlHelp", "layout of the video wall"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "ROWS and COLUMNS 1-15, ROWGAP and COLUMNGAP 0-255. The wall frame holds rows and\n"
-                       "columns in four bits each, so 16 cannot be sent."),
+                       "ROWS and COLUMNS 1-%5, ROWGAP and COLUMNGAP 0-%7. The wall frame holds rows and\n"
+                       "columns in four bits each, so %6 cannot be sent."),
      "--tcp 192.168.1.168 wall 2 3 10 20"},
     {"address", "address open|close", QT_TRANSLATE_NOOP("CtlHelp", "show or hide the display addresses on the wall"),
      QT_TRANSLATE_NOOP("CtlHelp", "\"open\" shows each display's address on the wall, \"close\" hides them."),
      "--tcp 192.168.1.168 address open"},
     {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "PHYSICAL and SOFTWARE are display addresses 1-16. The frame carries the turn of\n"
+                       "PHYSICAL and SOFTWARE are display addresses 1-%8. The frame carries the turn of\n"
                        "every display: the others keep what this run knows, the device's own read when\n"
                        "the link opens (see \"route\"), not turned otherwise."),
      "--tcp 192.168.1.168 turn 3 1"},
     {"no-turn", "no-turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "undo the turn of a display (\"No Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp", "As \"turn\", clearing the turn of display PHYSICAL."),
      "--tcp 192.168.1.168 no-turn 3 1"},
-    {"audio", "audio 1..4", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA4"), "",
+    {"audio", "audio 1..%9", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA%9"), "",
      "--tcp 192.168.1.168 audio 2"},
     {"resolution", "resolution 1024x768|1280x800|1280x720|1920x1080|1920x1200|INDEX",
      QT_TRANSLATE_NOOP("CtlHelp", "output resolution (60 Hz)"),
@@ -170,12 +172,12 @@ bool CtlHelp::knows(const QString &command)
 QString CtlHelp::usage(const QString &command)
 {
     const Entry *e = find(command);
-    return e ? QString::fromLatin1(e->usage) : QString();
+    return e ? CtlFacts::filled(QString::fromLatin1(e->usage)) : QString();
 }
 
 QString CtlHelp::general()
 {
-    QString text = tr(
+    QString text = CtlFacts::filled(tr(
         "Usage: matrixctl LINK [OPTIONS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n"
         "   or: matrixctl ports [--json]\n"
         "\n"
@@ -188,8 +190,8 @@ QString CtlHelp::general()
         "Link (exactly one; \"preset list\" and \"preset delete\" need none):\n"
         "  --serial PORT          serial port, e.g. /dev/ttyUSB0 (8 data bits, no parity,\n"
         "                         1 stop bit); the device's status is read when it opens\n"
-        "  --baud 9600|115200     baud rate of the serial port (default 9600)\n"
-        "  --tcp HOST[:PORT]      network card of the switcher (port 6800 by default); the\n"
+        "  --baud %12     baud rate of the serial port (default %13)\n"
+        "  --tcp HOST[:PORT]      network card of the switcher (port %14 by default); the\n"
         "                         device's status is read when it opens if a route or turn\n"
         "                         command follows\n"
         "  --server HOST[:PORT]   a running service that holds the device (matrixd, or the\n"
@@ -209,9 +211,9 @@ QString CtlHelp::general()
         "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
         "  --version              the version\n"
         "\n"
-        "Commands (inputs, outputs and addresses count from 1):\n");
+        "Commands (inputs, outputs and addresses count from 1):\n"));
     for (const Entry &e : entries)
-        text += QStringLiteral("  %1\n      %2\n").arg(QString::fromLatin1(e.usage), tr(e.summary));
+        text += QStringLiteral("  %1\n      %2\n").arg(usage(QLatin1String(e.name)), CtlFacts::filled(tr(e.summary)));
     text += tr(
         "\n"
         "Exit status:\n"
@@ -239,13 +241,13 @@ QString CtlHelp::forCommand(const QString &command)
     const Entry *e = find(command);
     if (!e)
         return QString();
-    QString summary = tr(e->summary);
+    QString summary = CtlFacts::filled(tr(e->summary));
     summary[0] = summary.at(0).toUpper();
     // Only the commands that speak to the device need a link.
     const QString before = command == QLatin1String("ports") ? QString() : QStringLiteral("LINK [OPTIONS] ");
-    QString text = tr("Usage: matrixctl %1%2\n\n%3.\n").arg(before, QString::fromLatin1(e->usage), summary);
+    QString text = tr("Usage: matrixctl %1%2\n\n%3.\n").arg(before, usage(command), summary);
     if (*e->details)
-        text += QLatin1Char('\n') + tr(e->details) + QLatin1Char('\n');
+        text += QLatin1Char('\n') + CtlFacts::filled(tr(e->details)) + QLatin1Char('\n');
     text += tr("\nExamples:\n") + examplesOf(*e);
     text += tr("\nSee \"matrixctl --help\" for the link and the options.\n");
     return text;
