@@ -15,24 +15,14 @@
 #include "widgets/CIPEdit.h"
 #include "widgets/ElidingComboBox.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 

@@ -364,7 +364,7 @@ void CardTablePanel::onGet()
         return;
     waitCancelled = false;
     const QString reply = cardAdapter().queryNetCard();
-    qCDebug(lcMatrix) << "XXXXXX" << reply;
+    qCDebug(lcMatrix) << "network card reply" << reply;
     IpCardInfo card;
     if (!cardFromReply(reply, card)) {
         if (waitCancelled)
@@ -578,7 +578,7 @@ void CardTablePanel::refreshTable()
 
 void CardTablePanel::updateRow(int row, const IpCardInfo &card)
 {
-    qCDebug(lcMatrix) << "vvvvv" << card.ip;
+    qCDebug(lcMatrix) << "card row" << row << "now" << card.ip;
     showCard(row, card);
     cards[row] = card;
     storeCards();
