@@ -7,6 +7,7 @@
 #include "RouteSourceLabel.h"
 #include "service/MatrixService.h"
 #include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
 #include "settings/AliasStore.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
@@ -24,18 +25,18 @@
 
 namespace {
 
-constexpr int FourChannelsIndex = 4; // the fifth input box feeds four channels at once
+constexpr int FourChannelsIndex = DeviceFacts::InputCount - 1; // the last input box feeds four channels at once
 constexpr int OutputRows = 4;
 constexpr int InputGroupMinHeight = 142;
 constexpr int OutputGroupMinHeight = 112;
 constexpr int HighestSwitchType = 3;
-constexpr int OneByOneOutputs = 4; // "One By One" routes inputs 1 to 4 to outputs 1 to 4
+constexpr int OneByOneOutputs = DeviceFacts::OneByOneCount;
 const QKeySequence SwitchShortcut(Qt::CTRL | Qt::Key_Return);
 
 QStringList allOutputNumbers()
 {
     QStringList outputs;
-    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+    for (int n = 1; n <= DeviceFacts::OutputCount; ++n)
         outputs << QString::number(n);
     return outputs;
 }
@@ -114,13 +115,13 @@ void CSwitcherFrame::followRemoteNames()
     MatrixState &state = MatrixService::panelService().state();
     state.attachNames(aliases);
     connect(&state, &MatrixState::inputNameChanged, this, [this](int index) {
-        if (index < InputCount) {
+        if (index < DeviceFacts::InputCount) {
             showBoxText(true, index);
             refreshSources();
         }
     });
     connect(&state, &MatrixState::outputNameChanged, this, [this](int index) {
-        if (index < OutputCount)
+        if (index < DeviceFacts::OutputCount)
             showBoxText(false, index);
     });
 }
@@ -189,7 +190,7 @@ void CSwitcherFrame::buildInputs()
     inputClickMapper = new QSignalMapper(this);
     inputRenameMapper = new QSignalMapper(this);
     inputSelection.reset();
-    for (int i = 0; i < InputCount; ++i) {
+    for (int i = 0; i < DeviceFacts::InputCount; ++i) {
         inputBoxes << addBox(grid, i, 0, i, inputClickMapper, inputRenameMapper);
         inputBoxes.last()->setText(boxText(true, i));
     }
@@ -208,7 +209,7 @@ void CSwitcherFrame::buildOutputs()
     grid->setVerticalSpacing(0); // each output's source line already sets the rows apart
     outputClickMapper = new QSignalMapper(this);
     outputRenameMapper = new QSignalMapper(this);
-    for (int i = 0; i < OutputCount; ++i) {
+    for (int i = 0; i < DeviceFacts::OutputCount; ++i) {
         sourceLabels << new RouteSourceLabel;
         outputBoxes << addBox(grid, i % OutputRows, i / OutputRows, i, outputClickMapper, outputRenameMapper,
                               sourceLabels.last());
@@ -320,7 +321,7 @@ void CSwitcherFrame::clickSwitchToAll()
     if (!LinkGuard::require())
         return;
     const QList<int> inputs = selectedInputs();
-    if (requireOneInput(inputs) && confirmUnreadRoutes(firstOutputs(OutputCount)))
+    if (requireOneInput(inputs) && confirmUnreadRoutes(firstOutputs(DeviceFacts::OutputCount)))
         sendTake(inputs.first(), allOutputNumbers());
 }
 
@@ -480,9 +481,9 @@ void CSwitcherFrame::showBoxText(bool input, int index)
 
 void CSwitcherFrame::applyBoxTexts()
 {
-    for (int i = 0; i < InputCount; ++i)
+    for (int i = 0; i < DeviceFacts::InputCount; ++i)
         showBoxText(true, i);
-    for (int i = 0; i < OutputCount; ++i)
+    for (int i = 0; i < DeviceFacts::OutputCount; ++i)
         showBoxText(false, i);
 }
 
@@ -529,7 +530,7 @@ void CSwitcherFrame::retranslate()
     outputPrefix = tr("Output");
     inputBoxPrefix = tr("Matrix In");
     outputBoxPrefix = tr("Matrix Out");
-    for (int i = 0; i < InputCount; ++i) {
+    for (int i = 0; i < DeviceFacts::InputCount; ++i) {
         if (i != FourChannelsIndex) // the "4 Channels" entry keeps its first text
             inputBoxes.at(i)->setMenuText(tr("Rename"));
     }

@@ -29,8 +29,6 @@ class CSwitcherFrame : public QFrame
     Q_OBJECT
 
 public:
-    static constexpr int InputCount = 5;
-    static constexpr int OutputCount = 16;
     static constexpr int EdidType = 3; // switch type that allows a single output
 
     explicit CSwitcherFrame(QWidget *parent = nullptr);

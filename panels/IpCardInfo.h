@@ -1,13 +1,15 @@
 #pragma once
 
+#include "settings/DeviceFacts.h"
+
 #include <QString>
 
 // One network card of the matrix switcher. Every field is kept as text exactly as typed or
 // received; nothing here parses or checks it.
 struct IpCardInfo
 {
-    QString ip = QStringLiteral("192.168.1.168");
-    QString port = QStringLiteral("6800");
+    QString ip = QString::fromLatin1(DeviceFacts::FactoryCardIp);
+    QString port = QString::fromLatin1(DeviceFacts::DefaultNetPort);
     QString subnet = QStringLiteral("255.255.255.0");
     QString gateway = QStringLiteral("192.168.1.1");
     QString mac;

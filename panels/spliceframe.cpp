@@ -4,6 +4,7 @@
 #include "OperatorNotice.h"
 #include "SendWatch.h"
 #include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
 #include "settings/LogCategory.h"
 #include "widgets/WordWrapLabel.h"
 
@@ -21,12 +22,8 @@
 
 namespace {
 
-constexpr int AddressCount = 16; // displays of the wall, addressed 1 to 16
-constexpr int MaxWallSize = 15;  // rows and columns share one byte, a nibble each
 const QString HdmiPrefix = QStringLiteral("HDMI");
 const QString AudioPrefix = QStringLiteral("UA");
-constexpr int HdmiCount = 4;
-constexpr int AudioCount = 4;
 
 QComboBox *numberCombo(int highest)
 {
@@ -73,7 +70,7 @@ QGroupBox *spliceframe::buildSignalsGroup()
     signalsGroup = new QGroupBox(this);
     signalsGroup->setObjectName(QStringLiteral("signalsGroup"));
     auto *row = new QHBoxLayout(signalsGroup);
-    for (int n = 1; n <= HdmiCount; ++n)
+    for (int n = 1; n <= DeviceFacts::WallHdmiCount; ++n)
         signalButtons << fixedButton(HdmiPrefix + QString::number(n), SLOT(onSignalsClick()));
     signalButtons << fixedButton(QStringLiteral("DP"), SLOT(onClickDP()));
     for (QPushButton *button : signalButtons)
@@ -88,8 +85,8 @@ QGroupBox *spliceframe::buildModelGroup()
     columnLabel = new QLabel;
     rowGapLabel = new QLabel;
     columnGapLabel = new QLabel;
-    rowCombo = numberCombo(MaxWallSize);
-    columnCombo = numberCombo(MaxWallSize);
+    rowCombo = numberCombo(DeviceFacts::WallSideMax);
+    columnCombo = numberCombo(DeviceFacts::WallSideMax);
     auto *digitsOnly = new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), this);
     columnGapEdit = new QLineEdit;
     columnGapEdit->setValidator(digitsOnly);
@@ -124,9 +121,9 @@ QGroupBox *spliceframe::buildAddressGroup()
     // spaces rather than squeezing the combos, which never get narrower than their numbers.
     physicalLabel = new WordWrapLabel;
     softwareLabel = new WordWrapLabel;
-    physicalCombo = numberCombo(AddressCount);
+    physicalCombo = numberCombo(DeviceFacts::AddressCount);
     physicalCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    softwareCombo = numberCombo(AddressCount);
+    softwareCombo = numberCombo(DeviceFacts::AddressCount);
     softwareCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(openButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrOpen()));
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(onSpliceAddrClose()));
@@ -157,7 +154,7 @@ QGroupBox *spliceframe::buildAudioGroup()
 {
     audioGroup = new QGroupBox(this);
     auto *row = new QHBoxLayout(audioGroup);
-    for (int n = 1; n <= AudioCount; ++n) {
+    for (int n = 1; n <= DeviceFacts::AudioCount; ++n) {
         audioButtons << fixedButton(AudioPrefix + QString::number(n), SLOT(onAudioSwitch()));
         row->addWidget(audioButtons.last());
     }
@@ -199,10 +196,13 @@ bool spliceframe::readGap(const QLineEdit *field, const QString &name, int &gap)
     const QString text = field->text();
     bool ok = true;
     gap = text.isEmpty() ? 0 : text.toInt(&ok); // digits only: a failed number is beyond the int range
-    if (ok && gap <= MaxGap)
+    if (ok && gap <= DeviceFacts::GapMax)
         return true;
     OperatorNotice::instance().refuse(
-        tr("The %1 must lie between 0 and %2 (entered: %3); nothing was sent.").arg(name).arg(MaxGap).arg(text));
+        tr("The %1 must lie between 0 and %2 (entered: %3); nothing was sent.")
+            .arg(name)
+            .arg(DeviceFacts::GapMax)
+            .arg(text));
     return false;
 }
 
@@ -294,7 +294,7 @@ QString spliceframe::turnedDisplays() const
 {
     QStringList turned;
     const unsigned mask = static_cast<unsigned>(protocoladapter::getInstance().currentTurnMask());
-    for (int display = 1; display <= AddressCount; ++display) {
+    for (int display = 1; display <= DeviceFacts::AddressCount; ++display) {
         if (mask & (1u << (display - 1)))
             turned << QString::number(display);
     }
@@ -351,9 +351,9 @@ bool spliceframe::presetValues(Preset &preset, QString &why) const
     bool columnGapRead = false;
     preset.rowGap = rowGapEdit->text().toInt(&rowGapRead);
     preset.columnGap = columnGapEdit->text().toInt(&columnGapRead);
-    const auto fits = [](bool read, int gap) { return read && gap >= 0 && gap <= MaxGap; };
+    const auto fits = [](bool read, int gap) { return read && gap >= 0 && gap <= DeviceFacts::GapMax; };
     if (!fits(rowGapRead, preset.rowGap) || !fits(columnGapRead, preset.columnGap)) {
-        why = tr("the gaps must be numbers from 0 to %1").arg(MaxGap);
+        why = tr("the gaps must be numbers from 0 to %1").arg(DeviceFacts::GapMax);
         return false;
     }
     preset.rows = rowCombo->currentText().toInt();

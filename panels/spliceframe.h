@@ -22,8 +22,6 @@ class spliceframe : public QFrame
     Q_OBJECT
 
 public:
-    static constexpr int MaxGap = 255;
-
     explicit spliceframe(QWidget *parent = nullptr);
 
     // For a preset: the wall as the panel shows it, and the input signal and audio it sent last
@@ -55,7 +53,7 @@ private:
     QPushButton *fixedButton(const QString &text, const char *slot);
     // The number in the text of the button that sent the click, after its prefix.
     int senderNumber(const QString &prefix) const;
-    // The gap in field (empty: 0); false, saying why, when it is above MaxGap or not an int.
+    // The gap in field (empty: 0); false, saying why, when it is above the largest gap or not an int.
     bool readGap(const QLineEdit *field, const QString &name, int &gap) const;
     void retranslate();
     // "assumed" or "reported" on the button that stands for the state, "" on the others.

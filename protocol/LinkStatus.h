@@ -17,6 +17,9 @@ struct LinkStatus
     LinkState state = LinkState::Closed;
     QString target; // "/dev/ttyUSB0" or "192.168.1.10:6800"
     QString reason; // empty while up or closed by the operator
+
+    // Up, or being opened again: the link stays the operator's until closed.
+    bool held() const { return state == LinkState::Up || state == LinkState::Reconnecting; }
 };
 
 Q_DECLARE_METATYPE(LinkStatus)

@@ -149,58 +149,6 @@
         <translation>波特率</translation>
     </message>
     <message>
-        <source>Net Setting</source>
-        <translation>网络设置</translation>
-    </message>
-    <message>
-        <source>IP</source>
-        <translation>IP</translation>
-    </message>
-    <message>
-        <source>Port</source>
-        <translation>端口</translation>
-    </message>
-    <message>
-        <source>Get</source>
-        <translation>读取</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
-    <message>
-        <source>Setting</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>All</source>
-        <translation>全选</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>清空</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>恢复默认</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>删除</translation>
-    </message>
-    <message>
-        <source>Set Alias</source>
-        <translation>设置别名</translation>
-    </message>
-    <message>
-        <source>Up</source>
-        <translation>上移</translation>
-    </message>
-    <message>
-        <source>Down</source>
-        <translation>下移</translation>
-    </message>
-    <message>
         <source>Resolution</source>
         <translation>输出分辨率</translation>
     </message>
@@ -225,54 +173,6 @@
         <translation>连接：网卡 %1 没有可用的地址和端口。</translation>
     </message>
     <message>
-        <source>%1: the list has no card.</source>
-        <translation>%1：列表中没有网卡。</translation>
-    </message>
-    <message>
-        <source>Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the new address and an open network link to it closes.</source>
-        <translation>将地址 %1、子网掩码 %2 和网关 %3 写入网卡 %4？网卡将改用新地址，与它的网络连接会断开。</translation>
-    </message>
-    <message>
-        <source>Write</source>
-        <translation>写入</translation>
-    </message>
-    <message>
-        <source>%1: the device did not answer.</source>
-        <translation>%1：设备没有应答。</translation>
-    </message>
-    <message>
-        <source>%1: the device&apos;s answer is no card.</source>
-        <translation>%1：设备的应答不是网卡信息。</translation>
-    </message>
-    <message>
-        <source>%1: the device reports the card %2, which is not in the list.</source>
-        <translation>%1：设备报告的网卡 %2 不在列表中。</translation>
-    </message>
-    <message>
-        <source>%1: the list is already empty.</source>
-        <translation>%1：列表已经是空的。</translation>
-    </message>
-    <message>
-        <source>Remove every card from the list (%1 in all)? The device is not told.</source>
-        <translation>从列表中删除全部网卡（共 %1 个）？设备不受影响。</translation>
-    </message>
-    <message>
-        <source>%1: pick a card in the list first.</source>
-        <translation>%1：请先在列表中选择一个网卡。</translation>
-    </message>
-    <message>
-        <source>%1: no link to the device is open.</source>
-        <translation>%1：尚未与设备建立连接。</translation>
-    </message>
-    <message>
-        <source>The card file could not be read: it was kept as %1 and the card list starts empty.</source>
-        <translation>无法读取网卡文件：已将其保留为 %1，网卡列表从空开始。</translation>
-    </message>
-    <message>
-        <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
-        <translation>无法读取网卡文件，也无法将其另存：文件保持原样，网卡列表将不会保存。</translation>
-    </message>
-    <message>
         <source>Reconnect</source>
         <translation>自动重连</translation>
     </message>
@@ -281,32 +181,12 @@
         <translation>连接断开后自动重新打开；按“断开”停止</translation>
     </message>
     <message>
-        <source>Alias</source>
-        <translation>别名</translation>
-    </message>
-    <message>
         <source>the status read got no usable reply</source>
         <translation>状态读取没有得到可用的回复</translation>
     </message>
     <message>
         <source>the status read was cancelled by the operator</source>
         <translation>状态读取已由操作员取消</translation>
-    </message>
-    <message>
-        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
-        <translation>网卡列表无法写入 %1（%2）；程序结束前会一直保留。</translation>
-    </message>
-    <message>
-        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
-        <translation>将网卡 %1 恢复出厂设置？设备会清除该网卡的地址、子网掩码和网关，与它的网络连接会断开。之后该网卡的地址为 %2:%3。</translation>
-    </message>
-    <message>
-        <source>%1: cancelled by the operator; nothing was taken.</source>
-        <translation>%1：已由操作员取消，未取得任何内容。</translation>
-    </message>
-    <message>
-        <source>Remove the card %1 from the list? The device is not told.</source>
-        <translation>从列表中删除网卡 %1？设备不会收到通知。</translation>
     </message>
 </context>
 <context>
@@ -569,6 +449,129 @@
     <message>
         <source>Remote: %1</source>
         <translation>远程：%1</translation>
+    </message>
+</context>
+<context>
+    <name>CardTablePanel</name>
+    <message>
+        <source>Net Setting</source>
+        <translation>网络设置</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Set Alias</source>
+        <translation>设置别名</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Alias</source>
+        <translation>别名</translation>
+    </message>
+    <message>
+        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
+        <translation>网卡列表无法写入 %1（%2）；程序结束前会一直保留。</translation>
+    </message>
+    <message>
+        <source>%1: the list has no card.</source>
+        <translation>%1：列表中没有网卡。</translation>
+    </message>
+    <message>
+        <source>Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the new address and an open network link to it closes.</source>
+        <translation>将地址 %1、子网掩码 %2 和网关 %3 写入网卡 %4？网卡将改用新地址，与它的网络连接会断开。</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
+        <translation>将网卡 %1 恢复出厂设置？设备会清除该网卡的地址、子网掩码和网关，与它的网络连接会断开。之后该网卡的地址为 %2:%3。</translation>
+    </message>
+    <message>
+        <source>%1: cancelled by the operator; nothing was taken.</source>
+        <translation>%1：已由操作员取消，未取得任何内容。</translation>
+    </message>
+    <message>
+        <source>%1: the device did not answer.</source>
+        <translation>%1：设备没有应答。</translation>
+    </message>
+    <message>
+        <source>%1: the device&apos;s answer is no card.</source>
+        <translation>%1：设备的应答不是网卡信息。</translation>
+    </message>
+    <message>
+        <source>%1: the device reports the card %2, which is not in the list.</source>
+        <translation>%1：设备报告的网卡 %2 不在列表中。</translation>
+    </message>
+    <message>
+        <source>%1: the list is already empty.</source>
+        <translation>%1：列表已经是空的。</translation>
+    </message>
+    <message>
+        <source>Remove every card from the list (%1 in all)? The device is not told.</source>
+        <translation>从列表中删除全部网卡（共 %1 个）？设备不受影响。</translation>
+    </message>
+    <message>
+        <source>Remove the card %1 from the list? The device is not told.</source>
+        <translation>从列表中删除网卡 %1？设备不会收到通知。</translation>
+    </message>
+    <message>
+        <source>%1: pick a card in the list first.</source>
+        <translation>%1：请先在列表中选择一个网卡。</translation>
+    </message>
+    <message>
+        <source>%1: no link to the device is open.</source>
+        <translation>%1：尚未与设备建立连接。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read: it was kept as %1 and the card list starts empty.</source>
+        <translation>无法读取网卡文件：已将其保留为 %1，网卡列表从空开始。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
+        <translation>无法读取网卡文件，也无法将其另存：文件保持原样，网卡列表将不会保存。</translation>
     </message>
 </context>
 <context>

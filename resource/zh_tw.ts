@@ -149,58 +149,6 @@
         <translation>鮑率</translation>
     </message>
     <message>
-        <source>Net Setting</source>
-        <translation>網路設定</translation>
-    </message>
-    <message>
-        <source>IP</source>
-        <translation>IP</translation>
-    </message>
-    <message>
-        <source>Port</source>
-        <translation>埠號</translation>
-    </message>
-    <message>
-        <source>Get</source>
-        <translation>讀取</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>新增</translation>
-    </message>
-    <message>
-        <source>Setting</source>
-        <translation>設定</translation>
-    </message>
-    <message>
-        <source>All</source>
-        <translation>全選</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>清空</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>恢復預設</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>刪除</translation>
-    </message>
-    <message>
-        <source>Set Alias</source>
-        <translation>設定別名</translation>
-    </message>
-    <message>
-        <source>Up</source>
-        <translation>上移</translation>
-    </message>
-    <message>
-        <source>Down</source>
-        <translation>下移</translation>
-    </message>
-    <message>
         <source>Resolution</source>
         <translation>輸出解析度</translation>
     </message>
@@ -225,54 +173,6 @@
         <translation>連線：網路卡 %1 沒有可用的位址和連接埠。</translation>
     </message>
     <message>
-        <source>%1: the list has no card.</source>
-        <translation>%1：清單中沒有網路卡。</translation>
-    </message>
-    <message>
-        <source>Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the new address and an open network link to it closes.</source>
-        <translation>將位址 %1、子網路遮罩 %2 和閘道 %3 寫入網路卡 %4？網路卡將改用新位址，與它的網路連線會中斷。</translation>
-    </message>
-    <message>
-        <source>Write</source>
-        <translation>寫入</translation>
-    </message>
-    <message>
-        <source>%1: the device did not answer.</source>
-        <translation>%1：裝置沒有回應。</translation>
-    </message>
-    <message>
-        <source>%1: the device&apos;s answer is no card.</source>
-        <translation>%1：裝置的回應不是網路卡資訊。</translation>
-    </message>
-    <message>
-        <source>%1: the device reports the card %2, which is not in the list.</source>
-        <translation>%1：裝置回報的網路卡 %2 不在清單中。</translation>
-    </message>
-    <message>
-        <source>%1: the list is already empty.</source>
-        <translation>%1：清單已經是空的。</translation>
-    </message>
-    <message>
-        <source>Remove every card from the list (%1 in all)? The device is not told.</source>
-        <translation>從清單中刪除全部網路卡（共 %1 張）？裝置不受影響。</translation>
-    </message>
-    <message>
-        <source>%1: pick a card in the list first.</source>
-        <translation>%1：請先在清單中選擇一張網路卡。</translation>
-    </message>
-    <message>
-        <source>%1: no link to the device is open.</source>
-        <translation>%1：尚未與裝置建立連線。</translation>
-    </message>
-    <message>
-        <source>The card file could not be read: it was kept as %1 and the card list starts empty.</source>
-        <translation>無法讀取網路卡檔案：已將其保留為 %1，網路卡清單從空白開始。</translation>
-    </message>
-    <message>
-        <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
-        <translation>無法讀取網路卡檔案，也無法將其另存：檔案保持原樣，網路卡清單將不會儲存。</translation>
-    </message>
-    <message>
         <source>Reconnect</source>
         <translation>自動重新連線</translation>
     </message>
@@ -281,32 +181,12 @@
         <translation>連線中斷後自動重新開啟；按「中斷」停止</translation>
     </message>
     <message>
-        <source>Alias</source>
-        <translation>別名</translation>
-    </message>
-    <message>
         <source>the status read got no usable reply</source>
         <translation>狀態讀取沒有得到可用的回覆</translation>
     </message>
     <message>
         <source>the status read was cancelled by the operator</source>
         <translation>狀態讀取已由操作員取消</translation>
-    </message>
-    <message>
-        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
-        <translation>網路卡清單無法寫入 %1（%2）；程式結束前會一直保留。</translation>
-    </message>
-    <message>
-        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
-        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。之後該網路卡的位址為 %2:%3。</translation>
-    </message>
-    <message>
-        <source>%1: cancelled by the operator; nothing was taken.</source>
-        <translation>%1：已由操作員取消，未取得任何內容。</translation>
-    </message>
-    <message>
-        <source>Remove the card %1 from the list? The device is not told.</source>
-        <translation>從清單中刪除網路卡 %1？裝置不會收到通知。</translation>
     </message>
 </context>
 <context>
@@ -569,6 +449,129 @@
     <message>
         <source>Remote: %1</source>
         <translation>遠端：%1</translation>
+    </message>
+</context>
+<context>
+    <name>CardTablePanel</name>
+    <message>
+        <source>Net Setting</source>
+        <translation>網路設定</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>埠號</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>讀取</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>恢復預設</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Set Alias</source>
+        <translation>設定別名</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Alias</source>
+        <translation>別名</translation>
+    </message>
+    <message>
+        <source>The card list could not be written to %1 (%2); it is kept until the program ends.</source>
+        <translation>網路卡清單無法寫入 %1（%2）；程式結束前會一直保留。</translation>
+    </message>
+    <message>
+        <source>%1: the list has no card.</source>
+        <translation>%1：清單中沒有網路卡。</translation>
+    </message>
+    <message>
+        <source>Write address %1, mask %2 and gateway %3 to the card %4? The card moves to the new address and an open network link to it closes.</source>
+        <translation>將位址 %1、子網路遮罩 %2 和閘道 %3 寫入網路卡 %4？網路卡將改用新位址，與它的網路連線會中斷。</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>寫入</translation>
+    </message>
+    <message>
+        <source>Reset the card %1 to its factory settings? The device forgets the card&apos;s address, mask and gateway, and an open network link to it closes. Afterwards the card answers at %2:%3.</source>
+        <translation>將網路卡 %1 恢復原廠設定？裝置會清除該網路卡的位址、子網路遮罩和閘道，與它的網路連線會中斷。之後該網路卡的位址為 %2:%3。</translation>
+    </message>
+    <message>
+        <source>%1: cancelled by the operator; nothing was taken.</source>
+        <translation>%1：已由操作員取消，未取得任何內容。</translation>
+    </message>
+    <message>
+        <source>%1: the device did not answer.</source>
+        <translation>%1：裝置沒有回應。</translation>
+    </message>
+    <message>
+        <source>%1: the device&apos;s answer is no card.</source>
+        <translation>%1：裝置的回應不是網路卡資訊。</translation>
+    </message>
+    <message>
+        <source>%1: the device reports the card %2, which is not in the list.</source>
+        <translation>%1：裝置回報的網路卡 %2 不在清單中。</translation>
+    </message>
+    <message>
+        <source>%1: the list is already empty.</source>
+        <translation>%1：清單已經是空的。</translation>
+    </message>
+    <message>
+        <source>Remove every card from the list (%1 in all)? The device is not told.</source>
+        <translation>從清單中刪除全部網路卡（共 %1 張）？裝置不受影響。</translation>
+    </message>
+    <message>
+        <source>Remove the card %1 from the list? The device is not told.</source>
+        <translation>從清單中刪除網路卡 %1？裝置不會收到通知。</translation>
+    </message>
+    <message>
+        <source>%1: pick a card in the list first.</source>
+        <translation>%1：請先在清單中選擇一張網路卡。</translation>
+    </message>
+    <message>
+        <source>%1: no link to the device is open.</source>
+        <translation>%1：尚未與裝置建立連線。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read: it was kept as %1 and the card list starts empty.</source>
+        <translation>無法讀取網路卡檔案：已將其保留為 %1，網路卡清單從空白開始。</translation>
+    </message>
+    <message>
+        <source>The card file could not be read and could not be set aside: it is left as it is, and the card list will not be saved.</source>
+        <translation>無法讀取網路卡檔案，也無法將其另存：檔案保持原樣，網路卡清單將不會儲存。</translation>
     </message>
 </context>
 <context>

@@ -10,8 +10,10 @@ constexpr int WallSideMax = 15;  // rows and columns share one byte, four bits e
 constexpr int GapMax = 255;
 constexpr int AddressCount = 16; // display addresses of the wall, one bit each in the turn mask
 constexpr int AudioCount = 4;
+constexpr int WallHdmiCount = 4; // the wall's input signals HDMI1 to HDMI4, besides DP
 constexpr int BaudRates[] = {9600, 115200};
 constexpr const char *DefaultBaud = "9600";
 constexpr const char *DefaultNetPort = "6800";
+constexpr const char *FactoryCardIp = "192.168.1.168"; // where a new or reset network card answers
 
 } // namespace DeviceFacts

@@ -12,6 +12,7 @@
 #include "panels/CSwitcherFrame.h"
 #include "panels/RouteSourceLabel.h"
 #include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CheckBoxWithMenu.h"
 
@@ -58,8 +59,8 @@ QByteArray aliasFile()
 QMap<int, int> sourcesOfAllKinds()
 {
     QMap<int, int> table;
-    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
-        table.insert(k, k < CSwitcherFrame::OutputCount / 2 ? 1 : 0);
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
+        table.insert(k, k < DeviceFacts::OutputCount / 2 ? 1 : 0);
     return table;
 }
 

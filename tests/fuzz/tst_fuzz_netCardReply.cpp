@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
-#include "panels/CConnectFrame.h"
+#include "panels/CardTablePanel.h"
 #include "protocol/protocoladapter.h"
 
 #include <QLoggingCategory>
@@ -111,7 +111,7 @@ QStringList fieldsOf(const IpCardInfo &card)
 void checkRecord(const QString &text)
 {
     IpCardInfo card = untouchedCard();
-    const bool accepted = CConnectFrame::cardFromReply(text, card);
+    const bool accepted = CardTablePanel::cardFromReply(text, card);
     const QStringList fields = text.mid(Prefix.size()).split(QLatin1Char(','));
     const bool isReply = text.startsWith(Prefix) && fields.size() >= FieldCount;
     QCOMPARE(accepted, isReply);

@@ -17,6 +17,7 @@
 #include "panels/spliceframe.h"
 #include "protocol/CommandBuilder.h"
 #include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CheckBoxWithMenu.h"
@@ -51,7 +52,7 @@ QByteArray routeAfter(int input, const QList<int> &outputs)
 QList<int> allOutputs()
 {
     QList<int> outputs;
-    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+    for (int n = 1; n <= DeviceFacts::OutputCount; ++n)
         outputs << n;
     return outputs;
 }
@@ -93,7 +94,7 @@ QMap<int, int> toTable(const QList<int> &routes)
 QList<int> mixedRoutes()
 {
     QList<int> routes;
-    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         routes << (k * 3 + 1) % 5;
     return routes;
 }
@@ -258,7 +259,7 @@ QList<RouteSourceLabel *> tst_CSwitcherFrame::sources() const
     // The output boxes come after the five input boxes, in output order.
     const QList<CheckBoxWithMenu *> boxes = panel->findChildren<CheckBoxWithMenu *>();
     QList<RouteSourceLabel *> labels;
-    for (CheckBoxWithMenu *output : boxes.mid(CSwitcherFrame::InputCount))
+    for (CheckBoxWithMenu *output : boxes.mid(DeviceFacts::InputCount))
         labels << qobject_cast<RouteSourceLabel *>(nextInLayout(output->parentWidget()->layout(), output));
     return labels;
 }
@@ -334,7 +335,7 @@ QMap<int, int> routedAs(QMap<int, int> table, const QMap<int, int> &changes)
 QList<int> twoBlocks()
 {
     QList<int> routes;
-    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         routes << (k < 8 ? 0 : 2);
     return routes;
 }
@@ -385,7 +386,7 @@ void tst_CSwitcherFrame::refusalsSayWhy()
 void tst_CSwitcherFrame::nothingShownBeforeAnyRoute()
 {
     const QList<RouteSourceLabel *> labels = sources();
-    QCOMPARE(labels.size(), CSwitcherFrame::OutputCount);
+    QCOMPARE(labels.size(), DeviceFacts::OutputCount);
     for (RouteSourceLabel *label : labels) {
         QVERIFY(label);
         QCOMPARE(label->text(), QString("–"));
@@ -405,7 +406,7 @@ void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes_data()
     const QMap<int, int> output16 = {{15, 1}};
     const QMap<int, int> oneByOne = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     QMap<int, int> all;
-    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         all.insert(k, 1);
     QTest::newRow("switch, cancelled") << QStringList{"Input2", "Output16", "Switch"} << "Cancel"
                                        << "Outputs 1–8 will be set to Input1.\nOutputs 9–15 will be set to Input3."
@@ -472,7 +473,7 @@ void tst_CSwitcherFrame::routesShownAfterEachKindOfRoute_data()
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<Routes>("routed");
     QMap<int, int> all;
-    for (int k = 0; k < CSwitcherFrame::OutputCount; ++k)
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         all.insert(k, 3);
     QTest::newRow("switch") << QStringList{"Input2", "Output1", "Output5", "Output16", "Switch"}
                             << QMap<int, int>{{0, 1}, {4, 1}, {15, 1}};
@@ -584,7 +585,7 @@ void tst_CSwitcherFrame::outputTicksClearAfterATake()
     QVERIFY(linkUp());
     clickAll({"Input3", "Output1", "Output5"});
     QVERIFY(!trafficOf(peer, [&] { click(action); }).isEmpty());
-    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+    for (int n = 1; n <= DeviceFacts::OutputCount; ++n)
         QVERIFY2(!box(QStringLiteral("Output%1").arg(n))->isChecked(), qPrintable(QString::number(n)));
     QVERIFY(box("Input3")->isChecked());
 
@@ -750,7 +751,7 @@ void tst_CSwitcherFrame::edidTypeAllowsOneOutput()
     QVERIFY(linkUp());
     settingsSnapshot().audio = type; // read afresh on every output click
     clickAll({"Input1", "Output3", "Output7"});
-    for (int n = 1; n <= CSwitcherFrame::OutputCount; ++n)
+    for (int n = 1; n <= DeviceFacts::OutputCount; ++n)
         QCOMPARE(box(QStringLiteral("Output%1").arg(n))->isChecked(), ticked.contains(n));
     const QByteArray expected = routeAfter(0, ticked);
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
@@ -880,7 +881,7 @@ void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
     for (int n = 2; n <= 4; ++n)
         QVERIFY2(box(QStringLiteral("Matrix In%1").arg(n)), qPrintable(QString::number(n)));
     QVERIFY(box("4 Channels"));
-    for (int n = 1; n < CSwitcherFrame::OutputCount; ++n)
+    for (int n = 1; n < DeviceFacts::OutputCount; ++n)
         QVERIFY2(box(QStringLiteral("Matrix Out%1").arg(n)), qPrintable(QString::number(n)));
     QVERIFY(box("Camera") && box("Stage")); // the operator's names stay
     QVERIFY(!box("Matrix In1") && !box("Matrix Out16"));
@@ -937,7 +938,7 @@ void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges()
             shown << b->text();
         QStringList expected{inputPrefix + "1", "Camera", inputPrefix + "3", inputPrefix + "4", tr("4 Channels"),
                              "Lobby", outputPrefix + "2", outputPrefix + "3", "输出通道 5"};
-        for (int n = 5; n <= CSwitcherFrame::OutputCount; ++n)
+        for (int n = 5; n <= DeviceFacts::OutputCount; ++n)
             expected << outputPrefix + QString::number(n);
         QCOMPARE(shown, expected);
     };

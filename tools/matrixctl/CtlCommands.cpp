@@ -7,7 +7,7 @@
 const QList<CtlCommand> CtlCommands::table{
     {"route", "route IN OUT...", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on the outputs OUT (\"Switch\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "IN is an input 1-5 (5 is \"4 Channels\"), each OUT an output 1-16.\n"
+                       "IN is an input 1-%1 (%1 is \"4 Channels\"), each OUT an output 1-%2.\n"
                        "The device takes the whole route table at once, so the outputs not named keep\n"
                        "the input this run knows for them: the device's own, read when the link opens.\n"
                        "When the device does not answer that read, the run is refused (exit status 3,\n"
@@ -16,23 +16,23 @@ const QList<CtlCommand> CtlCommands::table{
      "--tcp 192.168.1.168 route 2 1 5\n"
      "--serial /dev/ttyUSB0 route 1 16",
      &CtlParser::readRoute, &CtlRunner::runRoute, &CtlServerRunner::requestRoute, nullptr},
-    {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all 16 outputs (\"Switch All\")"),
-     QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-5 (5 is \"4 Channels\")."),
+    {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all %2 outputs (\"Switch All\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-%1 (%1 is \"4 Channels\")."),
      "--tcp 192.168.1.168 route-all 3",
      &CtlParser::readRoute, &CtlRunner::runRoute, &CtlServerRunner::requestRoute, nullptr},
-    {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-4 on outputs 1-4 (\"One By One\")"),
-     QT_TRANSLATE_NOOP("CtlHelp", "Outputs 5-16 keep their input as for \"route\" (and are refused as there)."),
+    {"one-by-one", "one-by-one", QT_TRANSLATE_NOOP("CtlHelp", "inputs 1-%3 on outputs 1-%3 (\"One By One\")"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Outputs %4-%2 keep their input as for \"route\" (and are refused as there)."),
      "--serial /dev/ttyUSB0 one-by-one",
      &CtlParser::readOneByOne, &CtlRunner::runOneByOne, &CtlServerRunner::requestOneByOne, nullptr},
-    {"input", "input hdmi1|hdmi2|hdmi3|hdmi4|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
-     QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI4 or DP (either letter case)."),
+    {"input", "input %11|dp", QT_TRANSLATE_NOOP("CtlHelp", "input signal of the video wall"),
+     QT_TRANSLATE_NOOP("CtlHelp", "Selects the signal the wall shows: HDMI1 to HDMI%10 or DP (either letter case)."),
      "--tcp 192.168.1.168 input hdmi2\n"
      "--tcp 192.168.1.168 input dp",
      &CtlParser::readInput, &CtlRunner::runInput, &CtlServerRunner::requestInput, nullptr},
     {"wall", "wall ROWS COLUMNS ROWGAP COLUMNGAP", QT_TRANSLATE_NOOP("CtlHelp", "layout of the video wall"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "ROWS and COLUMNS 1-15, ROWGAP and COLUMNGAP 0-255. The wall frame holds rows and\n"
-                       "columns in four bits each, so 16 cannot be sent."),
+                       "ROWS and COLUMNS 1-%5, ROWGAP and COLUMNGAP 0-%7. The wall frame holds rows and\n"
+                       "columns in four bits each, so %6 cannot be sent."),
      "--tcp 192.168.1.168 wall 2 3 10 20",
      &CtlParser::readWall, &CtlRunner::runWall, &CtlServerRunner::requestWall, nullptr},
     {"address", "address open|close", QT_TRANSLATE_NOOP("CtlHelp", "show or hide the display addresses on the wall"),
@@ -41,7 +41,7 @@ const QList<CtlCommand> CtlCommands::table{
      &CtlParser::readAddress, &CtlRunner::runAddress, &CtlServerRunner::requestAddress, nullptr},
     {"turn", "turn PHYSICAL SOFTWARE", QT_TRANSLATE_NOOP("CtlHelp", "turn a display of the wall (\"Turn\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "PHYSICAL and SOFTWARE are display addresses 1-16. The frame carries the turn of\n"
+                       "PHYSICAL and SOFTWARE are display addresses 1-%8. The frame carries the turn of\n"
                        "every display: the others keep what this run knows, the device's own read when\n"
                        "the link opens (see \"route\"), not turned otherwise."),
      "--tcp 192.168.1.168 turn 3 1",
@@ -50,7 +50,7 @@ const QList<CtlCommand> CtlCommands::table{
      QT_TRANSLATE_NOOP("CtlHelp", "As \"turn\", clearing the turn of display PHYSICAL."),
      "--tcp 192.168.1.168 no-turn 3 1",
      &CtlParser::readTurn, &CtlRunner::runTurn, &CtlServerRunner::requestTurn, nullptr},
-    {"audio", "audio 1..4", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA4"), "",
+    {"audio", "audio 1..%9", QT_TRANSLATE_NOOP("CtlHelp", "switch the audio to UA1-UA%9"), "",
      "--tcp 192.168.1.168 audio 2",
      &CtlParser::readAudio, &CtlRunner::runAudio, &CtlServerRunner::requestAudio, nullptr},
     {"resolution", "resolution 1024x768|1280x800|1280x720|1920x1080|1920x1200|INDEX",

@@ -1,6 +1,7 @@
 #include "CtlHelp.h"
 
 #include "CtlCommands.h"
+#include "CtlFacts.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ bool CtlHelp::knows(const QString &command)
 QString CtlHelp::usage(const QString &command)
 {
     const CtlCommand *e = CtlCommands::find(command);
-    return e ? QString::fromLatin1(e->usage) : QString();
+    return e ? CtlFacts::filled(QString::fromLatin1(e->usage)) : QString();
 }
 
 QString CtlHelp::general()
 {
-    QString text = tr(
+    QString text = CtlFacts::filled(tr(
         "Usage: matrixctl LINK [OPTIONS] COMMAND [ARGS...] [-- COMMAND [ARGS...]]...\n"
         "   or: matrixctl ports [--json]\n"
         "\n"
@@ -49,8 +50,8 @@ QString CtlHelp::general()
         "Link (exactly one; \"preset list\" and \"preset delete\" need none):\n"
         "  --serial PORT          serial port, e.g. /dev/ttyUSB0 (8 data bits, no parity,\n"
         "                         1 stop bit); the device's status is read when it opens\n"
-        "  --baud 9600|115200     baud rate of the serial port (default 9600)\n"
-        "  --tcp HOST[:PORT]      network card of the switcher (port 6800 by default); the\n"
+        "  --baud %12     baud rate of the serial port (default %13)\n"
+        "  --tcp HOST[:PORT]      network card of the switcher (port %14 by default); the\n"
         "                         device's status is read when it opens if a route or turn\n"
         "                         command follows\n"
         "  --server HOST[:PORT]   a running service that holds the device (matrixd, or the\n"
@@ -70,9 +71,9 @@ QString CtlHelp::general()
         "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
         "  --version              the version\n"
         "\n"
-        "Commands (inputs, outputs and addresses count from 1):\n");
+        "Commands (inputs, outputs and addresses count from 1):\n"));
     for (const CtlCommand &e : CtlCommands::all())
-        text += QStringLiteral("  %1\n      %2\n").arg(QString::fromLatin1(e.usage), tr(e.summary));
+        text += QStringLiteral("  %1\n      %2\n").arg(usage(QLatin1String(e.name)), CtlFacts::filled(tr(e.summary)));
     text += tr(
         "\n"
         "Exit status:\n"
@@ -100,13 +101,13 @@ QString CtlHelp::forCommand(const QString &command)
     const CtlCommand *e = CtlCommands::find(command);
     if (!e)
         return QString();
-    QString summary = tr(e->summary);
+    QString summary = CtlFacts::filled(tr(e->summary));
     summary[0] = summary.at(0).toUpper();
     // Only the commands that speak to the device need a link.
     const QString before = command == QLatin1String("ports") ? QString() : QStringLiteral("LINK [OPTIONS] ");
-    QString text = tr("Usage: matrixctl %1%2\n\n%3.\n").arg(before, QString::fromLatin1(e->usage), summary);
+    QString text = tr("Usage: matrixctl %1%2\n\n%3.\n").arg(before, usage(command), summary);
     if (*e->details)
-        text += QLatin1Char('\n') + tr(e->details) + QLatin1Char('\n');
+        text += QLatin1Char('\n') + CtlFacts::filled(tr(e->details)) + QLatin1Char('\n');
     text += tr("\nExamples:\n") + examplesOf(*e);
     text += tr("\nSee \"matrixctl --help\" for the link and the options.\n");
     return text;

@@ -4,6 +4,7 @@
 
 #include "BuildInfo.h"
 #include "CtlCommands.h"
+#include "CtlFacts.h"
 #include "CtlHelp.h"
 #include "protocol/HexText.h"
 #include "settings/PresetStore.h"
@@ -224,20 +225,30 @@ void CtlParser::readRoute(StepReader &r, CtlStep &step)
         step.texts << QString::number(output);
 }
 
+// The HDMI signal a match of "hdmiN" names, or 0 when N is none of the wall's (or has a leading zero).
+static int hdmiNumber(const QRegularExpressionMatch &m)
+{
+    if (!m.hasMatch() || m.captured(1).startsWith(QLatin1Char('0')))
+        return 0;
+    bool ok = false;
+    const int number = m.captured(1).toInt(&ok);
+    return ok && number <= DeviceFacts::WallHdmiCount ? number : 0;
+}
+
 void CtlParser::readInput(StepReader &r, CtlStep &step)
 {
     if (!r.argumentCount(1, 1))
         return;
-    static const QRegularExpression hdmi(QStringLiteral("^hdmi([1-4])$"));
+    static const QRegularExpression hdmi(QStringLiteral("^hdmi([0-9]+)$"));
     const QString signal = r.args.first().toLower();
     const QRegularExpressionMatch m = hdmi.match(signal);
     if (signal == QLatin1String("dp")) {
         step.kind = CtlStep::InputDp;
-    } else if (m.hasMatch()) {
+    } else if (const int number = hdmiNumber(m)) {
         step.kind = CtlStep::InputHdmi;
-        step.numbers << m.captured(1).toInt();
+        step.numbers << number;
     } else {
-        r.fail(tr("unknown signal \"%1\" (hdmi1, hdmi2, hdmi3, hdmi4 or dp)").arg(r.args.first()));
+        r.fail(tr("unknown signal \"%1\" (%2 or dp)").arg(r.args.first(), CtlFacts::hdmiSignals(QStringLiteral(", "))));
     }
 }
 
@@ -453,7 +464,7 @@ QString readLink(const Options &o, CtlPlan &plan)
     plan.serialPort = o.serial;
     if (o.baudGiven) {
         if (!isBaudRate(o.baud))
-            return tr("--baud: %1 is neither 9600 nor 115200").arg(o.baud);
+            return tr("--baud: %1 is neither %2").arg(o.baud, CtlFacts::baudRates(tr(" nor ")));
         plan.baud = o.baud;
     }
     return QString();

@@ -422,6 +422,10 @@ void tst_matrixctl_tcp::badInputExitsTwoAndSendsNothing_data()
     row("route-all with outputs", {"LINK", "route-all", "1", "2"}, "route-all: wrong number of arguments");
     row("one-by-one with argument", {"LINK", "one-by-one", "1"}, "one-by-one: wrong number of arguments");
     row("input hdmi5", {"LINK", "input", "hdmi5"}, "input: unknown signal \"hdmi5\"");
+    row("input hdmi0", {"LINK", "input", "hdmi0"}, "input: unknown signal \"hdmi0\" (hdmi1, hdmi2, hdmi3, hdmi4 or dp)");
+    row("input hdmi01", {"LINK", "input", "hdmi01"}, "input: unknown signal \"hdmi01\"");
+    row("input hdmi huge", {"LINK", "input", "hdmi99999999999999999999"}, "input: unknown signal");
+    row("baud 4800", {"--serial", "/dev/null", "--baud", "4800", "status"}, "--baud: 4800 is neither 9600 nor 115200");
     row("input vga", {"LINK", "input", "vga"}, "input: unknown signal \"vga\"");
     row("wall rows 0", {"LINK", "wall", "0", "1", "0", "0"}, "wall: rows 0 is out of range (1-15)");
     row("wall rows 16", {"LINK", "wall", "16", "1", "0", "0"}, "wall: rows 16 is out of range (1-15)");
