@@ -33,6 +33,8 @@ namespace {
 
 constexpr int Samples = 21;
 constexpr int WaitMs = 20000;
+constexpr double RouteGoal = 1.05; // a route's last byte against the design's floor
+constexpr qint64 PeerSettleNs = 20 * 1000000;
 
 qint64 nowNs()
 {
@@ -245,16 +247,23 @@ QByteArray wireSince(const TcpPeer &device, qint64 sinceNs, qint64 &lastNs)
     return bytes;
 }
 
-void routesToTheWire(MatrixService &service, TcpPeer &device, quint16 port, int routes)
+// afterWall: a wall setting went before each route, so the device must first be put back in the
+// matrix group: the matrix-select frame, the device's 100 ms pause, then the route frame. That
+// pause is the design's floor, which the figure is held against.
+void routesToTheWire(MatrixService &service, TcpPeer &device, quint16 port, int routes, bool afterWall = false)
 {
     QVector<double> ms;
     QVector<double> frames;
     const int fd = connectTo(port);
     for (int s = 0; s < Samples && fd >= 0; ++s) {
+        if (afterWall && !service.device().setInputSignal(1))
+            continue;
         QMap<int, int> wanted;
         QList<QByteArray> blocks;
         for (int k = 0; k < routes; ++k) {
-            const int output = routes == 1 ? 7 : k;
+            // An output of its own for the series after a wall setting, so that its first route is a
+            // change too.
+            const int output = routes == 1 ? (afterWall ? 9 : 7) : k;
             wanted.insert(output, (output + s) % 4 + 1);
             blocks << routingBlock(output, wanted.value(output));
         }
@@ -270,6 +279,10 @@ void routesToTheWire(MatrixService &service, TcpPeer &device, quint16 port, int 
                     return false;
             return service.queue().idle();
         }, WaitMs);
+        // The peer's reader records a frame a moment after the adapter wrote it; the figure is
+        // the recorded arrival time, so this wait does not count.
+        const qint64 settled = nowNs() + PeerSettleNs;
+        runUntil([&] { return nowNs() > settled; }, WaitMs);
         qint64 last = 0;
         const QByteArray wire = wireSince(device, start, last);
         if (!done || (routes > 1 && written > 5000000))
@@ -279,6 +292,20 @@ void routesToTheWire(MatrixService &service, TcpPeer &device, quint16 port, int 
     }
     if (fd >= 0)
         ::close(fd);
+    if (afterWall) {
+        const double floor = protocoladapter::FramePauseMs;
+        const double ratio = BenchStats::ratio(BenchStats::median(ms), floor);
+        BenchStats::printLine(QStringLiteral("1 route block after a wall setting: last byte on the device's wire after %1 ms, "
+                                             "floor %2 ms (the pause after the matrix-select frame), %3x, goal <= %4x: %5 "
+                                             "(median of %6)")
+                                  .arg(BenchStats::median(ms), 0, 'f', 2)
+                                  .arg(floor, 0, 'f', 2)
+                                  .arg(ratio, 0, 'f', 3)
+                                  .arg(RouteGoal)
+                                  .arg(QLatin1String(BenchStats::meets(ratio, RouteGoal)))
+                                  .arg(ms.size()));
+        return;
+    }
     BenchStats::printLine(QStringLiteral("%1 route block%2 from a client: last byte on the device's wire after %3 ms, "
                                          "%4 route frame%5 (median of %6; the device's pause after a frame is %7 ms)")
                               .arg(routes)
@@ -313,6 +340,8 @@ int main(int argc, char *argv[])
         allGone(videohub);
     }
     routesToTheWire(service, peer, videohub.serverPort(), 1);
+    allGone(videohub);
+    routesToTheWire(service, peer, videohub.serverPort(), 1, true);
     allGone(videohub);
     routesToTheWire(service, peer, videohub.serverPort(), 16);
     return 0;
