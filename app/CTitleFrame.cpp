@@ -85,11 +85,13 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     connect(actionPresets, SIGNAL(triggered()), this, SIGNAL(presetsRequested()));
     connect(actionRemote, &QAction::toggled, this, &CTitleFrame::slotRemoteControl);
     connect(actionPoll, &QAction::toggled, this, &CTitleFrame::slotPollRoutes);
-    applyRemoteControl();
     connect(languageMenu, SIGNAL(triggered(QAction *)), this, SLOT(slotSwitchLang(QAction *)));
     connect(minimizeButton, SIGNAL(clicked()), this, SLOT(clickMinimum()));
     connect(closeButton, SIGNAL(clicked()), this, SLOT(clickClose()));
     connect(&OperatorNotice::instance(), SIGNAL(refused(QString)), noticeLabel, SLOT(showNotice(QString)));
+    // After the notice is connected: ports taken at start are said in the window, not only on
+    // standard error.
+    applyRemoteControl();
 }
 
 CTitleFrame::~CTitleFrame()

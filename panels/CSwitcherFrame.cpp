@@ -453,8 +453,10 @@ bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
     MatrixState &state = service.state();
     if (state.names() != aliases)
         return input ? aliases->setInputAlias(index, name) : aliases->setOutputAlias(index, name);
-    return input ? state.setInputName(index, name, service.localOrigin())
-                 : state.setOutputName(index, name, service.localOrigin());
+    // The panel keeps a name it could not write until it ends, and says so: so do the others.
+    const auto keep = AliasStore::IfUnwritten::KeepAndRetry;
+    return input ? state.setInputName(index, name, service.localOrigin(), keep)
+                 : state.setOutputName(index, name, service.localOrigin(), keep);
 }
 
 QString CSwitcherFrame::defaultBoxText(bool input, int index) const

@@ -13,4 +13,9 @@ QString toHexString(const QByteArray &bytes);
 // Parts that do not read as a number are skipped.
 QByteArray hexStringToBytes(const QString &text);
 
+// Strict reading for what must go out exactly: either blank-separated bytes of one or two digits
+// ("C5 3A 3") or unbroken pairs ("C53A03"). False, with bytes untouched, on anything else: a
+// typing error never sends a shortened frame.
+bool readBytesExactly(const QString &text, QByteArray &bytes);
+
 } // namespace HexText

@@ -6,6 +6,7 @@
 #include <QAbstractSocket>
 #include <QIODevice>
 #include <QLocalSocket>
+#include <QRegularExpression>
 
 ClientConnection::ClientConnection(QIODevice *socket, const QString &peerName, QObject *parent)
     : QObject(parent), socket(socket), peer(peerName)
@@ -76,12 +77,39 @@ bool ClientConnection::handOnLines()
             line.chop(1);
         if (line.size() > ServiceLimits::MaxLineLength)
             return refuseLongLine();
+        if (firstLine && isHttpRequestLine(line))
+            return refuseHttp();
+        firstLine = false;
         emit lineReceived(line);
     }
     partial.remove(0, start);
     if (partial.size() > ServiceLimits::MaxLineLength)
         return refuseLongLine();
     return !closing;
+}
+
+// "POST / HTTP/1.1": a browser's request, which any web page can make to a loopback port. Its body
+// lines must never be read as commands.
+bool ClientConnection::isHttpRequestLine(const QByteArray &line)
+{
+    static const QRegularExpression requestLine(QStringLiteral("^[A-Z]+ \\S+ HTTP/\\d(\\.\\d)?$"));
+    return requestLine.match(QString::fromLatin1(line)).hasMatch();
+}
+
+// Answered in HTTP, so that whoever tried it with a browser or curl reads why, then closed in
+// order (the answer is small enough for the kernel's buffer); nothing more of it is read.
+bool ClientConnection::refuseHttp()
+{
+    partial.clear();
+    closing = true;
+    qCWarning(lcService).noquote() << "refused" << peer << "because it sent an HTTP request (a web page may have sent it)";
+    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n"
+                  "This port does not speak HTTP.\n");
+    if (auto *tcp = qobject_cast<QAbstractSocket *>(socket))
+        tcp->disconnectFromHost();
+    else if (auto *local = qobject_cast<QLocalSocket *>(socket))
+        local->disconnectFromServer();
+    return false;
 }
 
 bool ClientConnection::refuseLongLine()

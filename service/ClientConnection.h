@@ -8,8 +8,8 @@ class QIODevice;
 
 // One client of a listener, over a TCP or local socket: hands on whole lines (LF or CRLF, the
 // line end taken off) and writes text, within ServiceLimits. A client that sends a line longer
-// than the limit, or lets its unsent output pass the limit (it does not read), is dropped and the
-// drop logged. The connection deletes itself (and its socket) once the socket is gone.
+// than the limit, or lets its unsent output pass the limit (it does not read), or whose first line
+// is an HTTP request, is dropped and the drop logged. The connection deletes itself (and its socket) once the socket is gone.
 class ClientConnection : public QObject
 {
     Q_OBJECT
@@ -32,12 +32,15 @@ private:
     void onReadyRead();
     // Hands on every whole line read so far; false once the client was dropped.
     bool handOnLines();
+    static bool isHttpRequestLine(const QByteArray &line);
+    bool refuseHttp();
     bool refuseLongLine();
     void onGone();
 
     QIODevice *socket;
     QString peer;
     QByteArray partial;
+    bool firstLine = true;
     bool closing = false;
     bool goneSignalled = false;
 };

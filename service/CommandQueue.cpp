@@ -3,6 +3,7 @@
 #include "MatrixState.h"
 #include "ServiceLimits.h"
 #include "protocol/protocoladapter.h"
+#include "settings/DeviceFacts.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -12,6 +13,10 @@ CommandQueue::CommandQueue(protocoladapter &device, MatrixState &state, QObject 
 {
     // An operation of the panel's own (not queued) holds the device: the next one waits for it.
     connect(&device, &protocoladapter::idle, this, &CommandQueue::schedule);
+    connect(&device, &protocoladapter::linkStateChanged, this, [this](const LinkStatus &status) {
+        if (status.state != LinkState::Up)
+            ++linkLosses;
+    });
 }
 
 void CommandQueue::route(const QMap<int, int> &routes, const QueueClient &client, Answer answer)
@@ -48,12 +53,17 @@ bool CommandQueue::idle() const
     return !busy && waiting.isEmpty();
 }
 
+// Counted as they will go out: routes waiting one after another are one frame. The requests
+// merged into one frame are bounded too, so a flood of routes is bounded all the same.
 void CommandQueue::enqueue(Entry entry)
 {
-    if (waiting.size() >= ServiceLimits::MaxQueued) {
-        entry.answer(false, tr("the device has %1 operations waiting; try again later").arg(waiting.size()));
+    const bool merges = !entry.operation && !waiting.isEmpty() && !waiting.last().operation;
+    if ((!merges && outgoing >= ServiceLimits::MaxQueued) || waiting.size() >= ServiceLimits::MaxWaitingRequests) {
+        entry.answer(false, tr("the device has %1 operations waiting; try again later").arg(outgoing));
         return;
     }
+    if (!merges)
+        ++outgoing;
     waiting << std::move(entry);
     schedule();
 }
@@ -79,6 +89,7 @@ void CommandQueue::runNext()
     QList<Entry> batch;
     bool ok = false;
     QString error;
+    --outgoing;
     if (waiting.first().operation) {
         batch << waiting.takeFirst();
         ok = runOne(batch.first(), error);
@@ -115,6 +126,8 @@ bool CommandQueue::runRoutes(const QList<Entry> &routes, QString &error)
             names << entry.client.name;
     }
     running = {routes.last().client.session, names.join(QStringLiteral(", "))};
+    if (!routesKnownBesides(merged, error))
+        return false;
     return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}},
                   error);
 }
@@ -133,7 +146,43 @@ bool CommandQueue::runOne(const Entry &entry, QString &error)
     return ok;
 }
 
+// A route frame carries every output: those a route does not name get what the device last
+// reported. When that could not be read (a silent device), they would get the start-up table and
+// lose what the device shows; the routes are read once more, and if still unknown nothing is sent.
+bool CommandQueue::routesKnownBesides(const QMap<int, int> &routes, QString &error)
+{
+    // Without a link the route fails as any operation does, for that reason.
+    if (!device.isConnected() || device.lastRouteReplyRead() || routes.size() >= DeviceFacts::OutputCount)
+        return true;
+    device.readStatus();
+    if (device.lastRouteReplyRead())
+        return true;
+    QStringList others;
+    for (int output = 0; output < DeviceFacts::OutputCount; ++output) {
+        if (!routes.contains(output))
+            others << QString::number(output + 1);
+    }
+    error = tr("the device's routes could not be read, so this would also set outputs %1; nothing was sent")
+                .arg(others.join(QStringLiteral(", ")));
+    return false;
+}
+
+// What went out is answered once the device had a frame's pause to take it with the link still
+// up: bytes written just before the link went down went into the connection, not into the device.
 void CommandQueue::finish(const QList<Entry> &done, bool ok, const QString &error)
+{
+    if (!ok) {
+        answer(done, false, error);
+        return;
+    }
+    const quint64 lossesBefore = linkLosses;
+    QTimer::singleShot(protocoladapter::FramePauseMs, this, [this, done, lossesBefore] {
+        const bool delivered = linkLosses == lossesBefore;
+        answer(done, delivered, delivered ? QString() : tr("the link to the device went down as it was sent; it may not have reached the device"));
+    });
+}
+
+void CommandQueue::answer(const QList<Entry> &done, bool ok, const QString &error)
 {
     for (const Entry &entry : done) {
         if (entry.answer)

@@ -20,8 +20,8 @@ struct QueueClient
 // Every client's request becomes one operation on the device; operations run one at a time in
 // arrival order, each with the device's own pauses. Routes that wait one after another are sent
 // as one route-table frame (the last route per output wins). A client is answered once the
-// device took its operation or once it failed, never before. Routes to outputs locked by another
-// session are refused before they are queued.
+// device took its operation (and the link outlived it by a frame's pause) or once it failed,
+// never before. Routes to outputs locked by another session are refused before they are queued.
 class CommandQueue : public QObject
 {
     Q_OBJECT
@@ -64,13 +64,17 @@ private:
     QList<Entry> takeRoutes();
     bool runRoutes(const QList<Entry> &routes, QString &error);
     bool runOne(const Entry &entry, QString &error);
+    bool routesKnownBesides(const QMap<int, int> &routes, QString &error);
     void finish(const QList<Entry> &done, bool ok, const QString &error);
+    void answer(const QList<Entry> &done, bool ok, const QString &error);
     QString lockRefusal(const QMap<int, int> &routes, quint64 session) const;
 
     protocoladapter &device;
     MatrixState &state;
     QList<Entry> waiting;
     QueueClient running;
+    int outgoing = 0;        // operations the waiting entries will make (merged routes are one)
+    quint64 linkLosses = 0;  // times the device link went down, to tell what was sent before
     bool busy = false;
     bool scheduled = false;
 };

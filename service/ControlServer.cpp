@@ -5,6 +5,7 @@
 #include "MatrixService.h"
 #include "ServiceLimits.h"
 #include "ServiceLog.h"
+#include "protocol/DeviceIdentity.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -72,7 +73,8 @@ QString ControlServer::localNameFor(const QString &deviceTarget)
     QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (dir.isEmpty() || !QDir(dir).exists())
         dir = QDir::currentPath();
-    QString device = deviceTarget;
+    // One device has one socket, whatever name each service was given for it.
+    QString device = DeviceIdentity::of(deviceTarget);
     device.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
     return QDir(dir).filePath(QStringLiteral("matrixd-%1.sock").arg(device));
 }

@@ -29,7 +29,8 @@ public:
     QString localPath() const;
 
     // $XDG_RUNTIME_DIR (or the working directory) + "matrixd-<device>.sock": where a service for
-    // that device listens, so matrixctl on this machine finds it.
+    // that device listens, so matrixctl on this machine finds it, and a second service for the
+    // same device (under whatever name) finds the first.
     static QString localNameFor(const QString &deviceTarget);
     // Whether a service answers on that local socket now.
     static bool isServed(const QString &name);

@@ -3,12 +3,14 @@
 #include "ClientConnection.h"
 #include "MatrixService.h"
 #include "StateJson.h"
+#include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/PresetRecall.h"
 #include "protocol/protocoladapter.h"
 #include "settings/DeviceFacts.h"
 #include "settings/PresetJson.h"
+#include "settings/PortName.h"
 #include "settings/PresetStore.h"
 
 #include <QJsonArray>
@@ -21,7 +23,8 @@
 namespace {
 
 constexpr int ResolutionCount = 5;
-constexpr int LabelMaxLength = 64;
+// How much of a client's text an error or a log line quotes.
+constexpr int QuotedMax = 64;
 
 // A whole number in [min, max] under key; error names the key when it is missing or out of range.
 bool numberArg(const QJsonObject &r, const char *key, int min, int max, int &value, QString &error)
@@ -248,7 +251,7 @@ void ControlSession::handleRequest(const QJsonObject &request)
             refuse(id, handled.error);
         return;
     }
-    refuse(id, tr("unknown command \"%1\"").arg(cmd.left(LabelMaxLength)));
+    refuse(id, tr("unknown command \"%1\"").arg(cmd.left(QuotedMax)));
 }
 
 void ControlSession::queueRoutes(const QMap<int, int> &routes, const QJsonValue &id)
@@ -416,8 +419,10 @@ ControlSession::Handled ControlSession::doStatus(const QJsonObject &, const QJso
         readDeviceStatus(d, *wallRead); // what was not read is said in the answer's fields
         return d.isConnected();
     };
-    return queued(id, tr("read the status"), read, [this, state, wallRead](QJsonObject &fields) {
-        fields = statusFields(service.device(), *state, *wallRead);
+    // The session may be gone by the time the device answered: nothing of it is used then.
+    protocoladapter *device = &service.device();
+    return queued(id, tr("read the status"), read, [device, state, wallRead](QJsonObject &fields) {
+        fields = statusFields(*device, *state, *wallRead);
     });
 }
 
@@ -437,8 +442,9 @@ ControlSession::Handled ControlSession::doLabel(const QJsonObject &r, const QJso
     const int count = input ? DeviceFacts::InputCount : DeviceFacts::OutputCount;
     if (!numberArg(r, "port", 1, count, port, error) || !textArg(r, "name", name, error))
         return refused(error);
-    if (name.size() > LabelMaxLength)
-        return refused(tr("a name holds at most %1 characters").arg(LabelMaxLength));
+    const QString refusal = PortName::refusal(name);
+    if (!refusal.isEmpty())
+        return refused(refusal);
     MatrixState &state = service.state();
     const bool saved = input ? state.setInputName(port - 1, name, client.name) : state.setOutputName(port - 1, name, client.name);
     return saved ? done() : refused(tr("%1 could not be written").arg(QStringLiteral("AliasConfig.ini")));
@@ -487,6 +493,10 @@ ControlSession::Handled ControlSession::doNetCardSet(const QJsonObject &r, const
     QString ip, mask, gateway, error;
     if (!textArg(r, "ip", ip, error) || !textArg(r, "mask", mask, error) || !textArg(r, "gateway", gateway, error))
         return refused(error);
+    for (const QString &address : {ip, mask, gateway}) {
+        if (!DottedAddress::isValid(address))
+            return refused(tr("\"%1\" is not a dotted address (four numbers 0-255)").arg(address.left(QuotedMax)));
+    }
     return queued(id, tr("set the network card"), [ip, mask, gateway](protocoladapter &d) { return d.setNetCard(ip, mask, gateway); });
 }
 
@@ -500,7 +510,7 @@ ControlSession::Handled ControlSession::doSend(const QJsonObject &r, const QJson
     QString text, error;
     if (!textArg(r, "text", text, error))
         return refused(error);
-    return queued(id, tr("send \"%1\"").arg(text.left(LabelMaxLength)), [text](protocoladapter &d) { return d.sendCommand(text); });
+    return queued(id, tr("send \"%1\"").arg(text.left(QuotedMax)), [text](protocoladapter &d) { return d.sendCommand(text); });
 }
 
 ControlSession::Handled ControlSession::doSendHex(const QJsonObject &r, const QJsonValue &id)
@@ -508,10 +518,10 @@ ControlSession::Handled ControlSession::doSendHex(const QJsonObject &r, const QJ
     QString hex, error;
     if (!textArg(r, "hex", hex, error))
         return refused(error);
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    if (bytes.isEmpty())
-        return refused(tr("\"hex\" holds no bytes"));
-    return queued(id, tr("send bytes %1").arg(HexText::toHexString(bytes.left(LabelMaxLength))),
+    QByteArray bytes;
+    if (!HexText::readBytesExactly(hex, bytes))
+        return refused(tr("\"hex\" must be bytes in hexadecimal (\"C53A03\" or \"C5 3A 03\")"));
+    return queued(id, tr("send bytes %1").arg(HexText::toHexString(bytes.left(QuotedMax))),
                   [bytes](protocoladapter &d) { return d.sendBytes(bytes); });
 }
 

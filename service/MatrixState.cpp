@@ -47,21 +47,23 @@ QString MatrixState::outputName(int output) const
     return aliases ? aliases->outputAlias(output) : AliasStore::defaultOutputAlias(output);
 }
 
-bool MatrixState::setInputName(int input, const QString &name, const QString &origin)
+bool MatrixState::setInputName(int input, const QString &name, const QString &origin, AliasStore::IfUnwritten ifUnwritten)
 {
     if (!aliases || input < 0 || input >= AliasStore::ChannelCount)
         return false;
-    const bool saved = aliases->setInputAlias(input, name);
-    emit inputNameChanged(input, origin);
+    const bool saved = aliases->setInputAlias(input, name, ifUnwritten);
+    if (saved || ifUnwritten == AliasStore::IfUnwritten::KeepAndRetry)
+        emit inputNameChanged(input, origin);
     return saved;
 }
 
-bool MatrixState::setOutputName(int output, const QString &name, const QString &origin)
+bool MatrixState::setOutputName(int output, const QString &name, const QString &origin, AliasStore::IfUnwritten ifUnwritten)
 {
     if (!aliases || output < 0 || output >= AliasStore::ChannelCount)
         return false;
-    const bool saved = aliases->setOutputAlias(output, name);
-    emit outputNameChanged(output, origin);
+    const bool saved = aliases->setOutputAlias(output, name, ifUnwritten);
+    if (saved || ifUnwritten == AliasStore::IfUnwritten::KeepAndRetry)
+        emit outputNameChanged(output, origin);
     return saved;
 }
 

@@ -2,14 +2,13 @@
 
 #include "protocol/LinkStatus.h"
 #include "protocol/matrixStatus.h"
+#include "settings/AliasStore.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
-
-class AliasStore;
 
 // What every client of one device sees: the routes (as the device reported them, or as assumed
 // from what was sent), the input and output names, which session holds each output's lock, the
@@ -36,9 +35,12 @@ public:
     AliasStore *names() const { return aliases; }
     QString inputName(int input) const;
     QString outputName(int output) const;
-    // Keeps the name in the alias file at once; false when the file could not be written.
-    bool setInputName(int input, const QString &name, const QString &origin);
-    bool setOutputName(int output, const QString &name, const QString &origin);
+    // Keeps the name in the alias file at once; false when the file could not be written. A name
+    // that could not be written is announced only when it is kept all the same.
+    bool setInputName(int input, const QString &name, const QString &origin,
+                      AliasStore::IfUnwritten ifUnwritten = AliasStore::IfUnwritten::Refuse);
+    bool setOutputName(int output, const QString &name, const QString &origin,
+                       AliasStore::IfUnwritten ifUnwritten = AliasStore::IfUnwritten::Refuse);
 
     // The session holding an output's lock, 0 when it is unlocked.
     quint64 lockOwner(int output) const { return locks.value(output, 0); }

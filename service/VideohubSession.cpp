@@ -4,6 +4,7 @@
 #include "MatrixService.h"
 #include "ServiceLog.h"
 #include "VideohubBlocks.h"
+#include "settings/PortName.h"
 
 #include <QPointer>
 
@@ -149,14 +150,21 @@ void VideohubSession::requestLabels(const VideohubRequest &request)
     send(VideohubBlocks::ack());
     const bool inputs = request.kind == VideohubRequest::Kind::InputLabels;
     MatrixState &state = service.state();
+    QList<int> unchanged;
     for (auto it = request.labels.cbegin(); it != request.labels.cend(); ++it) {
-        const bool saved = inputs ? state.setInputName(it.key(), it.value(), name())
-                                  : state.setOutputName(it.key(), it.value(), name());
-        // The name holds all the same; the alias file is written again when the service ends.
-        if (!saved)
-            qCWarning(lcService).noquote() << name() << "renamed" << (inputs ? "input" : "output") << it.key()
-                                           << "but the alias file could not be written";
+        const QString refusal = PortName::refusal(it.value());
+        const bool saved = refusal.isEmpty()
+                           && (inputs ? state.setInputName(it.key(), it.value(), name())
+                                      : state.setOutputName(it.key(), it.value(), name()));
+        if (saved)
+            continue;
+        unchanged.append(it.key());
+        qCWarning(lcService).noquote() << name() << (inputs ? "input" : "output") << it.key() << "not renamed:"
+                                       << (refusal.isEmpty() ? QStringLiteral("the alias file could not be written") : refusal);
     }
+    // As for a locked output: the sender sees the name it could not change.
+    if (!unchanged.isEmpty())
+        send(inputs ? VideohubBlocks::inputLabels(state, unchanged) : VideohubBlocks::outputLabels(state, unchanged));
 }
 
 void VideohubSession::requestLocks(const QMap<int, char> &locks)

@@ -1,5 +1,6 @@
 #include "AliasStore.h"
 
+#include "IniTextCodec.h"
 #include "LogCategory.h"
 
 #include <QDebug>
@@ -16,17 +17,14 @@ const QString OutputGroup = QStringLiteral("OutputAlias");
 const QString InputWord = QStringLiteral("输入通道");
 const QString OutputWord = QStringLiteral("输出通道");
 
-bool replaceAt(QStringList &list, int i, const QString &text)
-{
-    if (i < 0 || i >= list.size())
-        return false;
-    list[i] = text;
-    return true;
-}
-
 QString defaultName(const QString &word, int number)
 {
     return QStringLiteral("%1 %2").arg(word).arg(number);
+}
+
+QString keyOf(const QString &group, int i)
+{
+    return QStringLiteral("%1/%2").arg(group).arg(i + 1);
 }
 
 bool isOwnName(const QString &alias, const QString &defaultAlias)
@@ -39,7 +37,7 @@ bool isOwnName(const QString &alias, const QString &defaultAlias)
 AliasStore::AliasStore()
     : settings(new QSettings(QString::fromLatin1(FileName), QSettings::IniFormat))
 {
-    settings->setIniCodec("UTF-8");
+    settings->setIniCodec(IniTextCodec::instance());
     if (QFile::exists(QString::fromLatin1(FileName))) {
         qCDebug(lcMatrix) << "load file";
         inputs = load(InputGroup);
@@ -60,14 +58,14 @@ AliasStore::~AliasStore()
 QString AliasStore::inputAlias(int i) const { return inputs.value(i); }
 QString AliasStore::outputAlias(int i) const { return outputs.value(i); }
 
-bool AliasStore::setInputAlias(int i, const QString &text)
+bool AliasStore::setInputAlias(int i, const QString &text, IfUnwritten ifUnwritten)
 {
-    return replaceAt(inputs, i, text) && writeAtOnce(InputGroup, i, text);
+    return setAlias(inputs, InputGroup, i, text, ifUnwritten);
 }
 
-bool AliasStore::setOutputAlias(int i, const QString &text)
+bool AliasStore::setOutputAlias(int i, const QString &text, IfUnwritten ifUnwritten)
 {
-    return replaceAt(outputs, i, text) && writeAtOnce(OutputGroup, i, text);
+    return setAlias(outputs, OutputGroup, i, text, ifUnwritten);
 }
 
 QString AliasStore::defaultInputAlias(int i) { return defaultName(InputWord, i + 1); }
@@ -75,23 +73,45 @@ QString AliasStore::defaultOutputAlias(int i) { return defaultName(OutputWord, i
 bool AliasStore::isInputRenamed(int i) const { return isOwnName(inputAlias(i), defaultInputAlias(i)); }
 bool AliasStore::isOutputRenamed(int i) const { return isOwnName(outputAlias(i), defaultOutputAlias(i)); }
 
-// A settings object of its own, so its status tells about this write alone.
-bool AliasStore::writeAtOnce(const QString &group, int i, const QString &text)
+bool AliasStore::setAlias(QStringList &aliases, const QString &group, int i, const QString &text, IfUnwritten ifUnwritten)
 {
-    const QString key = QStringLiteral("%1/%2").arg(group).arg(i + 1);
+    if (i < 0 || i >= aliases.size())
+        return false;
+    const QString before = aliases.at(i);
+    const QString key = keyOf(group, i);
+    aliases[i] = text;
+    if (writeAtOnce(key, text, ifUnwritten))
+        return true;
+    if (ifUnwritten == IfUnwritten::Refuse)
+        aliases[i] = before;
+    return false;
+}
+
+// A settings object of its own, so its status tells about this write alone.
+bool AliasStore::writeAtOnce(const QString &key, const QString &text, IfUnwritten ifUnwritten)
+{
     QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
+    file.setIniCodec(IniTextCodec::instance());
     file.setAtomicSyncRequired(true); // a temporary file replaces the old one, never in place
+    const QVariant inFile = file.value(key);
     file.setValue(key, text);
     file.sync();
-    const bool written = file.status() == QSettings::NoError;
-    if (written) {
+    if (file.status() == QSettings::NoError) {
         unwritten.remove(key);
-    } else {
-        unwritten.insert(key, text);
-        qCDebug(lcMatrix) << "alias not written to" << FileName << file.status();
+        return true;
     }
-    return written;
+    qCDebug(lcMatrix) << "alias not written to" << FileName << file.status();
+    if (ifUnwritten == IfUnwritten::KeepAndRetry) {
+        unwritten.insert(key, text);
+        return false;
+    }
+    // Every settings object of the process shares the file's pending changes: a refused rename
+    // must not stay among them, to be written by the next sync that succeeds.
+    if (inFile.isValid())
+        file.setValue(key, inFile);
+    else
+        file.remove(key);
+    return false;
 }
 
 QStringList AliasStore::load(const QString &group) const

@@ -28,10 +28,13 @@ public:
     // Positions count from 0 and lie in 0 to 63.
     QString inputAlias(int i) const;
     QString outputAlias(int i) const;
-    // Keeps the name and writes it to the file; false when the file could not be written (the
-    // name is kept in memory all the same and written again when the store is destroyed).
-    bool setInputAlias(int i, const QString &text);
-    bool setOutputAlias(int i, const QString &text);
+    // What a rename that could not be written leaves: the name kept in memory and written again
+    // when the store is destroyed (the panel's own operator, who was told so), or nothing at all
+    // (a client that was answered "refused").
+    enum class IfUnwritten { KeepAndRetry, Refuse };
+    // Keeps the name and writes it to the file; false when the file could not be written.
+    bool setInputAlias(int i, const QString &text, IfUnwritten ifUnwritten = IfUnwritten::KeepAndRetry);
+    bool setOutputAlias(int i, const QString &text, IfUnwritten ifUnwritten = IfUnwritten::KeepAndRetry);
 
     // The names the store gives a new file ("输入通道 N" / "输出通道 N"), i counted from 0.
     static QString defaultInputAlias(int i);
@@ -45,7 +48,10 @@ private:
     QStringList createDefaults(const QString &group, const QString &word);
     void saveAtEnd();
     void fillMissing(const QString &group, const QStringList &aliases);
-    bool writeAtOnce(const QString &group, int i, const QString &text);
+    bool setAlias(QStringList &aliases, const QString &group, int i, const QString &text, IfUnwritten ifUnwritten);
+    // Writes one "group/number" key; when that fails, remembers it for the retry at the end or
+    // forgets it altogether.
+    bool writeAtOnce(const QString &key, const QString &text, IfUnwritten ifUnwritten);
 
     QSettings *settings;
     QStringList inputs;

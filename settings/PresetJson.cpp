@@ -176,10 +176,10 @@ PresetJson::Decoded PresetJson::decode(const QByteArray &bytes)
     return d;
 }
 
-QByteArray PresetJson::encode(const QList<Preset> &presets)
+QByteArray PresetJson::encode(const QList<Preset> &presets, QJsonDocument::JsonFormat format)
 {
     QJsonArray list;
     for (const Preset &preset : presets)
         list.append(toObject(preset));
-    return QJsonDocument(QJsonObject{{ListKey, list}}).toJson(QJsonDocument::Indented);
+    return QJsonDocument(QJsonObject{{ListKey, list}}).toJson(format);
 }

@@ -3,6 +3,7 @@
 #include "Preset.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -31,7 +32,8 @@ public:
     };
 
     static Decoded decode(const QByteArray &bytes);
-    static QByteArray encode(const QList<Preset> &presets);
+    // Indented for the operator's eyes; compact where the indented file would be too large.
+    static QByteArray encode(const QList<Preset> &presets, QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 
     static QJsonObject toObject(const Preset &preset);
     // Fills preset from an entry; on a wrong or missing value returns false and names its key.

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 const char *const PresetStore::FileName = "presets.json";
 
 PresetStore::PresetStore(const QString &fileName)
@@ -156,6 +160,19 @@ bool PresetStore::copyLossyFile()
     return true;
 }
 
+// QSaveFile::commit() ignores a failed sync, and a full disk may only say so then: the new file
+// would replace the old one empty. Its bytes are flushed and synced first, and checked.
+bool PresetStore::reachedTheDisk(QSaveFile &file)
+{
+    if (!file.flush())
+        return false;
+    if (::fsync(file.handle()) == 0)
+        return true;
+    file.cancelWriting();
+    writeError = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 bool PresetStore::write(const QList<Preset> &presets)
 {
     lastError = Error::None;
@@ -163,8 +180,12 @@ bool PresetStore::write(const QList<Preset> &presets)
     lossyCopy.clear();
     if (stuck)
         return fail(Error::FileStuck);
-    // What this program writes it must read back: the check is on the very bytes written.
-    const QByteArray bytes = PresetJson::encode(presets);
+    // What this program writes it must read back: the check is on the very bytes written. A list
+    // that fits only without indentation is written so, or a file written compact by another
+    // program could never be changed again, not even to delete a preset.
+    QByteArray bytes = PresetJson::encode(presets);
+    if (bytes.size() > MaxFileSize)
+        bytes = PresetJson::encode(presets, QJsonDocument::Compact);
     if (bytes.size() > MaxFileSize)
         return fail(Error::TooLarge);
     if (lossy && !copyLossyFile()) {
@@ -172,11 +193,12 @@ bool PresetStore::write(const QList<Preset> &presets)
         return fail(Error::WriteFailed);
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && reachedTheDisk(file) && file.commit()) {
         list = presets;
         lossy = false;
         return true;
     }
-    writeError = file.errorString();
+    if (writeError.isEmpty())
+        writeError = file.errorString();
     return fail(Error::WriteFailed);
 }

@@ -4,6 +4,7 @@
 #include "PresetJson.h"
 
 #include <QList>
+#include <QSaveFile>
 #include <QString>
 
 // The operator's presets, kept in presets.json in the working directory and shared by the panel
@@ -57,6 +58,7 @@ private:
     // the error) to change nothing; writes the result.
     template <typename Edit> bool change(Edit edit);
     bool write(const QList<Preset> &presets);
+    bool reachedTheDisk(QSaveFile &file);
     bool copyLossyFile();
     bool fail(Error error);
     int indexOf(const QString &name) const;

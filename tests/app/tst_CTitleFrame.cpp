@@ -8,6 +8,7 @@
 #include "panels/CAliasSetting.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
 #include "settings/SettingsSnapshot.h"
 
 #include <QBoxLayout>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -79,6 +81,7 @@ private slots:
     void matrixIdThroughTheDialog();
     void matrixIdDialogIsReusedAndShowsTheStoredId();
     void refusalsShowForAWhile();
+    void remotePortTakenAtStartIsSaidInTheWindow();
     void copyrightOpensAFreshAboutDialog();
     void dragMovesTheWindow_data();
     void dragMovesTheWindow();
@@ -321,6 +324,29 @@ void tst_CTitleFrame::refusalsShowForAWhile()
     QTRY_VERIFY_WITH_TIMEOUT(notice->text().isEmpty(), 10 * NoticeLabel::ShownMs);
     QVERIFY(shown.elapsed() >= NoticeLabel::ShownMs);
     QVERIFY(notice->toolTip().isEmpty());
+}
+
+// The bar starts the listeners as it is built: a port another program holds is said in the
+// window's own notice, not only on standard error.
+void tst_CTitleFrame::remotePortTakenAtStartIsSaidInTheWindow()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    ScratchDir dir;
+    QVERIFY(dir.write("AppConfig.ini", QStringLiteral("[General]\nremoteControl=true\nremoteVideohubPort=%1\n"
+                                                      "remoteControlPort=0\nremoteHttpPort=0\n")
+                                           .arg(holder.serverPort())
+                                           .toUtf8()));
+    Window w;
+    MatrixService &service = MatrixService::panelService();
+    const bool listening = service.isListening();
+    service.stopListening();
+    QVERIFY(listening);
+
+    auto *notice = w.bar->findChild<NoticeLabel *>("operatorNotice");
+    QVERIFY(notice);
+    QVERIFY2(notice->notice().startsWith("Remote control: "), qPrintable(notice->notice()));
+    QVERIFY2(notice->notice().contains(QString::number(holder.serverPort())), qPrintable(notice->notice()));
 }
 
 void tst_CTitleFrame::matrixIdDialogIsReusedAndShowsTheStoredId()

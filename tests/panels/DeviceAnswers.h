@@ -17,10 +17,13 @@ inline QByteArray statusReply(quint8 code, const QByteArray &data, int size)
     return paddedTo(CommandBuilder::frame(CommandBuilder::SpliceGroup, code, data), size);
 }
 
-inline void answerStatusQueries(StreamPeer &peer, const QByteArray &cardAnswer = QByteArray())
+// routes: the route reply's eight bytes, two outputs a byte (the default puts outputs 2-4 on
+// inputs 2-4 and the others on input 1).
+inline void answerStatusQueries(StreamPeer &peer, const QByteArray &cardAnswer = QByteArray(),
+                                const QByteArray &routes = QByteArray::fromHex("1032000000000000"))
 {
     const QByteArray model = statusReply(CommandBuilder::ModelQuery, QByteArray::fromHex("00320A140005"), 12);
-    const QByteArray route = statusReply(CommandBuilder::RouteQuery, QByteArray::fromHex("1032000000000000"), 14);
+    const QByteArray route = statusReply(CommandBuilder::RouteQuery, routes, 14);
     const QByteArray extra = statusReply(CommandBuilder::ExtraQuery, QByteArray(18, '\x07'), 24);
     peer.setResponder([=](const QByteArray &chunk) {
         if (chunk.startsWith("HWC"))

@@ -2,6 +2,7 @@
 // wait together sent as one route-table frame, every client answered once (from what the link
 // took), locks, the panel's own operations, and the cap. A device built per case over a loopback
 // peer that records every byte.
+#include "DeviceAnswers.h"
 #include "DeviceFrames.h"
 #include "RouteTables.h"
 #include "TcpPeer.h"
@@ -39,9 +40,9 @@ public:
     {
         return [this, client](bool ok, const QString &error) { answers << Answered{client, ok, error, writes}; };
     }
-    bool waitForCount(int count) const
+    bool waitForCount(int count, int timeoutMs = WaitMs) const
     {
-        return QTest::qWaitFor([&] { return answers.size() >= count; }, WaitMs);
+        return QTest::qWaitFor([&] { return answers.size() >= count; }, timeoutMs);
     }
     QStringList clients() const
     {
@@ -68,13 +69,21 @@ CommandQueue::Operation text(const QString &command)
     return [command](protocoladapter &d) { return d.sendCommand(command); };
 }
 
-// The device, its state and the queue, over a peer that takes the device's link.
+// The device, its state and the queue, over a peer that takes the device's link. The device's
+// routes are read once (all outputs on input 1), as the service's poller does, unless the device
+// stays silent.
 struct Rig
 {
-    Rig()
+    explicit Rig(bool silent = false)
     {
         device.setAutoReconnect(false);
         opened = device.connectNet(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
+        if (!opened || silent)
+            return;
+        answerStatusQueries(peer, QByteArray(), QByteArray(8, '\0'));
+        opened = device.readStatus() && device.currentRouteTable() == uniformRoutes(0);
+        peer.setResponder({});
+        peer.clear();
     }
     // Everything written so far has arrived once a marker sent after it has.
     QByteArray wire()
@@ -114,6 +123,10 @@ private slots:
     void aRouteToAnOutputLockedByAnotherSessionIsRefused();
     void thePanelsOwnOperationIsWaitedFor();
     void pastTheCapAnOperationIsRefusedWithAMessage();
+    void manyRoutesAtOnceAreOneFrameNotManyRefusals();
+    void unreadRoutesAreNotOverwritten_data();
+    void unreadRoutesAreNotOverwritten();
+    void aRouteWrittenAsTheLinkDropsIsNotAnsweredDone();
 };
 
 void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
@@ -134,10 +147,11 @@ void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
     QCOMPARE(log.clients(), (QStringList{"first", "route", "resolution", "last"}));
     for (const Answered &a : qAsConst(log.answers))
         QVERIFY2(a.ok && a.error.isEmpty(), qPrintable(a.client + ": " + a.error));
-    // Each client is answered once its own writes went out, and before the next operation's.
-    const QList<int> writesBefore{1, 3, 4, 5}; // the route is two frames: the group's, the table's
-    for (int i = 0; i < writesBefore.size(); ++i)
-        QCOMPARE(log.answers.at(i).writesBefore, writesBefore.at(i));
+    // Each client is answered once its own writes went out (and the link outlived them by a
+    // frame's pause, while the next operation may already run).
+    const QList<int> ownWrites{1, 3, 4, 5}; // the route is two frames: the group's, the table's
+    for (int i = 0; i < ownWrites.size(); ++i)
+        QVERIFY(log.answers.at(i).writesBefore >= ownWrites.at(i));
     QCOMPARE(done.size(), 4);
     QVERIFY(rig.queue.idle());
 
@@ -323,9 +337,12 @@ void tst_CommandQueue::pastTheCapAnOperationIsRefusedWithAMessage()
     Rig rig;
     QVERIFY(rig.opened);
     AnswerLog log;
-    // All queued before the event loop turns: none has run yet.
+    // All queued before the event loop turns: none has run yet. Operations of their own (a route
+    // would merge with the ones before it), quick ones: the device's pauses are not the point.
+    int ran = 0;
     for (int i = 0; i < ServiceLimits::MaxQueued; ++i)
-        rig.queue.route({{i % CommandBuilder::OutputCount, i % 5}}, client(1), log.to(QStringLiteral("queued")));
+        rig.queue.run(QStringLiteral("quick"), [&ran](protocoladapter &) { return ++ran > 0; }, client(1),
+                      log.to(QStringLiteral("queued")));
     QVERIFY(log.answers.isEmpty());
     rig.queue.run(QStringLiteral("one too many"), text(QStringLiteral("EXTRA")), client(2), log.to(QStringLiteral("extra")));
 
@@ -334,13 +351,89 @@ void tst_CommandQueue::pastTheCapAnOperationIsRefusedWithAMessage()
     QVERIFY(!log.answers.first().ok);
     QCOMPARE(log.answers.first().error,
              QStringLiteral("the device has %1 operations waiting; try again later").arg(ServiceLimits::MaxQueued));
-    // The ones queued before it are all carried out, in one frame.
-    QVERIFY(log.waitForCount(1 + ServiceLimits::MaxQueued));
+    // The ones queued before it are all carried out.
+    // One operation a turn of the test's event loop, which sleeps between turns.
+    QVERIFY(log.waitForCount(1 + ServiceLimits::MaxQueued, 10 * WaitMs));
     for (int i = 1; i < log.answers.size(); ++i)
         QVERIFY(log.answers.at(i).ok);
-    const QByteArray wire = rig.wire();
-    QCOMPARE(routeTablesSent(wire).size(), 1);
-    QVERIFY(!wire.contains("EXTRA"));
+    QCOMPARE(ran, ServiceLimits::MaxQueued);
+    QVERIFY(!rig.wire().contains("EXTRA"));
+}
+
+// The cap counts what will go out: routes that arrive together are one frame, however many.
+void tst_CommandQueue::manyRoutesAtOnceAreOneFrameNotManyRefusals()
+{
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log;
+    constexpr int Clients = 10, Each = 1000;
+    for (int i = 0; i < Clients * Each; ++i)
+        rig.queue.route({{i % CommandBuilder::OutputCount, (i / 7) % 5}}, client(quint64(i % Clients + 1)),
+                        log.to(QStringLiteral("route")));
+    rig.queue.run(QStringLiteral("after"), text(QStringLiteral("AFTER")), client(99), log.to(QStringLiteral("after")));
+    QVERIFY(log.waitForCount(Clients * Each + 1));
+
+    for (const Answered &a : qAsConst(log.answers))
+        QVERIFY2(a.ok, qPrintable(a.error));
+    const QList<RouteTable> frames = routeTablesSent(rig.wire());
+    QCOMPARE(frames.size(), 1);
+    RouteTable last;
+    for (int i = Clients * Each - CommandBuilder::OutputCount; i < Clients * Each; ++i)
+        last.insert(i % CommandBuilder::OutputCount, (i / 7) % 5);
+    QCOMPARE(frames.first(), last);
+}
+
+void tst_CommandQueue::unreadRoutesAreNotOverwritten_data()
+{
+    QTest::addColumn<RouteTable>("routes");
+    QTest::addColumn<bool>("sent");
+    RouteTable fifteen = uniformRoutes(1);
+    fifteen.remove(15);
+    QTest::newRow("one output") << RouteTable{{0, 2}} << false;
+    QTest::newRow("every output but the last") << fifteen << false;
+    QTest::newRow("every output") << uniformRoutes(3) << true;
+}
+
+// A silent device: its routes could not be read, so a frame would also set the outputs a route
+// does not name. It is not sent, and the answer names them; a route for every output still goes.
+void tst_CommandQueue::unreadRoutesAreNotOverwritten()
+{
+    QFETCH(RouteTable, routes);
+    QFETCH(bool, sent);
+    Rig rig(true);
+    QVERIFY(rig.opened);
+    QVERIFY(!rig.device.lastRouteReplyRead());
+    AnswerLog log;
+    rig.queue.route(routes, client(1), log.to(QStringLiteral("route")));
+    QVERIFY(log.waitForCount(1));
+
+    QCOMPARE(log.answers.first().ok, sent);
+    const QList<RouteTable> frames = routeTablesSent(rig.wire());
+    if (sent) {
+        QCOMPARE(frames, QList<RouteTable>{routes});
+        return;
+    }
+    QVERIFY(frames.isEmpty());
+    QVERIFY2(log.answers.first().error.startsWith("the device's routes could not be read, so this would also set outputs "),
+             qPrintable(log.answers.first().error));
+    QVERIFY(log.answers.first().error.endsWith("16; nothing was sent"));
+}
+
+// Bytes written as the device closes the link went into the connection, not into the device:
+// the answer says it may not have arrived.
+void tst_CommandQueue::aRouteWrittenAsTheLinkDropsIsNotAnsweredDone()
+{
+    Rig rig;
+    QVERIFY(rig.opened);
+    AnswerLog log;
+    rig.queue.route({{5, 3}}, client(1), log.to(QStringLiteral("route")));
+    const QByteArray frame = CommandBuilder().routeTableFrame(withRoutes(uniformRoutes(0), {{5, 3}}));
+    QVERIFY(QTest::qWaitFor([&] { return rig.peer.received().contains(frame); }, WaitMs));
+    rig.peer.dropClient();
+    QVERIFY(log.waitForCount(1));
+
+    QVERIFY(!log.answers.first().ok);
+    QVERIFY2(log.answers.first().error.contains("may not have reached the device"), qPrintable(log.answers.first().error));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandQueue)

@@ -33,6 +33,7 @@ private slots:
     void aNameIsKeptInTheAliasFileAtOnce_data();
     void aNameIsKeptInTheAliasFileAtOnce();
     void aNameOutOfRangeOrWithoutAFileIsRefused();
+    void aNameTheFileCannotTakeIsReportedAsNotSaved_data();
     void aNameTheFileCannotTakeIsReportedAsNotSaved();
     void locksAreHeldPerSession();
     void aSessionThatLeavesReleasesOnlyItsOwnLocks();
@@ -150,13 +151,24 @@ void tst_MatrixState::aNameOutOfRangeOrWithoutAFileIsRefused()
     QCOMPARE(inputs.size() + outputs.size(), 0);
 }
 
+void tst_MatrixState::aNameTheFileCannotTakeIsReportedAsNotSaved_data()
+{
+    QTest::addColumn<bool>("kept"); // the panel's operator keeps it; a client is answered "refused"
+    QTest::newRow("refused") << false;
+    QTest::newRow("kept until the end") << true;
+}
+
+// A name that did not reach the file is not the state's name unless kept, and only a kept one is
+// announced: a client told "refused" must not see it win elsewhere.
 void tst_MatrixState::aNameTheFileCannotTakeIsReportedAsNotSaved()
 {
+    QFETCH(bool, kept);
     ScratchDir dir;
     QVERIFY(dir.isValid());
     AliasStore store;
     MatrixState state;
     state.attachNames(&store);
+    QSignalSpy announced(&state, &MatrixState::outputNameChanged);
     const QByteArray before = dir.read(QString::fromLatin1(AliasStore::FileName));
     QVERIFY(!before.isEmpty());
     // The file is replaced through a temporary file beside it: a folder nobody may write to stops it.
@@ -164,12 +176,14 @@ void tst_MatrixState::aNameTheFileCannotTakeIsReportedAsNotSaved()
     bool saved = true;
     {
         Unprivileged nobody;
-        saved = state.setOutputName(1, QStringLiteral("Stage"), QStringLiteral("x"));
+        saved = state.setOutputName(1, QStringLiteral("Stage"), QStringLiteral("x"),
+                                    kept ? AliasStore::IfUnwritten::KeepAndRetry : AliasStore::IfUnwritten::Refuse);
     }
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(!saved);
-    // The operator's entry stays (it is written again later), and the file is not torn.
-    QCOMPARE(state.outputName(1), QStringLiteral("Stage"));
+    QCOMPARE(state.outputName(1), kept ? QStringLiteral("Stage") : AliasStore::defaultOutputAlias(1));
+    QCOMPARE(announced.size(), kept ? 1 : 0);
+    // The file is not torn.
     QCOMPARE(dir.read(QString::fromLatin1(AliasStore::FileName)), before);
 }
 

@@ -1,4 +1,5 @@
 #include "DebugLines.h"
+#include "FullDisk.h"
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 #include "settings/AliasStore.h"
@@ -58,6 +59,7 @@ private slots:
     void aliasesSurviveASaveAndALoad_data();
     void aliasesSurviveASaveAndALoad();
     void unwritableFileIsReported();
+    void aRefusedRenameLeavesNoTrace();
     void twoStoresKeepEachOthersRenames();
 };
 
@@ -176,7 +178,9 @@ void tst_AliasStore::aliasesSurviveASaveAndALoad_data()
     QTest::addColumn<bool>("plainInFile"); // stands in the file as its UTF-8 bytes
     QTest::newRow("chinese") << QStringLiteral("大厅投影") << true;
     QTest::newRow("traditional and latin") << QStringLiteral("會議室 Ü é") << true;
-    QTest::newRow("outside the BMP") << QStringLiteral("🎬 Cam") << false;
+    // Written whole: the file is what a restart reads, whatever this process still holds.
+    QTest::newRow("outside the BMP") << QStringLiteral("🎬 Cam") << true;
+    QTest::newRow("CJK extension B") << QStringLiteral("𠀀𠀁 Hall") << true;
     QTest::newRow("INI syntax") << QStringLiteral("a=b; c # [d] \"e\" \\f") << false;
     QTest::newRow("blanks at the ends") << QStringLiteral("  padded  ") << false;
     QTest::newRow("empty") << QString() << false;
@@ -209,6 +213,28 @@ void tst_AliasStore::unwritableFileIsReported()
     QCOMPARE(store->inputAlias(0), QString("Camera"));
     store.reset();
     QCOMPARE(dir.read("AliasConfig.ini"), before);
+}
+
+// A rename a client was told was refused is neither kept nor written later, when there is room
+// again; one kept for the panel's operator is.
+void tst_AliasStore::aRefusedRenameLeavesNoTrace()
+{
+    FullDisk disk;
+    QVERIFY(disk.isValid());
+    makeStore("create file");
+    auto store = makeStore("load file");
+    QVERIFY(store->setInputAlias(1, "Camera"));
+    QVERIFY(disk.fill());
+    QVERIFY(!store->setInputAlias(1, "Refused", AliasStore::IfUnwritten::Refuse));
+    QVERIFY(!store->setOutputAlias(2, "Kept"));
+    disk.makeRoom();
+    QCOMPARE(store->inputAlias(1), QString("Camera"));
+    QCOMPARE(store->outputAlias(2), QString("Kept"));
+    store.reset();
+    const QByteArray file = disk.read("AliasConfig.ini");
+    QVERIFY(!file.contains("Refused"));
+    QVERIFY(file.contains("Camera"));
+    QVERIFY(file.contains("Kept"));
 }
 
 // Two programs on one file (the panel and a service): each rename reaches the file under the

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 #include "settings/PresetStore.h"
@@ -95,6 +96,9 @@ private slots:
     void whatTheDeviceCannotHoldIsNotWritten();
     void changesMadeMeanwhileByAnotherStoreAreKept();
     void aChangeThatWouldPassTheReadLimitIsRefused();
+    void aCompactFileTooLargeToIndentCanStillBeChanged();
+    void aFullDiskKeepsTheFileAndSaysSo_data();
+    void aFullDiskKeepsTheFileAndSaysSo();
     void aChangeWaitsForAnotherProgramsLock();
     void aReadOnlyFolderReportsTheFailureAndKeepsEverything();
     void aDamagedFileThatCannotBeSetAsideIsNeverOverwritten();
@@ -395,16 +399,17 @@ void tst_PresetStore::changesMadeMeanwhileByAnotherStoreAreKept()
 // file is left as it was; whatever was written is read back whole.
 void tst_PresetStore::aChangeThatWouldPassTheReadLimitIsRefused()
 {
-    // Names of one length, so every entry takes the same bytes: the file's size is a + n * b.
+    // Names of one length, so every entry takes the same bytes: the file's size is a + n * b, in
+    // the compact form that a list too large for the indented one is written in.
     const Preset sample = fullPreset(QStringLiteral("preset 00000"));
-    const qint64 one = PresetJson::encode({sample}).size();
-    const qint64 each = PresetJson::encode({sample, sample}).size() - one;
+    const qint64 one = PresetJson::encode({sample}, QJsonDocument::Compact).size();
+    const qint64 each = PresetJson::encode({sample, sample}, QJsonDocument::Compact).size() - one;
     const qint64 fits = (PresetStore::MaxFileSize - one) / each; // the entries that still fit after these
     QList<Preset> many;
     for (int i = 0; i < fits; ++i)
         many << fullPreset(QStringLiteral("preset %1").arg(i, 5, 10, QLatin1Char('0')));
     PresetStore store;
-    QVERIFY(dir->write(File, PresetJson::encode(many)));
+    QVERIFY(dir->write(File, PresetJson::encode(many, QJsonDocument::Compact)));
     QVERIFY(store.put(fullPreset(QStringLiteral("one more 000"))));
     store.load();
     QCOMPARE(store.presets().size(), many.size() + 1);
@@ -418,6 +423,71 @@ void tst_PresetStore::aChangeThatWouldPassTheReadLimitIsRefused()
     QCOMPARE(store.presets().size(), many.size() + 1);
     QVERIFY(store.keptAsideAs().isEmpty());
     QVERIFY(store.remove(QStringLiteral("preset 00000"))); // shrinking is always allowed
+}
+
+// Another program may write the file without indentation: a list that fits only so is still
+// changed (a delete above all), written compact.
+void tst_PresetStore::aCompactFileTooLargeToIndentCanStillBeChanged()
+{
+    const Preset sample = fullPreset(QStringLiteral("preset 00000"));
+    const qint64 each = PresetJson::encode({sample, sample}, QJsonDocument::Compact).size()
+                        - PresetJson::encode({sample}, QJsonDocument::Compact).size();
+    QList<Preset> many;
+    for (int i = 0; i < PresetStore::MaxFileSize / each - 1; ++i)
+        many << fullPreset(QStringLiteral("preset %1").arg(i, 5, 10, QLatin1Char('0')));
+    const QByteArray compact = PresetJson::encode(many, QJsonDocument::Compact);
+    QVERIFY(compact.size() <= PresetStore::MaxFileSize);
+    QVERIFY(PresetJson::encode(many).size() > PresetStore::MaxFileSize);
+    QVERIFY(dir->write(File, compact));
+
+    PresetStore store;
+    QVERIFY2(store.remove(QStringLiteral("preset 00003")), qPrintable(QString::number(int(store.error()))));
+    QVERIFY(store.rename(QStringLiteral("preset 00004"), QStringLiteral("renamed 0004")));
+    PresetStore reader;
+    reader.load();
+    QCOMPARE(reader.presets().size(), many.size() - 1);
+    QVERIFY(reader.find(QStringLiteral("renamed 0004")));
+    QVERIFY(!reader.find(QStringLiteral("preset 00003")));
+    QVERIFY(reader.keptAsideAs().isEmpty());
+}
+
+void tst_PresetStore::aFullDiskKeepsTheFileAndSaysSo_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("save") << "save";
+    QTest::newRow("rename") << "rename";
+    QTest::newRow("delete") << "delete";
+}
+
+// A full disk fails the change and says so; the file and every preset in it stay as they were.
+void tst_PresetStore::aFullDiskKeepsTheFileAndSaysSo()
+{
+    QFETCH(QString, change);
+    FullDisk disk;
+    QVERIFY(disk.isValid());
+    {
+        PresetStore first;
+        QVERIFY(first.put(fullPreset("alpha")));
+        QVERIFY(first.put(wallOnly("beta")));
+    }
+    const QByteArray before = disk.read(File);
+    QVERIFY(disk.fill());
+
+    PresetStore store;
+    const bool changed = change == "save"     ? store.put(wallOnly("gamma"))
+                         : change == "rename" ? store.rename("beta", "delta")
+                                              : store.remove("beta");
+    const PresetStore::Error error = store.error();
+    const QString why = store.systemError();
+    disk.makeRoom();
+    QVERIFY(!changed);
+    QCOMPARE(error, PresetStore::Error::WriteFailed);
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(disk.read(File), before);
+    store.load();
+    QCOMPARE(namesOf(store.presets()), (QStringList{"alpha", "beta"}));
+    QVERIFY(store.keptAsideAs().isEmpty());
+    QVERIFY(store.remove("beta")); // once there is room again
 }
 
 // Another program holds the file's lock (its change runs): a change waits for it, and one that

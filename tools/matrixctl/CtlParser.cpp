@@ -6,6 +6,7 @@
 #include "CtlCommands.h"
 #include "CtlFacts.h"
 #include "CtlHelp.h"
+#include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
 #include "settings/PresetStore.h"
 
@@ -150,14 +151,6 @@ bool isDecimal(const QString &word)
     return digits.match(word).hasMatch();
 }
 
-// The dotted address rule of the panel's address fields: four numbers 0-255.
-bool isDottedAddress(const QString &word)
-{
-    static const QRegularExpression address(QStringLiteral(
-        "^((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)$"));
-    return address.match(word).hasMatch();
-}
-
 } // namespace
 
 class CtlParser::StepReader
@@ -191,7 +184,7 @@ public:
     QString address(int index, const QString &what)
     {
         const QString &word = args.at(index);
-        if (!isDottedAddress(word))
+        if (!DottedAddress::isValid(word))
             fail(tr("%1 \"%2\" is not an address (four numbers 0-255 separated by dots)").arg(what, word));
         return word;
     }

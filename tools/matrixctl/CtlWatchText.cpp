@@ -1,12 +1,15 @@
 #include "CtlWatchText.h"
 
+#include "CtlReport.h"
+
 #include <QJsonArray>
 #include <QStringList>
 
 QString CtlWatchText::line(const QJsonObject &m)
 {
     const QString kind = m.value(QStringLiteral("class")).toString();
-    const QString origin = m.value(QStringLiteral("origin")).toString();
+    // What the service passes on from its clients and the device reaches a terminal: escaped.
+    const QString origin = CtlReport::escaped(m.value(QStringLiteral("origin")).toString());
     const QString by = origin.isEmpty() ? QString() : tr(" (by %1)").arg(origin);
     if (kind == QLatin1String("state"))
         return tr("state: %1; %2; %3").arg(link(m.value(QStringLiteral("link")).toObject()), routes(m),
@@ -17,11 +20,11 @@ QString CtlWatchText::line(const QJsonObject &m)
         return tr("name: %1 %2 is \"%3\"%4")
             .arg(m.value(QStringLiteral("kind")).toString())
             .arg(m.value(QStringLiteral("port")).toInt())
-            .arg(m.value(QStringLiteral("name")).toString(), by);
+            .arg(CtlReport::escaped(m.value(QStringLiteral("name")).toString()), by);
     if (kind == QLatin1String("lock"))
         return tr("lock: output %1 %2%3")
             .arg(m.value(QStringLiteral("output")).toInt())
-            .arg(m.value(QStringLiteral("lock")).toString(), by);
+            .arg(CtlReport::escaped(m.value(QStringLiteral("lock")).toString()), by);
     if (kind == QLatin1String("wall"))
         return wall(m.value(QStringLiteral("wall")).toObject()) + by;
     if (kind == QLatin1String("link"))
@@ -43,9 +46,10 @@ QString CtlWatchText::routes(const QJsonObject &m)
 
 QString CtlWatchText::link(const QJsonObject &l)
 {
-    const QString reason = l.value(QStringLiteral("reason")).toString();
+    const QString reason = CtlReport::escaped(l.value(QStringLiteral("reason")).toString());
     return tr("device link %1 %2%3")
-        .arg(l.value(QStringLiteral("target")).toString(), l.value(QStringLiteral("state")).toString(),
+        .arg(CtlReport::escaped(l.value(QStringLiteral("target")).toString()),
+             CtlReport::escaped(l.value(QStringLiteral("state")).toString()),
              reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
 }
 
