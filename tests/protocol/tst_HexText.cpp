@@ -12,6 +12,8 @@ private slots:
     void fromHex_data();
     void fromHex();
     void everyByteRoundTrips();
+    void exactReading_data();
+    void exactReading();
 };
 
 void tst_HexText::toHex_data()
@@ -54,6 +56,32 @@ void tst_HexText::everyByteRoundTrips()
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
     QCOMPARE(HexText::hexStringToBytes(HexText::toHexString(all)), all);
+}
+
+void tst_HexText::exactReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("spaced") << "C5 3A 03" << true << QByteArray("\xC5\x3A\x03");
+    QTest::newRow("spaced, one digit and lower case") << " c5  3a 3 " << true << QByteArray("\xC5\x3A\x03");
+    QTest::newRow("unbroken pairs") << "C53A03" << true << QByteArray("\xC5\x3A\x03");
+    QTest::newRow("not a digit") << "zz1" << false << QByteArray();
+    QTest::newRow("an odd digit at the end") << "C53" << false << QByteArray();
+    QTest::newRow("three digits in a part") << "C5 3A0" << false << QByteArray();
+    QTest::newRow("a prefix") << "0xC5" << false << QByteArray();
+    QTest::newRow("nothing") << "  " << false << QByteArray();
+}
+
+// What must go out exactly is read whole or not at all.
+void tst_HexText::exactReading()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    QFETCH(QByteArray, bytes);
+    QByteArray got("untouched");
+    QCOMPARE(HexText::readBytesExactly(text, got), read);
+    QCOMPARE(got, read ? bytes : QByteArray("untouched"));
 }
 
 QTEST_GUILESS_MAIN(tst_HexText)

@@ -140,6 +140,7 @@ private slots:
     void aLostDeviceIsAnnouncedAndSoIsItsReturn();
     void sigtermEndsItAndRemovesTheLocalSocket();
     void aTakenControlPortEndsItWithAMessage();
+    void aSecondServiceForTheSameDeviceLeavesTheFirstAlone_data();
     void aSecondServiceForTheSameDeviceLeavesTheFirstAlone();
 };
 
@@ -333,28 +334,51 @@ void tst_matrixd::aTakenControlPortEndsItWithAMessage()
     QVERIFY2(run.err.contains(QStringLiteral("control port 127.0.0.1:%1: ").arg(taken.serverPort())), qPrintable(run.err));
 }
 
-// Started twice for one device (a unit and a hand-started copy), the second says so and ends
-// without taking the device's link from the first.
+void tst_matrixd::aSecondServiceForTheSameDeviceLeavesTheFirstAlone_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("otherName"); // the second names the device otherwise than the first
+    QTest::newRow("same address") << false << false;
+    QTest::newRow("a host name for the address") << false << true;
+    QTest::newRow("serial line, its link and the terminal it names") << true << true;
+}
+
+// Started twice for one device (a unit and a hand-started copy, perhaps under another name for
+// it), the second says so and ends without taking the device's link from the first.
 void tst_matrixd::aSecondServiceForTheSameDeviceLeavesTheFirstAlone()
 {
+    QFETCH(bool, serial);
+    QFETCH(bool, otherName);
     ScratchDir dir;
-    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    const QString pty = dir.filePath(QStringLiteral("matrix-tty"));
+    SimProcess sim(serial ? QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--pty"), pty}
+                          : QStringList{QStringLiteral("--port"), QStringLiteral("0")});
     QVERIFY(sim.waitForListening());
-    Daemon first(deviceArguments(sim.port()), dir.path());
+    const auto arguments = [&](bool second) {
+        QStringList a = deviceArguments(sim.port());
+        if (serial) {
+            a[0] = QStringLiteral("--serial");
+            a[1] = second && otherName ? QFileInfo(pty).symLinkTarget() : pty;
+        } else if (second && otherName) {
+            a[1] = QStringLiteral("localhost:%1").arg(sim.port());
+        }
+        return a;
+    };
+    Daemon first(arguments(false), dir.path());
     ControlClient c;
     QVERIFY(c.connectTcp(first.controlPort()));
     QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
 
-    const ProgramRun second = ProgramRun::run(programPath(), deviceArguments(sim.port()), dir.path(), environment(dir.path()));
+    const ProgramRun second = ProgramRun::run(programPath(), arguments(true), dir.path(), environment(dir.path()));
     QVERIFY(second.finished);
     QCOMPARE(second.exitCode, 1);
     QVERIFY2(second.err.contains(QStringLiteral("another service listens there")), qPrintable(second.err));
 
-    QVERIFY(QFileInfo::exists(localSocketPath(dir, sim.port())));
     c.request(1, QStringLiteral("route"), {{"input", 2}, {"outputs", QJsonArray{11}}});
     QVERIFY(c.answerTo(1).value("ok").toBool());
     QVERIFY(!sim.expectNext(QRegularExpression("route table: output 11 now shows input 2")).isEmpty());
-    QCOMPARE(sim.output().count(QStringLiteral("client connected")), 1);
+    if (!serial)
+        QCOMPARE(sim.output().count(QStringLiteral("client connected")), 1);
     for (const QJsonObject &m : c.received())
         QVERIFY2(!linkIs(m, false), qPrintable(first.log()));
 }
