@@ -1,6 +1,7 @@
 // The panel hosting the service: with "Remote control" ticked, a client of the control port or a
 // Videohub controller routes through the panel's own link, and the panel's route labels, names and
 // console follow.
+#include "DeviceAnswers.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "TitleBarProbe.h"
@@ -89,6 +90,8 @@ void tst_MainWindow_remote::initTestCase()
     window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // A device that answers its status: the service sends no route over outputs it never read.
+    answerStatusQueries(peer);
     QVERIFY(protocoladapter::getInstance().connectNet("127.0.0.1", QString::number(peer.port())));
     QTRY_VERIFY(peer.hasClient());
     QVERIFY(titleBar().remoteAction()->isChecked());

@@ -196,10 +196,11 @@ void tst_WebServer::routeIsAnsweredByIdAndAnnouncedToAll()
     const QJsonObject answer = sender.waitFor("id", 7);
     QCOMPARE(answer.value("ok").toBool(), true);
     QVERIFY(sim->waitForOutput(QRegularExpression("outputs 2, 6 now show input 3")));
-    const QJsonObject change = watcher.waitFor("class", "routes");
+    // The routes the device reported when read before the route may come first.
+    const QString origin = QStringLiteral("web %1:%2").arg(sender.socket.localAddress().toString()).arg(sender.socket.localPort());
+    const QJsonObject change = watcher.waitFor("origin", origin);
     QVERIFY2(!change.isEmpty(), "the other client was not told");
-    QCOMPARE(change.value("origin").toString(), QStringLiteral("web %1:%2").arg(sender.socket.localAddress().toString())
-                                                                            .arg(sender.socket.localPort()));
+    QCOMPARE(change.value("class").toString(), QStringLiteral("routes"));
     QCOMPARE(change.value("routes").toArray().first().toObject().value("input").toInt(), 3);
 }
 
