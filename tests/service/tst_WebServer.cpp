@@ -20,7 +20,9 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -128,6 +130,8 @@ private slots:
     void clientCapHolds();
     void oversizedMessageDropsTheClient();
     void clientThatDoesNotReadIsDropped();
+    void pipelinedWebSocketClientThatReadsGetsEveryAnswer();
+    void closesMadeByQtWebSocketsAreLogged();
     void httpRequestsInPieces_data();
     void httpRequestsInPieces();
     void pipelinedHttpClientThatReadsGetsEveryAnswer();
@@ -516,6 +520,47 @@ void tst_WebServer::pipelinedHttpClientThatDoesNotReadIsHeldAndDropped()
     // The client, its buffer full, would not notice the drop before it reads.
     QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 2 * WaitMs);
     QVERIFY(!served);
+}
+
+// A client of its own thread, so that it reads while the service answers: it sends requests for
+// far more answers than the limit of unsent output holds, all at once, and gets every one.
+void tst_WebServer::pipelinedWebSocketClientThatReadsGetsEveryAnswer()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const int stateBytes = http("GET", url("/api/state")).body.size();
+    const int requests = int(4 * ServiceLimits::MaxUnsentOutput / stateBytes);
+    std::atomic<bool> ended{false};
+    QByteArray received;
+    std::thread peer([&, port = server.serverPort()] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(WaitMs)) {
+            QByteArray frames("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            for (int k = 0; k < requests; ++k)
+                frames += maskedTextFrame(R"({"cmd":"state","id":)" + QByteArray::number(k) + '}');
+            socket.write(frames); // sent as the waits below go
+            const QByteArray last = "\"id\":" + QByteArray::number(requests - 1) + ',';
+            while (!received.contains(last) && socket.waitForReadyRead(WaitMs))
+                received += socket.readAll();
+        }
+        ended = true;
+    });
+    const bool settled = QTest::qWaitFor([&] { return ended.load(); }, 6 * WaitMs);
+    peer.join();
+    QVERIFY(settled);
+    QCOMPARE(received.count("\"class\":\"answer\""), requests);
+}
+
+void tst_WebServer::closesMadeByQtWebSocketsAreLogged()
+{
+    WsClient client;
+    QVERIFY(client.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web 127\\.0\\.0\\.1:\\d+ closed with code 1009 \\(Maximum framesize exceeded"));
+    client.socket.sendTextMessage(QString(ServiceLimits::MaxLineLength + 1, QLatin1Char(' ')));
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData, WaitMs);
 }
 
 void tst_WebServer::lostDeviceIsAnnouncedAndAnswered503()
