@@ -132,6 +132,7 @@ private slots:
     void clientThatDoesNotReadIsDropped();
     void pipelinedWebSocketClientThatReadsGetsEveryAnswer();
     void closesMadeByQtWebSocketsAreLogged();
+    void unmaskedClientFramesAreRefused();
     void httpRequestsInPieces_data();
     void httpRequestsInPieces();
     void pipelinedHttpClientThatReadsGetsEveryAnswer();
@@ -561,6 +562,27 @@ void tst_WebServer::closesMadeByQtWebSocketsAreLogged()
     client.socket.sendTextMessage(QString(ServiceLimits::MaxLineLength + 1, QLatin1Char(' ')));
     QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(client.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData, WaitMs);
+}
+
+// A client's frames must be masked (RFC 6455, 5.1), and the server closes on one that is not.
+// QtWebSockets 5.15 does not look at the mask bit and offers no way to see it short of parsing
+// the frames a second time: known, and expected to fail until QtWebSockets checks it.
+void tst_WebServer::unmaskedClientFramesAreRefused()
+{
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, service->webPort());
+    QVERIFY(client.waitForConnected(WaitMs));
+    client.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(received.contains("\"class\":\"state\""), WaitMs);
+    const QByteArray request(R"({"cmd":"status","id":"unmasked"})");
+    client.write(QByteArray(1, char(0x81)) + char(request.size()) + request);
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QAbstractSocket::UnconnectedState || received.contains("\"id\":\"unmasked\""),
+                             WaitMs);
+    QEXPECT_FAIL("", "QtWebSockets 5.15 takes unmasked frames from a client", Continue);
+    QVERIFY(!received.contains("\"id\":\"unmasked\""));
 }
 
 void tst_WebServer::lostDeviceIsAnnouncedAndAnswered503()
