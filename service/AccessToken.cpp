@@ -1,5 +1,7 @@
 #include "AccessToken.h"
 
+#include "ServiceLog.h"
+
 #include <QFile>
 #include <QObject>
 #include <QRandomGenerator>
@@ -9,6 +11,16 @@ namespace {
 constexpr int TokenBytes = 24;  // 192 bits, 32 characters in base64url
 constexpr int MinTokenLength = 16;
 constexpr qint64 MaxTokenFileSize = 4096;
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OthersRights = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The usual octal form, 0644, of the owner's, the group's and the others' bits.
+QString modeText(QFileDevice::Permissions permissions)
+{
+    const int bits = int(permissions);
+    return QStringLiteral("0%1%2%3").arg((bits >> 12) & 7).arg((bits >> 4) & 7).arg(bits & 7);
+}
 
 } // namespace
 
@@ -48,15 +60,28 @@ bool AccessToken::load(const QString &path, QByteArray &token, QString &error)
                     .arg(MinTokenLength);
         return false;
     }
+    keepOwnerOnly(file);
     return true;
+}
+
+// A file others can read (copied, or restored from a backup) is made owner-only again.
+void AccessToken::keepOwnerOnly(QFile &file)
+{
+    const QFileDevice::Permissions permissions = file.permissions();
+    if (!(permissions & OthersRights))
+        return;
+    const QString found = QStringLiteral("the token file %1 was open to others (mode %2)").arg(file.fileName(), modeText(permissions));
+    if (file.setPermissions(OwnerOnly))
+        qCWarning(lcService).noquote() << found << "and is made owner-only (0600)";
+    else
+        qCWarning(lcService).noquote() << found << "and could not be made owner-only:" << file.errorString();
 }
 
 bool AccessToken::create(const QString &path, QByteArray &token, QString &error)
 {
     QFile file(path);
     // Owner-only before the secret is written into it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(OwnerOnly)) {
         error = QObject::tr("the token file %1 cannot be made: %2").arg(path, file.errorString());
         return false;
     }

@@ -24,6 +24,8 @@ namespace http = boost::beast::http;
 
 // A client that neither finishes a request nor waits for an answer gives its place back.
 constexpr int HttpIdleMs = 30000;
+// A client that takes none of the answers it left unsent for this long does not read them.
+constexpr int StalledMs = 5000;
 // After a last response, what the client still sends is read and dropped for this long: closing
 // on unread bytes would reset the connection and could lose the response on the way.
 constexpr int DrainMs = 2000;
@@ -54,6 +56,22 @@ struct HttpConnection::Request
     QByteArray body;
     bool upgrade = false;
     bool keepAlive = false;
+    qint64 unread = 0; // a WebSocket handshake is left in the socket for the WebSocket server
+};
+
+// The parser of one request, kept from read to read: what it took is not given to it again, and
+// while it waits for the end of a header it goes on looking for it where it stopped.
+struct HttpConnection::Reading
+{
+    Reading()
+    {
+        parser.eager(true);
+        parser.header_limit(ServiceLimits::MaxLineLength);
+        parser.body_limit(ServiceLimits::MaxLineLength);
+    }
+    bool atUpgrade() const { return parser.is_header_done() && boost::beast::websocket::is_upgrade(parser.get()); }
+
+    http::request_parser<http::string_body> parser;
 };
 
 HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, QObject *parent)
@@ -65,11 +83,14 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, Matr
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, this, &HttpConnection::close);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     idle->start(HttpIdleMs);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
+
+HttpConnection::~HttpConnection() = default;
 
 void HttpConnection::onReadyRead()
 {
@@ -78,47 +99,63 @@ void HttpConnection::onReadyRead()
         return;
     }
     while (!waiting && socket && socket->isOpen() && socket->bytesAvailable() > 0) {
-        Request request;
-        qint64 consumed = 0;
-        if (!parse(request, consumed))
-            return;
-        if (request.upgrade) {
-            serve(request); // reads nothing: the WebSocket handshake is the WebSocket's to read
+        if (outputFull()) {
+            // What the client sends meanwhile waits in the socket, whose buffer is bounded.
+            if (!paused)
+                idle->start(StalledMs);
+            paused = true;
             return;
         }
-        socket->read(consumed);
+        Request request;
+        if (!parse(request))
+            return;
         keepAlive = request.keepAlive;
         serve(request);
+        if (request.upgrade && socket) // refused, so the handshake is this connection's to drop
+            socket->read(request.unread);
     }
 }
 
-// Peeks, so that a WebSocket handshake stays unread for the WebSocket server.
-bool HttpConnection::parse(Request &request, qint64 &consumed)
+// The client took some of its answers: it reads, slowly perhaps.
+void HttpConnection::onBytesWritten()
 {
-    const QByteArray bytes = socket->peek(ServiceLimits::MaxUnreadInput);
-    http::request_parser<http::string_body> parser;
-    parser.eager(true);
-    parser.header_limit(ServiceLimits::MaxLineLength);
-    parser.body_limit(ServiceLimits::MaxLineLength);
+    if (!paused)
+        return;
+    idle->start(StalledMs);
+    if (outputFull())
+        return;
+    paused = false;
+    idle->start(HttpIdleMs);
+    onReadyRead();
+}
+
+bool HttpConnection::outputFull() const
+{
+    return socket->bytesToWrite() > ServiceLimits::MaxUnsentOutput;
+}
+
+bool HttpConnection::parse(Request &request)
+{
+    if (!reading)
+        reading.reset(new Reading);
+    auto &parser = reading->parser;
     boost::system::error_code error;
-    std::size_t used = 0;
-    // The parser takes the header, then the body as it comes, a part a call.
-    while (!error && !parser.is_done() && used < std::size_t(bytes.size())) {
-        const std::size_t taken = parser.put(boost::asio::buffer(bytes.constData() + used, bytes.size() - used), error);
-        used += taken;
+    // What the parser took is read at once, so a peek starts where it goes on; a WebSocket
+    // handshake is only peeked, as it stays unread for the WebSocket server. The parser takes the
+    // header whole, then the body as it comes; no header or body is longer than a peek.
+    while (!error && !parser.is_done() && !reading->atUpgrade()) {
+        const QByteArray bytes = socket->peek(ServiceLimits::MaxLineLength);
+        const std::size_t taken = bytes.isEmpty() ? 0 : parser.put(boost::asio::buffer(bytes.constData(), bytes.size()), error);
         if (taken == 0 && !error)
             error = http::error::need_more;
+        if (reading->atUpgrade())
+            request.unread = qint64(taken);
+        else
+            socket->read(qint64(taken));
     }
-    if (!error && !parser.is_done() && !(parser.is_header_done() && boost::beast::websocket::is_upgrade(parser.get())))
-        error = http::error::need_more;
-    if (error == http::error::need_more) {
-        if (bytes.size() >= ServiceLimits::MaxUnreadInput) {
-            keepAlive = false;
-            draining = true;
-            refuse(431, tr("the request is too large"));
-        }
+    if (error == http::error::need_more)
         return false;
-    }
+    const std::unique_ptr<Reading> done = std::move(reading); // the next request gets a parser of its own
     if (error) {
         keepAlive = false;
         draining = true; // the rest of a request refused half-read may still be on its way
@@ -126,7 +163,13 @@ bool HttpConnection::parse(Request &request, qint64 &consumed)
                tr("not an HTTP request: %1").arg(QString::fromStdString(error.message())));
         return false;
     }
-    const auto &message = parser.get();
+    take(*done, request);
+    return true;
+}
+
+void HttpConnection::take(const Reading &done, Request &request) const
+{
+    const auto &message = done.parser.get();
     const QByteArray target(message.target().data(), int(message.target().size()));
     const int question = target.indexOf('?');
     request.method = QByteArray(message.method_string().data(), int(message.method_string().size()));
@@ -136,10 +179,8 @@ bool HttpConnection::parse(Request &request, qint64 &consumed)
                       headerValue(message, http::field::authorization),
                       query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8()};
     request.body = QByteArray::fromStdString(message.body());
-    request.upgrade = boost::beast::websocket::is_upgrade(message);
+    request.upgrade = done.atUpgrade();
     request.keepAlive = message.keep_alive();
-    consumed = qint64(used);
-    return true;
 }
 
 void HttpConnection::serve(const Request &request)
@@ -268,7 +309,10 @@ void HttpConnection::handOver()
 
 void HttpConnection::close()
 {
-    if (!draining)
+    if (paused)
+        qCWarning(lcService).noquote() << "dropped http" << peer
+                                       << QStringLiteral("because it does not read what it is sent (%1 bytes unsent)").arg(socket->bytesToWrite());
+    else if (!draining)
         qCDebug(lcService).noquote() << "closed" << peer << "after" << HttpIdleMs / 1000 << "s idle";
     if (socket) {
         socket->readAll(); // nothing unread, so the close is an orderly one

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class ControlSession;
 class MatrixService;
 class QTcpSocket;
@@ -14,13 +16,16 @@ class WebAccess;
 // One TCP client of the web port: reads HTTP requests (parsed by Boost.Beast), serves the page
 // and the JSON API, and hands a WebSocket upgrade at /ws on, unread, once access is granted.
 // Requests on one connection are answered in order; a request waits while the device works on
-// the one before. The connection deletes itself (and its socket) once the client is gone.
+// the one before, and none is taken while the client leaves more than ServiceLimits::MaxUnsentOutput
+// of answers unread; one that takes none of them for a while is dropped. The connection deletes
+// itself (and its socket) once the client is gone.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 
 public:
     HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, QObject *parent = nullptr);
+    ~HttpConnection() override;
 
 signals:
     // The socket is no longer this connection's: its WebSocket handshake is still unread.
@@ -28,6 +33,7 @@ signals:
 
 private:
     struct Request;
+    struct Reading;
     struct Response
     {
         int status = 200;
@@ -36,8 +42,12 @@ private:
     };
 
     void onReadyRead();
-    // Parses what has arrived; true once a request is whole (consumed tells its length).
-    bool parse(Request &request, qint64 &consumed);
+    void onBytesWritten();
+    // Takes what has arrived into the request being read; true once it is whole. A WebSocket
+    // handshake is left unread (request.unread tells its length).
+    bool parse(Request &request);
+    void take(const Reading &done, Request &request) const;
+    bool outputFull() const;
     void serve(const Request &request);
     void serveFile(const QString &path);
     void serveCommand(const QString &command, const QByteArray &body);
@@ -53,8 +63,10 @@ private:
     MatrixService &service;
     QTimer *idle;
     QString peer;
+    std::unique_ptr<Reading> reading; // the request being read, across reads
     ControlSession *pending = nullptr; // the session of the command waiting for its answer
     bool waiting = false;   // a command's answer is not in yet
     bool keepAlive = true;
+    bool paused = false;    // no request is taken until the client reads some of its answers
     bool draining = false;  // a request refused half-read: what still comes is dropped until the close
 };

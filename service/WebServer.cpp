@@ -20,6 +20,23 @@ bool roomToSend(QWebSocket *socket, qint64 size)
     return socket->bytesToWrite() + size <= ServiceLimits::MaxUnsentOutput;
 }
 
+// QtWebSockets closes a WebSocket by itself for a message too big, a protocol error or a frame
+// cut short for too long, and says why only in the close code and reason: they are logged, as a
+// warning unless the close is a routine one (a client that leaves says "going away", and so does
+// QtWebSockets when a frame stays cut short).
+void logClose(const QWebSocket *socket, const QString &peer)
+{
+    const QWebSocketProtocol::CloseCode code = socket->closeCode();
+    const QString text = QStringLiteral("web %1 closed with code %2 (%3)")
+                             .arg(peer)
+                             .arg(int(code))
+                             .arg(socket->closeReason().isEmpty() ? QStringLiteral("no reason given") : socket->closeReason());
+    if (code == QWebSocketProtocol::CloseCodeNormal || code == QWebSocketProtocol::CloseCodeGoingAway)
+        qCInfo(lcService).noquote() << text;
+    else
+        qCWarning(lcService).noquote() << text;
+}
+
 } // namespace
 
 // The page sits in a static library, whose resources the linker keeps only when they are asked for
@@ -116,9 +133,14 @@ void WebServer::serveWebSocket(QWebSocket *socket)
             return;
         }
         socket->sendTextMessage(text);
+        // Now, not once the event loop comes back: QtWebSockets handles every request that has
+        // arrived, and waits for the rest of a frame cut short, before it returns, so answers would
+        // pile up here past the limit even for a client that reads them.
+        socket->flush();
     };
     auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), sink, ControlSession::Feed::StateAndChanges, service, socket);
     connect(socket, &QWebSocket::textMessageReceived, session, [session](const QString &text) { session->handleMessage(text.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, session, &ControlSession::handleMessage);
+    connect(socket, &QWebSocket::disconnected, socket, [socket, peer] { logClose(socket, peer); });
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
 }

@@ -1,5 +1,5 @@
 // The web clients' token file and who needs the token: made once with the owner's rights only,
-// read back unchanged, a damaged file kept as it is; loopback clients need none, others do, and a
+// read back unchanged, a damaged file kept as it is, one open to others made owner-only again; loopback clients need none, others do, and a
 // page of another site is refused whatever it carries.
 #include "ScratchDir.h"
 #include "service/AccessToken.h"
@@ -16,6 +16,8 @@ class tst_AccessToken : public QObject
 
 private slots:
     void madeOnceOwnerOnlyAndReadBack();
+    void fileOpenToOthersIsMadeOwnerOnly_data();
+    void fileOpenToOthersIsMadeOwnerOnly();
     void unreadableFileIsKept_data();
     void unreadableFileIsKept();
     void tokensDiffer();
@@ -36,6 +38,34 @@ void tst_AccessToken::madeOnceOwnerOnlyAndReadBack()
     QCOMPARE(info.st_mode & 0777, mode_t(0600));
     QVERIFY2(AccessToken::loadOrCreate(path, read, error), qPrintable(error));
     QCOMPARE(read, made);
+}
+
+void tst_AccessToken::fileOpenToOthersIsMadeOwnerOnly_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0606") << 0606;
+    QTest::newRow("0666") << 0666;
+}
+
+void tst_AccessToken::fileOpenToOthersIsMadeOwnerOnly()
+{
+    QFETCH(int, mode);
+    ScratchDir dir;
+    const QByteArray written("abcdefghijklmnopqrstuvwxyz012345");
+    QVERIFY(dir.write("token", written + '\n'));
+    const QByteArray path = QFile::encodeName(dir.filePath("token"));
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("token file .*token was open to others \\(mode 0%1\\) and is made owner-only")
+                                                              .arg(mode, 3, 8, QLatin1Char('0'))));
+    QByteArray token;
+    QString error;
+    QVERIFY2(AccessToken::loadOrCreate(dir.filePath("token"), token, error), qPrintable(error));
+    QCOMPARE(token, written);
+    struct stat info;
+    QCOMPARE(::stat(path.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
 }
 
 void tst_AccessToken::unreadableFileIsKept_data()

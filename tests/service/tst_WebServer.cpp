@@ -15,11 +15,14 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,6 +95,18 @@ QByteArray maskedTextFrame(const QByteArray &payload)
     return frame;
 }
 
+// The status codes of the HTTP responses in text, in order, separated by spaces.
+QByteArray statusCodes(const QByteArray &text)
+{
+    QByteArrayList codes;
+    const QRegularExpression status(QStringLiteral("HTTP/1\\.1 (\\d{3}) "));
+    for (auto match = status.globalMatch(QString::fromLatin1(text)); match.hasNext();)
+        codes << match.next().captured(1).toLatin1();
+    return codes.join(' ');
+}
+
+const QByteArray PageRequest("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+
 } // namespace
 
 class tst_WebServer : public QObject
@@ -115,6 +130,13 @@ private slots:
     void clientCapHolds();
     void oversizedMessageDropsTheClient();
     void clientThatDoesNotReadIsDropped();
+    void pipelinedWebSocketClientThatReadsGetsEveryAnswer();
+    void closesMadeByQtWebSocketsAreLogged();
+    void unmaskedClientFramesAreRefused();
+    void httpRequestsInPieces_data();
+    void httpRequestsInPieces();
+    void pipelinedHttpClientThatReadsGetsEveryAnswer();
+    void pipelinedHttpClientThatDoesNotReadIsHeldAndDropped();
     void lostDeviceIsAnnouncedAndAnswered503();
     void cleanupTestCase();
 
@@ -122,6 +144,7 @@ private:
     QUrl url(const QString &path, quint16 port = 0, const QString &host = QStringLiteral("127.0.0.1")) const;
     HttpResult http(const QByteArray &method, const QUrl &url, const QByteArray &body = QByteArray(),
                     const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    static QTcpSocket *servedSocket(const WebServer &server, const QTcpSocket &client);
 
     ScratchDir dir;
     std::unique_ptr<SimProcess> sim;
@@ -404,6 +427,163 @@ void tst_WebServer::clientThatDoesNotReadIsDropped()
     WsClient other;
     QVERIFY(other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()))));
     QVERIFY(!other.waitFor("class", "state").isEmpty());
+}
+
+QTcpSocket *tst_WebServer::servedSocket(const WebServer &server, const QTcpSocket &client)
+{
+    for (QTcpSocket *socket : server.findChildren<QTcpSocket *>()) {
+        if (socket->peerPort() == client.localPort())
+            return socket;
+    }
+    return nullptr;
+}
+
+// Requests that come a few bytes at a time, the header and the body apart, are answered as whole
+// ones; the last asks for the close, which ends the reply.
+void tst_WebServer::httpRequestsInPieces_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<QByteArray>("statuses");
+    const QByteArray state("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const QByteArray command("POST /api/explode HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+    const QByteArray page("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QTest::newRow("GET, a byte at a time") << page << 1 << QByteArray("200");
+    QTest::newRow("POST, a byte at a time") << command << 1 << QByteArray("404");
+    QTest::newRow("two in a row, a byte at a time") << state + command << 1 << QByteArray("200 404");
+    QTest::newRow("two in a row, 3 bytes at a time") << state + command << 3 << QByteArray("200 404");
+    QTest::newRow("two in a row, 50 bytes at a time") << state + command << 50 << QByteArray("200 404");
+    QTest::newRow("three in a row, whole") << state + state + command << 1000 << QByteArray("200 200 404");
+    QTest::newRow("body apart") << command << int(command.size()) - 2 << QByteArray("404");
+    QTest::newRow("WebSocket handshake at the wrong place, then a request")
+        << "GET /socket HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" + command
+        << 5 << QByteArray("404 404");
+}
+
+void tst_WebServer::httpRequestsInPieces()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, pieceSize);
+    QFETCH(QByteArray, statuses);
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, service->webPort());
+    QVERIFY(client.waitForConnected(WaitMs));
+    // Each piece is in the service's socket before the next is sent, so it reads them apart.
+    for (int at = 0; at < text.size(); at += pieceSize) {
+        client.write(text.mid(at, pieceSize));
+        client.flush();
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QCOMPARE(statusCodes(received), statuses);
+}
+
+// Answers past the limit of unsent output hold the next requests back until the client reads:
+// one that sends many at once and reads them all gets every answer, in order.
+void tst_WebServer::pipelinedHttpClientThatReadsGetsEveryAnswer()
+{
+    const int pageBytes = http("GET", url("/")).body.size();
+    const int requests = int(4 * ServiceLimits::MaxUnsentOutput / pageBytes); // held back three times or more
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, service->webPort());
+    QVERIFY(client.waitForConnected(WaitMs));
+    client.write(PageRequest.repeated(requests - 1) + "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QCOMPARE(received.count("HTTP/1.1 200 "), requests);
+    QCOMPARE(received.count("</html>"), requests);
+}
+
+// A client that sends requests and never reads the answers holds the service's unsent output at
+// the limit and one answer more; it is dropped, and the drop logged, when it still does not read.
+void tst_WebServer::pipelinedHttpClientThatDoesNotReadIsHeldAndDropped()
+{
+    const int responseBytes = http("GET", url("/")).body.size() + 1024; // the page and its header
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.setReadBufferSize(1024); // takes 1 KiB and then leaves the rest in the kernel
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(client.waitForConnected(WaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 1, WaitMs);
+    const QPointer<QTcpSocket> served = servedSocket(server, client);
+    QVERIFY(served);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped http 127\\.0\\.0\\.1:\\d+ because it does not read"));
+    // Answers for far more than the kernel's buffers and the limit hold together.
+    client.write(PageRequest.repeated(int(40 * ServiceLimits::MaxUnsentOutput / responseBytes)));
+    QTRY_VERIFY_WITH_TIMEOUT(!served || served->bytesToWrite() > ServiceLimits::MaxUnsentOutput, WaitMs);
+    QVERIFY(served);
+    QVERIFY2(served->bytesToWrite() <= ServiceLimits::MaxUnsentOutput + responseBytes,
+             qPrintable(QString::number(served->bytesToWrite())));
+    // The client, its buffer full, would not notice the drop before it reads.
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 2 * WaitMs);
+    QVERIFY(!served);
+}
+
+// A client of its own thread, so that it reads while the service answers: it sends requests for
+// far more answers than the limit of unsent output holds, all at once, and gets every one.
+void tst_WebServer::pipelinedWebSocketClientThatReadsGetsEveryAnswer()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const int stateBytes = http("GET", url("/api/state")).body.size();
+    const int requests = int(4 * ServiceLimits::MaxUnsentOutput / stateBytes);
+    std::atomic<bool> ended{false};
+    QByteArray received;
+    std::thread peer([&, port = server.serverPort()] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(WaitMs)) {
+            QByteArray frames("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            for (int k = 0; k < requests; ++k)
+                frames += maskedTextFrame(R"({"cmd":"state","id":)" + QByteArray::number(k) + '}');
+            socket.write(frames); // sent as the waits below go
+            const QByteArray last = "\"id\":" + QByteArray::number(requests - 1) + ',';
+            while (!received.contains(last) && socket.waitForReadyRead(WaitMs))
+                received += socket.readAll();
+        }
+        ended = true;
+    });
+    const bool settled = QTest::qWaitFor([&] { return ended.load(); }, 6 * WaitMs);
+    peer.join();
+    QVERIFY(settled);
+    QCOMPARE(received.count("\"class\":\"answer\""), requests);
+}
+
+void tst_WebServer::closesMadeByQtWebSocketsAreLogged()
+{
+    WsClient client;
+    QVERIFY(client.open(QUrl(url("/ws").toString().replace("http:", "ws:"))));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("web 127\\.0\\.0\\.1:\\d+ closed with code 1009 \\(Maximum framesize exceeded"));
+    client.socket.sendTextMessage(QString(ServiceLimits::MaxLineLength + 1, QLatin1Char(' ')));
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData, WaitMs);
+}
+
+// A client's frames must be masked (RFC 6455, 5.1), and the server closes on one that is not.
+// QtWebSockets 5.15 does not look at the mask bit and offers no way to see it short of parsing
+// the frames a second time: known, and expected to fail until QtWebSockets checks it.
+void tst_WebServer::unmaskedClientFramesAreRefused()
+{
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, service->webPort());
+    QVERIFY(client.waitForConnected(WaitMs));
+    client.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(received.contains("\"class\":\"state\""), WaitMs);
+    const QByteArray request(R"({"cmd":"status","id":"unmasked"})");
+    client.write(QByteArray(1, char(0x81)) + char(request.size()) + request);
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QAbstractSocket::UnconnectedState || received.contains("\"id\":\"unmasked\""),
+                             WaitMs);
+    QEXPECT_FAIL("", "QtWebSockets 5.15 takes unmasked frames from a client", Continue);
+    QVERIFY(!received.contains("\"id\":\"unmasked\""));
 }
 
 void tst_WebServer::lostDeviceIsAnnouncedAndAnswered503()
