@@ -1,0 +1,451 @@
+// Soak figures of matrixd, run as a program on the simulator (both on loopback): its resident
+// memory and processor time while 200 clients, spread over its four listeners, read everything it
+// sends and 10 of them send 10 000 routes as fast as they can; how many routes its queue took and
+// how many it refused for being full; how many frames reached the simulator.
+// Prints figures; passes or fails nothing.
+//
+//   bench-soak [TIME_LIMIT_SECONDS]   (default 120: the longest wait for the last answer)
+#include "BenchStats.h"
+#include "MatrixdProcess.h"
+#include "ScratchDir.h"
+#include "SimProcess.h"
+#include "service/ServiceLimits.h"
+#include "settings/DeviceFacts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum class Listener { Videohub, ControlTcp, ControlLocal, Web };
+const Listener Listeners[] = {Listener::Videohub, Listener::ControlTcp, Listener::ControlLocal, Listener::Web};
+// 200 clients in all, within every listener's own limit.
+constexpr int ClientsPerListener = 50;
+static_assert(ClientsPerListener <= ServiceLimits::MaxClients, "a listener closes clients past its limit");
+// Videohub and control-port clients send; the first of each listener's clients do.
+constexpr int SendersPerListener = 5;
+constexpr int RoutesPerSender = 1000;
+constexpr int SenderCount = 2 * SendersPerListener;
+constexpr int RouteCount = SenderCount * RoutesPerSender;
+
+constexpr int DefaultLimitSeconds = 120;
+constexpr int ConnectWaitMs = 30000;
+constexpr int QuietMs = 1000;  // matrixd before the first figure, and the clients once connected
+constexpr int SettleMs = 5000; // after the last answer, before the settled figures
+constexpr int PollMs = 20;
+
+const QByteArray VideohubGreetingEnd = "END PRELUDE:";
+const QByteArray StateClass = "\"class\":\"state\"";
+const QByteArray AnswerClass = "\"class\":\"answer\"";
+
+// What the senders were told. A Videohub ACK says only that the request was read: whether the
+// queue took it is in matrixd's log (VideohubOutcome).
+struct Answers
+{
+    int acks = 0;
+    int naks = 0;
+    int ok = 0;
+    int refused = 0; // refused before anything was sent: the queue was full
+    int failed = 0;
+    int count() const { return acks + naks + ok + refused + failed; }
+};
+
+// Where matrixd listens.
+struct Endpoints
+{
+    quint16 videohub = 0;
+    quint16 control = 0;
+    QString local;
+    quint16 web = 0;
+};
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Turns the event loop until the condition holds or the time is up; watch runs at every turn.
+template <typename Done, typename Watch>
+bool runUntil(Done done, Watch watch, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        runFor(PollMs);
+        watch();
+    }
+    return done();
+}
+
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A "VmRSS" or "VmHWM" line of /proc/PID/status, in MiB.
+double memoryMiB(qint64 pid, const char *field)
+{
+    const QRegularExpression line(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(field)));
+    return line.match(QString::fromLatin1(procFile(pid, "status"))).captured(1).toDouble() / 1024.0;
+}
+
+// User and system time from /proc/PID/stat, in seconds: the 14th and 15th fields, counted after
+// the program's name, which may hold spaces.
+double cpuSeconds(qint64 pid)
+{
+    const QByteArray stat = procFile(pid, "stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    constexpr int UserTime = 14 - 3, SystemTime = 15 - 3; // the list starts at the 3rd field
+    if (fields.size() <= SystemTime)
+        return 0.0;
+    return (fields.at(UserTime).toDouble() + fields.at(SystemTime).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The n-th route of all (from 0): every output in turn, the input moving on at each round, so
+// that each route changes the table.
+int outputOf(int n)
+{
+    return n % DeviceFacts::OutputCount;
+}
+
+int inputOf(int n)
+{
+    return (n / DeviceFacts::OutputCount) % DeviceFacts::InputCount;
+}
+
+QByteArray videohubRoute(int n)
+{
+    return QByteArray("VIDEO OUTPUT ROUTING:\n") + QByteArray::number(outputOf(n)) + ' ' + QByteArray::number(inputOf(n)) + "\n\n";
+}
+
+QByteArray controlRoute(int n)
+{
+    const QJsonObject request{{"id", n}, {"cmd", "route"}, {"input", inputOf(n) + 1}, {"outputs", QJsonArray{outputOf(n) + 1}}};
+    return QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// One client of a listener: reads all it is sent, takes note of its greeting (the whole state)
+// and of the answers to what it sent.
+class Client
+{
+public:
+    Client(Listener where, Answers &answers) : where(where), answers(answers) {}
+
+    void open(const Endpoints &at)
+    {
+        if (where == Listener::Web) {
+            web.reset(new QWebSocket);
+            QObject::connect(web.get(), &QWebSocket::textMessageReceived, [this](const QString &text) {
+                const QByteArray message = text.toUtf8();
+                bytes += message.size();
+                onLine(message);
+            });
+            web->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(at.web)));
+            return;
+        }
+        if (where == Listener::ControlLocal) {
+            auto *socket = new QLocalSocket;
+            stream.reset(socket);
+            socket->connectToServer(at.local);
+        } else {
+            auto *socket = new QTcpSocket;
+            stream.reset(socket);
+            socket->connectToHost(QHostAddress(QHostAddress::LocalHost), where == Listener::Videohub ? at.videohub : at.control);
+        }
+        QObject::connect(stream.get(), &QIODevice::readyRead, [this] { readLines(); });
+    }
+
+    Listener listener() const { return where; }
+    bool greeted() const { return hasGreeting; }
+    qint64 received() const { return bytes; }
+    bool connected() const
+    {
+        if (web)
+            return web->state() == QAbstractSocket::ConnectedState;
+        if (auto *tcp = qobject_cast<QTcpSocket *>(stream.get()))
+            return tcp->state() == QAbstractSocket::ConnectedState;
+        return static_cast<QLocalSocket *>(stream.get())->state() == QLocalSocket::ConnectedState;
+    }
+
+    // Routes first to first + count - 1, written at once.
+    void sendRoutes(int first, int count)
+    {
+        QByteArray text;
+        for (int n = first; n < first + count; ++n)
+            text += where == Listener::Videohub ? videohubRoute(n) : controlRoute(n);
+        stream->write(text);
+    }
+
+private:
+    void readLines()
+    {
+        const QByteArray data = stream->readAll();
+        bytes += data.size();
+        partial += data;
+        int start = 0;
+        for (int end = partial.indexOf('\n'); end >= 0; end = partial.indexOf('\n', start)) {
+            onLine(partial.mid(start, end - start));
+            start = end + 1;
+        }
+        partial.remove(0, start);
+    }
+
+    void onLine(const QByteArray &line)
+    {
+        if (where == Listener::Videohub)
+            onVideohubLine(line);
+        else
+            onMessage(line);
+    }
+
+    void onVideohubLine(const QByteArray &line)
+    {
+        if (line == VideohubGreetingEnd)
+            hasGreeting = true;
+        else if (line == "ACK")
+            ++answers.acks;
+        else if (line == "NAK")
+            ++answers.naks;
+    }
+
+    // Only greetings and answers are parsed: the announcements are only counted in bytes.
+    void onMessage(const QByteArray &message)
+    {
+        if (message.contains(StateClass)) {
+            hasGreeting = true;
+            return;
+        }
+        if (!message.contains(AnswerClass))
+            return;
+        const QJsonObject answer = QJsonDocument::fromJson(message).object();
+        if (answer.value("ok").toBool())
+            ++answers.ok;
+        else if (answer.value("refused").toBool())
+            ++answers.refused;
+        else
+            ++answers.failed;
+    }
+
+    Listener where;
+    Answers &answers;
+    std::unique_ptr<QIODevice> stream; // Videohub and control port, TCP or local socket
+    std::unique_ptr<QWebSocket> web;
+    QByteArray partial;
+    qint64 bytes = 0;
+    bool hasGreeting = false;
+};
+
+using Clients = std::vector<std::unique_ptr<Client>>;
+
+Clients openClients(const Endpoints &at, Answers &answers)
+{
+    Clients clients;
+    for (Listener where : Listeners) {
+        for (int k = 0; k < ClientsPerListener; ++k) {
+            clients.emplace_back(new Client(where, answers));
+            clients.back()->open(at);
+        }
+    }
+    return clients;
+}
+
+template <typename Test>
+int countOf(const Clients &clients, Test test)
+{
+    return int(std::count_if(clients.begin(), clients.end(), [&test](const auto &c) { return test(*c); }));
+}
+
+// The Videohub routes as matrixd's log tells them: done, failed on the device, or not taken
+// (refused before anything was sent: the queue was full).
+struct VideohubOutcome
+{
+    int done = 0;
+    int failed = 0;
+    int notTaken = 0;
+
+    explicit VideohubOutcome(const QString &log)
+    {
+        const QRegularExpression line(QStringLiteral("^videohub \\S+ (route .* done|route .* failed: |route not taken: )"),
+                                      QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(log); it.hasNext();) {
+            const QString what = it.next().captured(1);
+            if (what.endsWith(QLatin1String("done")))
+                ++done;
+            else if (what.startsWith(QLatin1String("route not taken")))
+                ++notTaken;
+            else
+                ++failed;
+        }
+    }
+};
+
+// Frames the simulator understood or rejected: it prints one "[link] ..." line for each.
+int framesIn(const QString &simulatorOutput, const QString &what = QString())
+{
+    const QRegularExpression line(QStringLiteral("^\\[\\w+\\] %1").arg(QRegularExpression::escape(what)),
+                                  QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto it = line.globalMatch(simulatorOutput); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// The simulator's output, and when it last grew: the last frame's arrival on the bench's clock.
+class FrameWatch
+{
+public:
+    FrameWatch(SimProcess &sim, const QElapsedTimer &clock) : sim(sim), clock(clock) {}
+    void operator()()
+    {
+        const int size = sim.output().size();
+        if (size != seen) {
+            seen = size;
+            lastMs = clock.elapsed();
+        }
+    }
+    qint64 lastFrameMs() const { return lastMs; }
+
+private:
+    SimProcess &sim;
+    const QElapsedTimer &clock;
+    int seen = -1;
+    qint64 lastMs = 0;
+};
+
+void printMemory(const char *when, qint64 pid)
+{
+    BenchStats::printLine(QStringLiteral("  matrixd resident memory %1: %2 MiB (VmRSS); the peak so far %3 MiB (VmHWM)")
+                              .arg(QLatin1String(when))
+                              .arg(memoryMiB(pid, "VmRSS"), 0, 'f', 1)
+                              .arg(memoryMiB(pid, "VmHWM"), 0, 'f', 1));
+}
+
+// The senders: the first clients of the Videohub listener and of the control port over TCP.
+std::vector<Client *> sendersOf(const Clients &clients)
+{
+    std::vector<Client *> senders;
+    for (Listener where : {Listener::Videohub, Listener::ControlTcp}) {
+        int taken = 0;
+        for (const auto &c : clients) {
+            if (c->listener() == where && taken++ < SendersPerListener)
+                senders.push_back(c.get());
+        }
+    }
+    return senders;
+}
+
+void printRoutes(const Answers &answers, const VideohubOutcome &videohub, bool allAnswered)
+{
+    BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (queue full at %6), %7 failed")
+                              .arg(answers.count())
+                              .arg(RouteCount)
+                              .arg(allAnswered ? QString() : QStringLiteral(" (time limit reached)"))
+                              .arg(answers.ok + videohub.done)
+                              .arg(answers.refused + videohub.notTaken)
+                              .arg(ServiceLimits::MaxQueued)
+                              .arg(answers.failed + videohub.failed));
+    BenchStats::printLine(QStringLiteral("    control port: %1 ok, %2 refused, %3 failed; Videohub: %4 ACK, %5 NAK, "
+                                         "of which matrixd's log has %6 done, %7 not taken, %8 failed")
+                              .arg(answers.ok)
+                              .arg(answers.refused)
+                              .arg(answers.failed)
+                              .arg(answers.acks)
+                              .arg(answers.naks)
+                              .arg(videohub.done)
+                              .arg(videohub.notTaken)
+                              .arg(videohub.failed));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int limitMs = (argc > 1 ? qMax(1, atoi(argv[1])) : DefaultLimitSeconds) * 1000;
+    ScratchDir dir;
+    SimProcess sim({"--port", "0"});
+    if (!sim.waitForListening()) {
+        std::fprintf(stderr, "bench-soak: the simulator did not start\n");
+        return 1;
+    }
+    MatrixdProcess matrixd(MatrixdProcess::testArguments(sim.port(), dir.path()) << "--http-port" << "0", dir.path());
+    if (!matrixd.waitForListening() || matrixd.webPort() == 0 || matrixd.localSocketPath().isEmpty()) {
+        std::fprintf(stderr, "bench-soak: matrixd did not start: %s\n", qPrintable(matrixd.log()));
+        return 1;
+    }
+    const qint64 pid = matrixd.processId();
+    const Endpoints at{matrixd.videohubPort(), matrixd.controlPort(), matrixd.localSocketPath(), matrixd.webPort()};
+    BenchStats::printLine(QStringLiteral("Soak (matrixd on matrix-sim over TCP, all on loopback): %1 clients, %2 on each of the "
+                                         "Videohub port, the control port over TCP and over the local socket, and the WebSocket; "
+                                         "%3 of them (Videohub, control over TCP) send %4 routes each at once")
+                              .arg(ClientsPerListener * int(std::size(Listeners)))
+                              .arg(ClientsPerListener)
+                              .arg(SenderCount)
+                              .arg(RoutesPerSender));
+    runFor(QuietMs);
+    printMemory("before the clients", pid);
+
+    QElapsedTimer clock;
+    clock.start();
+    FrameWatch frames(sim, clock);
+    Answers answers;
+    Clients clients = openClients(at, answers);
+    const auto greeted = [&clients] { return countOf(clients, [](const Client &c) { return c.greeted(); }) == int(clients.size()); };
+    if (!runUntil(greeted, frames, ConnectWaitMs))
+        std::fprintf(stderr, "bench-soak: only %d of %d clients were greeted\n", countOf(clients, [](const Client &c) { return c.greeted(); }),
+                     int(clients.size()));
+    runFor(QuietMs);
+    printMemory("with the clients idle", pid);
+
+    const std::vector<Client *> senders = sendersOf(clients);
+    const double cpuBefore = cpuSeconds(pid);
+    const qint64 loadStart = clock.elapsed();
+    for (int k = 0; k < int(senders.size()); ++k)
+        senders[k]->sendRoutes(k * RoutesPerSender, RoutesPerSender);
+    const bool allAnswered = runUntil([&answers] { return answers.count() >= RouteCount; }, frames, limitMs);
+    const qint64 loadMs = clock.elapsed() - loadStart;
+    const double cpuLoad = cpuSeconds(pid) - cpuBefore;
+    runUntil([] { return false; }, frames, SettleMs);
+    const double cpuAfter = cpuSeconds(pid) - cpuBefore - cpuLoad;
+
+    printMemory("5 s after the load", pid);
+    BenchStats::printLine(QStringLiteral("  matrixd processor time (user + system): %1 s during the load (%2 s wall, %3 % of one core), "
+                                         "%4 s in the %5 s after")
+                              .arg(cpuLoad, 0, 'f', 2)
+                              .arg(loadMs / 1000.0, 0, 'f', 2)
+                              .arg(loadMs > 0 ? 100.0 * cpuLoad * 1000.0 / loadMs : 0.0, 0, 'f', 0)
+                              .arg(cpuAfter, 0, 'f', 2)
+                              .arg(SettleMs / 1000));
+    printRoutes(answers, VideohubOutcome(matrixd.log()), allAnswered);
+    const QString heard = sim.output();
+    BenchStats::printLine(QStringLiteral("  the simulator received %1 frames (%2 route tables), the last %3 s after the first route was sent")
+                              .arg(framesIn(heard))
+                              .arg(framesIn(heard, QStringLiteral("route table")))
+                              .arg((frames.lastFrameMs() - loadStart) / 1000.0, 0, 'f', 2));
+    qint64 received = 0;
+    for (const auto &c : clients)
+        received += c->received();
+    BenchStats::printLine(QStringLiteral("  clients still connected: %1 of %2; %3 MiB received by them in all")
+                              .arg(countOf(clients, [](const Client &c) { return c.connected(); }))
+                              .arg(clients.size())
+                              .arg(received / 1048576.0, 0, 'f', 1));
+    return 0;
+}
