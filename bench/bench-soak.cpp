@@ -1,10 +1,12 @@
 // Soak figures of matrixd, run as a program on the simulator (both on loopback): its resident
 // memory and processor time while 200 clients, spread over its four listeners, read everything it
 // sends and 10 of them send 10 000 routes as fast as they can; how many routes its queue took and
-// how many it refused for being full; how many frames reached the simulator.
+// how many it refused for being full; how many frames reached the simulator. Two loads, one after
+// the other: every sender writes its routes at once (what the queue refuses past its bound), then
+// every sender sends a route as soon as its previous one was answered.
 // Prints figures; passes or fails nothing.
 //
-//   bench-soak [TIME_LIMIT_SECONDS]   (default 120: the longest wait for the last answer)
+//   bench-soak [TIME_LIMIT_SECONDS]   (default 120: the longest wait for a load's last answer)
 #include "BenchStats.h"
 #include "MatrixdProcess.h"
 #include "ScratchDir.h"
@@ -37,24 +39,33 @@ const Listener Listeners[] = {Listener::Videohub, Listener::ControlTcp, Listener
 // 200 clients in all, within every listener's own limit.
 constexpr int ClientsPerListener = 50;
 static_assert(ClientsPerListener <= ServiceLimits::MaxClients, "a listener closes clients past its limit");
-// Videohub and control-port clients send; the first of each listener's clients do.
+// The first clients of the Videohub listener and of the control port over TCP send.
+const Listener SendingListeners[] = {Listener::Videohub, Listener::ControlTcp};
 constexpr int SendersPerListener = 5;
 constexpr int RoutesPerSender = 1000;
-constexpr int SenderCount = 2 * SendersPerListener;
-constexpr int RouteCount = SenderCount * RoutesPerSender;
+constexpr int RouteCount = int(std::size(SendingListeners)) * SendersPerListener * RoutesPerSender;
+
+// How many routes a sender has unanswered at most.
+struct Load
+{
+    const char *name;
+    int window;
+};
+const Load Loads[] = {{"every sender writes its routes at once", RoutesPerSender},
+                      {"every sender sends a route once its previous one was answered", 1}};
 
 constexpr int DefaultLimitSeconds = 120;
 constexpr int ConnectWaitMs = 30000;
 constexpr int QuietMs = 1000;  // matrixd before the first figure, and the clients once connected
-constexpr int SettleMs = 5000; // after the last answer, before the settled figures
+constexpr int SettleMs = 5000; // after a load's last answer, before the settled figures
 constexpr int PollMs = 20;
 
 const QByteArray VideohubGreetingEnd = "END PRELUDE:";
 const QByteArray StateClass = "\"class\":\"state\"";
 const QByteArray AnswerClass = "\"class\":\"answer\"";
 
-// What the senders were told. A Videohub ACK says only that the request was read: whether the
-// queue took it is in matrixd's log (VideohubOutcome).
+// What a sender was told. A Videohub ACK says only that the request was read: whether the queue
+// took it is in matrixd's log (VideohubOutcome).
 struct Answers
 {
     int acks = 0;
@@ -62,7 +73,17 @@ struct Answers
     int ok = 0;
     int refused = 0; // refused before anything was sent: the queue was full
     int failed = 0;
+
     int count() const { return acks + naks + ok + refused + failed; }
+    Answers &operator+=(const Answers &o)
+    {
+        acks += o.acks;
+        naks += o.naks;
+        ok += o.ok;
+        refused += o.refused;
+        failed += o.failed;
+        return *this;
+    }
 };
 
 // Where matrixd listens.
@@ -83,7 +104,7 @@ void runFor(int ms)
 
 // Turns the event loop until the condition holds or the time is up; watch runs at every turn.
 template <typename Done, typename Watch>
-bool runUntil(Done done, Watch watch, int timeoutMs)
+bool runUntil(Done done, Watch &watch, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -142,12 +163,12 @@ QByteArray controlRoute(int n)
     return QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
 }
 
-// One client of a listener: reads all it is sent, takes note of its greeting (the whole state)
-// and of the answers to what it sent.
+// One client of a listener: reads all it is sent and takes note of its greeting (the whole
+// state). A sender also sends routes, keeping at most a window of them unanswered.
 class Client
 {
 public:
-    Client(Listener where, Answers &answers) : where(where), answers(answers) {}
+    explicit Client(Listener where) : where(where) {}
 
     void open(const Endpoints &at)
     {
@@ -156,7 +177,7 @@ public:
             QObject::connect(web.get(), &QWebSocket::textMessageReceived, [this](const QString &text) {
                 const QByteArray message = text.toUtf8();
                 bytes += message.size();
-                onLine(message);
+                onMessage(message);
             });
             web->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(at.web)));
             return;
@@ -176,6 +197,7 @@ public:
     Listener listener() const { return where; }
     bool greeted() const { return hasGreeting; }
     qint64 received() const { return bytes; }
+    const Answers &answers() const { return heard; }
     bool connected() const
     {
         if (web)
@@ -185,45 +207,60 @@ public:
         return static_cast<QLocalSocket *>(stream.get())->state() == QLocalSocket::ConnectedState;
     }
 
-    // Routes first to first + count - 1, written at once.
-    void sendRoutes(int first, int count)
+    // Routes first to first + count - 1, at most window of them unanswered; the answers are
+    // counted afresh.
+    void sendRoutes(int first, int count, int window)
     {
-        QByteArray text;
-        for (int n = first; n < first + count; ++n)
-            text += where == Listener::Videohub ? videohubRoute(n) : controlRoute(n);
-        stream->write(text);
+        heard = Answers();
+        next = first;
+        end = first + count;
+        sendUpTo(first + window);
     }
 
 private:
+    // Routes up to (not including) route limit, written at once.
+    void sendUpTo(int limit)
+    {
+        QByteArray text;
+        for (; next < std::min(limit, end); ++next)
+            text += where == Listener::Videohub ? videohubRoute(next) : controlRoute(next);
+        if (!text.isEmpty())
+            stream->write(text);
+    }
+
+    void onAnswer()
+    {
+        sendUpTo(next + 1);
+    }
+
     void readLines()
     {
         const QByteArray data = stream->readAll();
         bytes += data.size();
         partial += data;
         int start = 0;
-        for (int end = partial.indexOf('\n'); end >= 0; end = partial.indexOf('\n', start)) {
-            onLine(partial.mid(start, end - start));
-            start = end + 1;
+        for (int lineEnd = partial.indexOf('\n'); lineEnd >= 0; lineEnd = partial.indexOf('\n', start)) {
+            const QByteArray line = partial.mid(start, lineEnd - start);
+            if (where == Listener::Videohub)
+                onVideohubLine(line);
+            else
+                onMessage(line);
+            start = lineEnd + 1;
         }
         partial.remove(0, start);
     }
 
-    void onLine(const QByteArray &line)
-    {
-        if (where == Listener::Videohub)
-            onVideohubLine(line);
-        else
-            onMessage(line);
-    }
-
     void onVideohubLine(const QByteArray &line)
     {
-        if (line == VideohubGreetingEnd)
+        if (line == VideohubGreetingEnd) {
             hasGreeting = true;
-        else if (line == "ACK")
-            ++answers.acks;
-        else if (line == "NAK")
-            ++answers.naks;
+        } else if (line == "ACK") {
+            ++heard.acks;
+            onAnswer();
+        } else if (line == "NAK") {
+            ++heard.naks;
+            onAnswer();
+        }
     }
 
     // Only greetings and answers are parsed: the announcements are only counted in bytes.
@@ -237,30 +274,33 @@ private:
             return;
         const QJsonObject answer = QJsonDocument::fromJson(message).object();
         if (answer.value("ok").toBool())
-            ++answers.ok;
+            ++heard.ok;
         else if (answer.value("refused").toBool())
-            ++answers.refused;
+            ++heard.refused;
         else
-            ++answers.failed;
+            ++heard.failed;
+        onAnswer();
     }
 
     Listener where;
-    Answers &answers;
     std::unique_ptr<QIODevice> stream; // Videohub and control port, TCP or local socket
     std::unique_ptr<QWebSocket> web;
     QByteArray partial;
     qint64 bytes = 0;
     bool hasGreeting = false;
+    Answers heard;
+    int next = 0; // the next route to send
+    int end = 0;
 };
 
 using Clients = std::vector<std::unique_ptr<Client>>;
 
-Clients openClients(const Endpoints &at, Answers &answers)
+Clients openClients(const Endpoints &at)
 {
     Clients clients;
     for (Listener where : Listeners) {
         for (int k = 0; k < ClientsPerListener; ++k) {
-            clients.emplace_back(new Client(where, answers));
+            clients.emplace_back(new Client(where));
             clients.back()->open(at);
         }
     }
@@ -273,6 +313,27 @@ int countOf(const Clients &clients, Test test)
     return int(std::count_if(clients.begin(), clients.end(), [&test](const auto &c) { return test(*c); }));
 }
 
+std::vector<Client *> sendersOf(const Clients &clients)
+{
+    std::vector<Client *> senders;
+    for (Listener where : SendingListeners) {
+        int taken = 0;
+        for (const auto &c : clients) {
+            if (c->listener() == where && taken++ < SendersPerListener)
+                senders.push_back(c.get());
+        }
+    }
+    return senders;
+}
+
+Answers answersOf(const std::vector<Client *> &senders)
+{
+    Answers all;
+    for (const Client *s : senders)
+        all += s->answers();
+    return all;
+}
+
 // The Videohub routes as matrixd's log tells them: done, failed on the device, or not taken
 // (refused before anything was sent: the queue was full).
 struct VideohubOutcome
@@ -283,7 +344,7 @@ struct VideohubOutcome
 
     explicit VideohubOutcome(const QString &log)
     {
-        const QRegularExpression line(QStringLiteral("^videohub \\S+ (route .* done|route .* failed: |route not taken: )"),
+        const QRegularExpression line(QStringLiteral("^matrixd: videohub \\S+ (route .* done|route .* failed: |route not taken: )"),
                                       QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(log); it.hasNext();) {
             const QString what = it.next().captured(1);
@@ -297,10 +358,11 @@ struct VideohubOutcome
     }
 };
 
-// Frames the simulator understood or rejected: it prints one "[link] ..." line for each.
+// Frames the simulator understood or rejected, those whose report starts with what: it prints
+// one "[link] ..." line for each, besides its lines about clients.
 int framesIn(const QString &simulatorOutput, const QString &what = QString())
 {
-    const QRegularExpression line(QStringLiteral("^\\[\\w+\\] %1").arg(QRegularExpression::escape(what)),
+    const QRegularExpression line(QStringLiteral("^\\[\\w+\\] (?!client |dropping )%1").arg(QRegularExpression::escape(what)),
                                   QRegularExpression::MultilineOption);
     int count = 0;
     for (auto it = line.globalMatch(simulatorOutput); it.hasNext(); it.next())
@@ -308,70 +370,113 @@ int framesIn(const QString &simulatorOutput, const QString &what = QString())
     return count;
 }
 
-// The simulator's output, and when it last grew: the last frame's arrival on the bench's clock.
-class FrameWatch
+// What the bench runs against, and the simulator's output watched as it grows: the last frame's
+// arrival on the bench's clock.
+class Bench
 {
 public:
-    FrameWatch(SimProcess &sim, const QElapsedTimer &clock) : sim(sim), clock(clock) {}
+    Bench(SimProcess &sim, MatrixdProcess &matrixd, int limitMs) : sim(sim), matrixd(matrixd), limitMs(limitMs)
+    {
+        clock.start();
+    }
+
     void operator()()
     {
         const int size = sim.output().size();
-        if (size != seen) {
-            seen = size;
-            lastMs = clock.elapsed();
+        if (size != simSeen) {
+            simSeen = size;
+            lastFrameMs = clock.elapsed();
         }
     }
-    qint64 lastFrameMs() const { return lastMs; }
+
+    void printMemory(const QString &when)
+    {
+        const qint64 pid = matrixd.processId();
+        BenchStats::printLine(QStringLiteral("  matrixd resident memory %1: %2 MiB (VmRSS); the peak so far %3 MiB (VmHWM)")
+                                  .arg(when)
+                                  .arg(memoryMiB(pid, "VmRSS"), 0, 'f', 1)
+                                  .arg(memoryMiB(pid, "VmHWM"), 0, 'f', 1));
+    }
+
+    bool connect(const Clients &clients)
+    {
+        return runUntil([&clients] { return countOf(clients, [](const Client &c) { return c.greeted(); }) == int(clients.size()); },
+                        *this, ConnectWaitMs);
+    }
+
+    // The load's routes are numbered on from the previous load's, so every route changes the table.
+    void run(const Load &load, int index, const std::vector<Client *> &senders)
+    {
+        BenchStats::printLine(QStringLiteral("Load %1: %2").arg(index + 1).arg(QLatin1String(load.name)));
+        const qint64 pid = matrixd.processId();
+        const int logStart = matrixd.log().size();
+        const int simStart = sim.output().size();
+        const double cpuBefore = cpuSeconds(pid);
+        const qint64 loadStart = clock.elapsed();
+        for (int k = 0; k < int(senders.size()); ++k)
+            senders[k]->sendRoutes(index * RouteCount + k * RoutesPerSender, RoutesPerSender, load.window);
+        const bool allAnswered = runUntil([&senders] { return answersOf(senders).count() >= RouteCount; }, *this, limitMs);
+        const qint64 loadMs = clock.elapsed() - loadStart;
+        const double cpuLoad = cpuSeconds(pid) - cpuBefore;
+        runUntil([] { return false; }, *this, SettleMs);
+        const double cpuAfter = cpuSeconds(pid) - cpuBefore - cpuLoad;
+
+        printMemory(QStringLiteral("%1 s after the load").arg(SettleMs / 1000));
+        BenchStats::printLine(QStringLiteral("  matrixd processor time (user + system): %1 s during the load (%2 s wall, %3 % of one "
+                                             "core), %4 s in the %5 s after")
+                                  .arg(cpuLoad, 0, 'f', 2)
+                                  .arg(loadMs / 1000.0, 0, 'f', 2)
+                                  .arg(loadMs > 0 ? 100.0 * cpuLoad * 1000.0 / loadMs : 0.0, 0, 'f', 0)
+                                  .arg(cpuAfter, 0, 'f', 2)
+                                  .arg(SettleMs / 1000));
+        printRoutes(answersOf(senders), VideohubOutcome(matrixd.log().mid(logStart)), allAnswered);
+        const QString heard = sim.output().mid(simStart);
+        BenchStats::printLine(QStringLiteral("  the simulator received %1 frames (%2 route tables), the last %3 s after the load began")
+                                  .arg(framesIn(heard))
+                                  .arg(framesIn(heard, QStringLiteral("route table")))
+                                  .arg(qMax<qint64>(0, lastFrameMs - loadStart) / 1000.0, 0, 'f', 2));
+    }
 
 private:
+    static void printRoutes(const Answers &answers, const VideohubOutcome &videohub, bool allAnswered)
+    {
+        BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (the queue holds %6), %7 failed")
+                                  .arg(answers.count())
+                                  .arg(RouteCount)
+                                  .arg(allAnswered ? QString() : QStringLiteral(" (time limit reached)"))
+                                  .arg(answers.ok + videohub.done)
+                                  .arg(answers.refused + videohub.notTaken)
+                                  .arg(ServiceLimits::MaxQueued)
+                                  .arg(answers.failed + videohub.failed));
+        BenchStats::printLine(QStringLiteral("    control port: %1 ok, %2 refused, %3 failed; Videohub: %4 ACK, %5 NAK, "
+                                             "of which matrixd's log has %6 done, %7 not taken, %8 failed")
+                                  .arg(answers.ok)
+                                  .arg(answers.refused)
+                                  .arg(answers.failed)
+                                  .arg(answers.acks)
+                                  .arg(answers.naks)
+                                  .arg(videohub.done)
+                                  .arg(videohub.notTaken)
+                                  .arg(videohub.failed));
+    }
+
     SimProcess &sim;
-    const QElapsedTimer &clock;
-    int seen = -1;
-    qint64 lastMs = 0;
+    MatrixdProcess &matrixd;
+    int limitMs;
+    QElapsedTimer clock;
+    int simSeen = -1;
+    qint64 lastFrameMs = 0;
 };
 
-void printMemory(const char *when, qint64 pid)
+void printClients(const Clients &clients)
 {
-    BenchStats::printLine(QStringLiteral("  matrixd resident memory %1: %2 MiB (VmRSS); the peak so far %3 MiB (VmHWM)")
-                              .arg(QLatin1String(when))
-                              .arg(memoryMiB(pid, "VmRSS"), 0, 'f', 1)
-                              .arg(memoryMiB(pid, "VmHWM"), 0, 'f', 1));
-}
-
-// The senders: the first clients of the Videohub listener and of the control port over TCP.
-std::vector<Client *> sendersOf(const Clients &clients)
-{
-    std::vector<Client *> senders;
-    for (Listener where : {Listener::Videohub, Listener::ControlTcp}) {
-        int taken = 0;
-        for (const auto &c : clients) {
-            if (c->listener() == where && taken++ < SendersPerListener)
-                senders.push_back(c.get());
-        }
-    }
-    return senders;
-}
-
-void printRoutes(const Answers &answers, const VideohubOutcome &videohub, bool allAnswered)
-{
-    BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (queue full at %6), %7 failed")
-                              .arg(answers.count())
-                              .arg(RouteCount)
-                              .arg(allAnswered ? QString() : QStringLiteral(" (time limit reached)"))
-                              .arg(answers.ok + videohub.done)
-                              .arg(answers.refused + videohub.notTaken)
-                              .arg(ServiceLimits::MaxQueued)
-                              .arg(answers.failed + videohub.failed));
-    BenchStats::printLine(QStringLiteral("    control port: %1 ok, %2 refused, %3 failed; Videohub: %4 ACK, %5 NAK, "
-                                         "of which matrixd's log has %6 done, %7 not taken, %8 failed")
-                              .arg(answers.ok)
-                              .arg(answers.refused)
-                              .arg(answers.failed)
-                              .arg(answers.acks)
-                              .arg(answers.naks)
-                              .arg(videohub.done)
-                              .arg(videohub.notTaken)
-                              .arg(videohub.failed));
+    qint64 received = 0;
+    for (const auto &c : clients)
+        received += c->received();
+    BenchStats::printLine(QStringLiteral("Clients still connected: %1 of %2; %3 MiB received by them in all")
+                              .arg(countOf(clients, [](const Client &c) { return c.connected(); }))
+                              .arg(clients.size())
+                              .arg(received / 1048576.0, 0, 'f', 1));
 }
 
 } // namespace
@@ -391,61 +496,27 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench-soak: matrixd did not start: %s\n", qPrintable(matrixd.log()));
         return 1;
     }
-    const qint64 pid = matrixd.processId();
     const Endpoints at{matrixd.videohubPort(), matrixd.controlPort(), matrixd.localSocketPath(), matrixd.webPort()};
     BenchStats::printLine(QStringLiteral("Soak (matrixd on matrix-sim over TCP, all on loopback): %1 clients, %2 on each of the "
                                          "Videohub port, the control port over TCP and over the local socket, and the WebSocket; "
-                                         "%3 of them (Videohub, control over TCP) send %4 routes each at once")
+                                         "%3 Videohub and %3 control-port (TCP) clients send %4 routes each, %5 in all")
                               .arg(ClientsPerListener * int(std::size(Listeners)))
                               .arg(ClientsPerListener)
-                              .arg(SenderCount)
-                              .arg(RoutesPerSender));
+                              .arg(SendersPerListener)
+                              .arg(RoutesPerSender)
+                              .arg(RouteCount));
+    Bench bench(sim, matrixd, limitMs);
     runFor(QuietMs);
-    printMemory("before the clients", pid);
-
-    QElapsedTimer clock;
-    clock.start();
-    FrameWatch frames(sim, clock);
-    Answers answers;
-    Clients clients = openClients(at, answers);
-    const auto greeted = [&clients] { return countOf(clients, [](const Client &c) { return c.greeted(); }) == int(clients.size()); };
-    if (!runUntil(greeted, frames, ConnectWaitMs))
-        std::fprintf(stderr, "bench-soak: only %d of %d clients were greeted\n", countOf(clients, [](const Client &c) { return c.greeted(); }),
-                     int(clients.size()));
+    bench.printMemory(QStringLiteral("before the clients"));
+    const Clients clients = openClients(at);
+    if (!bench.connect(clients))
+        std::fprintf(stderr, "bench-soak: only %d of %d clients were greeted\n",
+                     countOf(clients, [](const Client &c) { return c.greeted(); }), int(clients.size()));
     runFor(QuietMs);
-    printMemory("with the clients idle", pid);
-
+    bench.printMemory(QStringLiteral("with the clients idle"));
     const std::vector<Client *> senders = sendersOf(clients);
-    const double cpuBefore = cpuSeconds(pid);
-    const qint64 loadStart = clock.elapsed();
-    for (int k = 0; k < int(senders.size()); ++k)
-        senders[k]->sendRoutes(k * RoutesPerSender, RoutesPerSender);
-    const bool allAnswered = runUntil([&answers] { return answers.count() >= RouteCount; }, frames, limitMs);
-    const qint64 loadMs = clock.elapsed() - loadStart;
-    const double cpuLoad = cpuSeconds(pid) - cpuBefore;
-    runUntil([] { return false; }, frames, SettleMs);
-    const double cpuAfter = cpuSeconds(pid) - cpuBefore - cpuLoad;
-
-    printMemory("5 s after the load", pid);
-    BenchStats::printLine(QStringLiteral("  matrixd processor time (user + system): %1 s during the load (%2 s wall, %3 % of one core), "
-                                         "%4 s in the %5 s after")
-                              .arg(cpuLoad, 0, 'f', 2)
-                              .arg(loadMs / 1000.0, 0, 'f', 2)
-                              .arg(loadMs > 0 ? 100.0 * cpuLoad * 1000.0 / loadMs : 0.0, 0, 'f', 0)
-                              .arg(cpuAfter, 0, 'f', 2)
-                              .arg(SettleMs / 1000));
-    printRoutes(answers, VideohubOutcome(matrixd.log()), allAnswered);
-    const QString heard = sim.output();
-    BenchStats::printLine(QStringLiteral("  the simulator received %1 frames (%2 route tables), the last %3 s after the first route was sent")
-                              .arg(framesIn(heard))
-                              .arg(framesIn(heard, QStringLiteral("route table")))
-                              .arg((frames.lastFrameMs() - loadStart) / 1000.0, 0, 'f', 2));
-    qint64 received = 0;
-    for (const auto &c : clients)
-        received += c->received();
-    BenchStats::printLine(QStringLiteral("  clients still connected: %1 of %2; %3 MiB received by them in all")
-                              .arg(countOf(clients, [](const Client &c) { return c.connected(); }))
-                              .arg(clients.size())
-                              .arg(received / 1048576.0, 0, 'f', 1));
+    for (int k = 0; k < int(std::size(Loads)); ++k)
+        bench.run(Loads[k], k, senders);
+    printClients(clients);
     return 0;
 }
