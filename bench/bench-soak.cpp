@@ -412,12 +412,14 @@ public:
         const int logStart = matrixd.log().size();
         const int simStart = sim.output().size();
         const double cpuBefore = cpuSeconds(pid);
+        const double othersBefore = cpuOfOthers();
         const qint64 loadStart = clock.elapsed();
         for (int k = 0; k < int(senders.size()); ++k)
             senders[k]->sendRoutes(index * RouteCount + k * RoutesPerSender, RoutesPerSender, load.window);
         const bool allAnswered = runUntil([&senders] { return answersOf(senders).count() >= RouteCount; }, *this, limitMs);
         const qint64 loadMs = clock.elapsed() - loadStart;
         const double cpuLoad = cpuSeconds(pid) - cpuBefore;
+        const double othersLoad = cpuOfOthers() - othersBefore;
         runUntil([] { return false; }, *this, SettleMs);
         const double cpuAfter = cpuSeconds(pid) - cpuBefore - cpuLoad;
 
@@ -429,6 +431,8 @@ public:
                                   .arg(loadMs > 0 ? 100.0 * cpuLoad * 1000.0 / loadMs : 0.0, 0, 'f', 0)
                                   .arg(cpuAfter, 0, 'f', 2)
                                   .arg(SettleMs / 1000));
+        BenchStats::printLine(QStringLiteral("    the simulator and this bench (its 200 clients) used %1 s during the load")
+                                  .arg(othersLoad, 0, 'f', 2));
         printRoutes(answersOf(senders), VideohubOutcome(matrixd.log().mid(logStart)), allAnswered);
         const QString heard = sim.output().mid(simStart);
         BenchStats::printLine(QStringLiteral("  the simulator received %1 frames (%2 route tables), the last %3 s after the load began")
@@ -437,7 +441,15 @@ public:
                                   .arg(qMax<qint64>(0, lastFrameMs - loadStart) / 1000.0, 0, 'f', 2));
     }
 
+    qint64 elapsedMs() const { return clock.elapsed(); }
+
 private:
+    // What else takes the machine's processors meanwhile: the simulator and the clients.
+    double cpuOfOthers() const
+    {
+        return cpuSeconds(sim.processId()) + cpuSeconds(QCoreApplication::applicationPid());
+    }
+
     static void printRoutes(const Answers &answers, const VideohubOutcome &videohub, bool allAnswered)
     {
         BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (the queue holds %6), %7 failed")
@@ -468,15 +480,16 @@ private:
     qint64 lastFrameMs = 0;
 };
 
-void printClients(const Clients &clients)
+void printClients(const Clients &clients, qint64 wallMs)
 {
     qint64 received = 0;
     for (const auto &c : clients)
         received += c->received();
-    BenchStats::printLine(QStringLiteral("Clients still connected: %1 of %2; %3 MiB received by them in all")
+    BenchStats::printLine(QStringLiteral("Clients still connected: %1 of %2; %3 MiB received by them in all; %4 s wall time in all")
                               .arg(countOf(clients, [](const Client &c) { return c.connected(); }))
                               .arg(clients.size())
-                              .arg(received / 1048576.0, 0, 'f', 1));
+                              .arg(received / 1048576.0, 0, 'f', 1)
+                              .arg(wallMs / 1000.0, 0, 'f', 1));
 }
 
 } // namespace
@@ -517,6 +530,6 @@ int main(int argc, char *argv[])
     const std::vector<Client *> senders = sendersOf(clients);
     for (int k = 0; k < int(std::size(Loads)); ++k)
         bench.run(Loads[k], k, senders);
-    printClients(clients);
+    printClients(clients, bench.elapsedMs());
     return 0;
 }
