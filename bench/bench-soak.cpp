@@ -102,19 +102,6 @@ void runFor(int ms)
     loop.exec();
 }
 
-// Turns the event loop until the condition holds or the time is up; watch runs at every turn.
-template <typename Done, typename Watch>
-bool runUntil(Done done, Watch &watch, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        runFor(PollMs);
-        watch();
-    }
-    return done();
-}
-
 QByteArray procFile(qint64 pid, const char *name)
 {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
@@ -342,6 +329,7 @@ struct VideohubOutcome
     int failed = 0;
     int notTaken = 0;
 
+    VideohubOutcome() = default;
     explicit VideohubOutcome(const QString &log)
     {
         const QRegularExpression line(QStringLiteral("^matrixd: videohub \\S+ (route .* done|route .* failed: |route not taken: )"),
@@ -370,6 +358,20 @@ int framesIn(const QString &simulatorOutput, const QString &what = QString())
     return count;
 }
 
+// What one load measured; processor times in seconds.
+struct LoadFigures
+{
+    bool allAnswered = false;
+    qint64 loadMs = 0; // from the first route sent to the last answer
+    double cpuLoad = 0.0;
+    double cpuAfter = 0.0;
+    double cpuOthers = 0.0;
+    Answers answers;
+    VideohubOutcome videohub;
+    QString simulatorHeard;
+    qint64 lastFrameMs = 0; // after the first route was sent
+};
+
 // What the bench runs against, and the simulator's output watched as it grows: the last frame's
 // arrival on the bench's clock.
 class Bench
@@ -378,15 +380,6 @@ public:
     Bench(SimProcess &sim, MatrixdProcess &matrixd, int limitMs) : sim(sim), matrixd(matrixd), limitMs(limitMs)
     {
         clock.start();
-    }
-
-    void operator()()
-    {
-        const int size = sim.output().size();
-        if (size != simSeen) {
-            simSeen = size;
-            lastFrameMs = clock.elapsed();
-        }
     }
 
     void printMemory(const QString &when)
@@ -401,13 +394,53 @@ public:
     bool connect(const Clients &clients)
     {
         return runUntil([&clients] { return countOf(clients, [](const Client &c) { return c.greeted(); }) == int(clients.size()); },
-                        *this, ConnectWaitMs);
+                        ConnectWaitMs);
     }
 
     // The load's routes are numbered on from the previous load's, so every route changes the table.
     void run(const Load &load, int index, const std::vector<Client *> &senders)
     {
         BenchStats::printLine(QStringLiteral("Load %1: %2").arg(index + 1).arg(QLatin1String(load.name)));
+        const LoadFigures figures = measure(load, index, senders);
+        printMemory(QStringLiteral("%1 s after the load").arg(SettleMs / 1000));
+        printTimes(figures);
+        printRoutes(figures);
+        printFrames(figures);
+    }
+
+    qint64 elapsedMs() const { return clock.elapsed(); }
+
+private:
+    // Turns the event loop until the condition holds or the time is up, watching the simulator.
+    template <typename Done>
+    bool runUntil(Done done, int timeoutMs)
+    {
+        const qint64 deadline = clock.elapsed() + timeoutMs;
+        while (!done() && clock.elapsed() < deadline) {
+            runFor(PollMs);
+            noteFrames();
+        }
+        return done();
+    }
+
+    void noteFrames()
+    {
+        const int size = sim.output().size();
+        if (size != simSeen) {
+            simSeen = size;
+            lastFrameMs = clock.elapsed();
+        }
+    }
+
+    // What else takes the machine's processors meanwhile: the simulator and the clients.
+    double cpuOfOthers() const
+    {
+        return cpuSeconds(sim.processId()) + cpuSeconds(QCoreApplication::applicationPid());
+    }
+
+    // Sends the load, waits for its answers and then lets matrixd settle.
+    LoadFigures measure(const Load &load, int index, const std::vector<Client *> &senders)
+    {
         const qint64 pid = matrixd.processId();
         const int logStart = matrixd.log().size();
         const int simStart = sim.output().size();
@@ -416,60 +449,63 @@ public:
         const qint64 loadStart = clock.elapsed();
         for (int k = 0; k < int(senders.size()); ++k)
             senders[k]->sendRoutes(index * RouteCount + k * RoutesPerSender, RoutesPerSender, load.window);
-        const bool allAnswered = runUntil([&senders] { return answersOf(senders).count() >= RouteCount; }, *this, limitMs);
-        const qint64 loadMs = clock.elapsed() - loadStart;
-        const double cpuLoad = cpuSeconds(pid) - cpuBefore;
-        const double othersLoad = cpuOfOthers() - othersBefore;
-        runUntil([] { return false; }, *this, SettleMs);
-        const double cpuAfter = cpuSeconds(pid) - cpuBefore - cpuLoad;
+        LoadFigures f;
+        f.allAnswered = runUntil([&senders] { return answersOf(senders).count() >= RouteCount; }, limitMs);
+        f.loadMs = clock.elapsed() - loadStart;
+        f.cpuLoad = cpuSeconds(pid) - cpuBefore;
+        f.cpuOthers = cpuOfOthers() - othersBefore;
+        runUntil([] { return false; }, SettleMs);
+        f.cpuAfter = cpuSeconds(pid) - cpuBefore - f.cpuLoad;
+        f.answers = answersOf(senders);
+        f.videohub = VideohubOutcome(matrixd.log().mid(logStart));
+        f.simulatorHeard = sim.output().mid(simStart);
+        f.lastFrameMs = qMax<qint64>(0, lastFrameMs - loadStart);
+        return f;
+    }
 
-        printMemory(QStringLiteral("%1 s after the load").arg(SettleMs / 1000));
+    static void printTimes(const LoadFigures &f)
+    {
         BenchStats::printLine(QStringLiteral("  matrixd processor time (user + system): %1 s during the load (%2 s wall, %3 % of one "
                                              "core), %4 s in the %5 s after")
-                                  .arg(cpuLoad, 0, 'f', 2)
-                                  .arg(loadMs / 1000.0, 0, 'f', 2)
-                                  .arg(loadMs > 0 ? 100.0 * cpuLoad * 1000.0 / loadMs : 0.0, 0, 'f', 0)
-                                  .arg(cpuAfter, 0, 'f', 2)
+                                  .arg(f.cpuLoad, 0, 'f', 2)
+                                  .arg(f.loadMs / 1000.0, 0, 'f', 2)
+                                  .arg(f.loadMs > 0 ? 100.0 * f.cpuLoad * 1000.0 / f.loadMs : 0.0, 0, 'f', 0)
+                                  .arg(f.cpuAfter, 0, 'f', 2)
                                   .arg(SettleMs / 1000));
-        BenchStats::printLine(QStringLiteral("    the simulator and this bench (its 200 clients) used %1 s during the load")
-                                  .arg(othersLoad, 0, 'f', 2));
-        printRoutes(answersOf(senders), VideohubOutcome(matrixd.log().mid(logStart)), allAnswered);
-        const QString heard = sim.output().mid(simStart);
-        BenchStats::printLine(QStringLiteral("  the simulator received %1 frames (%2 route tables), the last %3 s after the load began")
-                                  .arg(framesIn(heard))
-                                  .arg(framesIn(heard, QStringLiteral("route table")))
-                                  .arg(qMax<qint64>(0, lastFrameMs - loadStart) / 1000.0, 0, 'f', 2));
+        BenchStats::printLine(QStringLiteral("    the simulator and this bench (its clients) used %1 s during the load")
+                                  .arg(f.cpuOthers, 0, 'f', 2));
     }
 
-    qint64 elapsedMs() const { return clock.elapsed(); }
-
-private:
-    // What else takes the machine's processors meanwhile: the simulator and the clients.
-    double cpuOfOthers() const
+    static void printRoutes(const LoadFigures &f)
     {
-        return cpuSeconds(sim.processId()) + cpuSeconds(QCoreApplication::applicationPid());
-    }
-
-    static void printRoutes(const Answers &answers, const VideohubOutcome &videohub, bool allAnswered)
-    {
+        const Answers &a = f.answers;
+        const VideohubOutcome &v = f.videohub;
         BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (the queue holds %6), %7 failed")
-                                  .arg(answers.count())
+                                  .arg(a.count())
                                   .arg(RouteCount)
-                                  .arg(allAnswered ? QString() : QStringLiteral(" (time limit reached)"))
-                                  .arg(answers.ok + videohub.done)
-                                  .arg(answers.refused + videohub.notTaken)
+                                  .arg(f.allAnswered ? QString() : QStringLiteral(" (time limit reached)"))
+                                  .arg(a.ok + v.done)
+                                  .arg(a.refused + v.notTaken)
                                   .arg(ServiceLimits::MaxQueued)
-                                  .arg(answers.failed + videohub.failed));
+                                  .arg(a.failed + v.failed));
         BenchStats::printLine(QStringLiteral("    control port: %1 ok, %2 refused, %3 failed; Videohub: %4 ACK, %5 NAK, "
                                              "of which matrixd's log has %6 done, %7 not taken, %8 failed")
-                                  .arg(answers.ok)
-                                  .arg(answers.refused)
-                                  .arg(answers.failed)
-                                  .arg(answers.acks)
-                                  .arg(answers.naks)
-                                  .arg(videohub.done)
-                                  .arg(videohub.notTaken)
-                                  .arg(videohub.failed));
+                                  .arg(a.ok)
+                                  .arg(a.refused)
+                                  .arg(a.failed)
+                                  .arg(a.acks)
+                                  .arg(a.naks)
+                                  .arg(v.done)
+                                  .arg(v.notTaken)
+                                  .arg(v.failed));
+    }
+
+    static void printFrames(const LoadFigures &f)
+    {
+        BenchStats::printLine(QStringLiteral("  the simulator received %1 frames (%2 route tables), the last %3 s after the load began")
+                                  .arg(framesIn(f.simulatorHeard))
+                                  .arg(framesIn(f.simulatorHeard, QStringLiteral("route table")))
+                                  .arg(f.lastFrameMs / 1000.0, 0, 'f', 2));
     }
 
     SimProcess &sim;
