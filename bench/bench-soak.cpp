@@ -3,7 +3,8 @@
 // sends and 10 of them send 10 000 routes as fast as they can; how many routes its queue took and
 // how many it refused for being full; how many frames reached the simulator. Two loads, one after
 // the other: every sender writes its routes at once (what the queue refuses past its bound), then
-// every sender sends a route as soon as its previous one was answered.
+// every sender sends a route as soon as its previous one was answered (a Videohub ACK comes once
+// the request was read, a control-port answer once the device took the route).
 // Prints figures; passes or fails nothing.
 //
 //   bench-soak [TIME_LIMIT_SECONDS]   (default 120: the longest wait for a load's last answer)
@@ -28,6 +29,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 #include <vector>
