@@ -482,13 +482,15 @@ private:
     {
         const Answers &a = f.answers;
         const VideohubOutcome &v = f.videohub;
-        BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (the queue holds %6), %7 failed")
+        BenchStats::printLine(QStringLiteral("  routes answered: %1 of %2%3; %4 taken, %5 refused (the queue holds %6 operations, "
+                                             "%7 requests), %8 failed")
                                   .arg(a.count())
                                   .arg(RouteCount)
                                   .arg(f.allAnswered ? QString() : QStringLiteral(" (time limit reached)"))
                                   .arg(a.ok + v.done)
                                   .arg(a.refused + v.notTaken)
                                   .arg(ServiceLimits::MaxQueued)
+                                  .arg(ServiceLimits::MaxWaitingRequests)
                                   .arg(a.failed + v.failed));
         BenchStats::printLine(QStringLiteral("    control port: %1 ok, %2 refused, %3 failed; Videohub: %4 ACK, %5 NAK, "
                                              "of which matrixd's log has %6 done, %7 not taken, %8 failed")
