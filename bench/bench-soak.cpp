@@ -7,7 +7,7 @@
 // the request was read, a control-port answer once the device took the route).
 // Prints figures; passes or fails nothing.
 //
-//   bench-soak [TIME_LIMIT_SECONDS]   (default 120: the longest wait for a load's last answer)
+//   bench-soak [TIME_LIMIT_SECONDS]   (default 300: the longest wait for a load's last answer)
 #include "BenchStats.h"
 #include "MatrixdProcess.h"
 #include "ScratchDir.h"
@@ -56,7 +56,7 @@ struct Load
 const Load Loads[] = {{"every sender writes its routes at once", RoutesPerSender},
                       {"every sender sends a route once its previous one was answered", 1}};
 
-constexpr int DefaultLimitSeconds = 120;
+constexpr int DefaultLimitSeconds = 300; // one route at a time is answered after the frame's pause
 constexpr int ConnectWaitMs = 30000;
 constexpr int QuietMs = 1000;  // matrixd before the first figure, and the clients once connected
 constexpr int SettleMs = 5000; // after a load's last answer, before the settled figures
