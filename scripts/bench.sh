@@ -4,7 +4,9 @@
 #   - click to last byte of "Switch" and "One By One", against the floor of the design's pauses;
 #   - the debug console's time and memory per logged command as its log grows;
 #   - the web port: memory per WebSocket client, a change reaching 1, 10 and 64 clients, and the
-#     page in headless Chromium (load to interactive, a change to its repaint).
+#     page in headless Chromium (load to interactive, a change to its repaint);
+#   - soak: matrixd's peak and settled memory and its processor time under 200 clients and
+#     10 000 routes, and how many routes its queue took and refused.
 # Figures, not tests: nothing here passes or fails on a time. More repetitions steady the medians
 # on a busy machine.
 #
@@ -40,5 +42,7 @@ echo
 "$run_dir/bench-web" "${2:-21}"
 echo
 /usr/bin/python3 bench/bench-web-page.py "$run_dir/matrixd" "$run_dir/matrix-sim" "${2:-21}"
+echo
+"$run_dir/bench-soak"
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

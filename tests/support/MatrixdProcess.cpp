@@ -23,11 +23,17 @@ QStringList MatrixdProcess::testArguments(quint16 devicePort, const QString &wor
 
 bool MatrixdProcess::waitForListening(int timeoutMs)
 {
-    static const QRegularExpression line(QStringLiteral("listening on [^\\n]*:(\\d+) \\(Videohub\\), [^\\n]*:(\\d+) \\(control\\)"));
+    // The whole line, up to its end: the web port and the local socket come after the control port.
+    static const QRegularExpression line(
+        QStringLiteral("listening on [^\\n]*:(\\d+) \\(Videohub\\), [^\\n]*:(\\d+) \\(control\\)[^\\n]*\\n"));
     if (!waitForOutput(line, timeoutMs))
         return false;
+    static const QRegularExpression webPart(QStringLiteral(":(\\d+) \\(web\\)"));
+    static const QRegularExpression localPart(QStringLiteral(" (\\S+) \\(local control socket\\)"));
     const QRegularExpressionMatch match = line.match(output());
     videohub = match.captured(1).toUShort();
     control = match.captured(2).toUShort();
+    web = webPart.match(match.captured()).captured(1).toUShort();
+    localSocket = localPart.match(match.captured()).captured(1);
     return true;
 }

@@ -17,13 +17,18 @@ public:
     // loopback port and no reading back while idle (suites read back when they mean to).
     static QStringList testArguments(quint16 devicePort, const QString &workDir);
 
-    // Waits for the line naming where it listens; remembers the ports.
+    // Waits for the line naming where it listens; remembers the ports (and the web port and the
+    // local socket when it has them).
     bool waitForListening(int timeoutMs = WaitMs);
     quint16 videohubPort() const { return videohub; }
     quint16 controlPort() const { return control; }
+    quint16 webPort() const { return web; }
+    QString localSocketPath() const { return localSocket; }
     QString log() { return output(); }
 
 private:
     quint16 videohub = 0;
     quint16 control = 0;
+    quint16 web = 0;
+    QString localSocket;
 };

@@ -21,6 +21,8 @@ public:
     // The output that follows the previous match of expectNext.
     QString unread();
     QString output();
+    // The running program's id (for its /proc figures); 0 when it is not running.
+    qint64 processId() const { return process.processId(); }
     // Asks the program to end and waits; true when it ended normally with exit code 0.
     bool stop();
     // Ends the program at once, as a crash or a pulled plug does: nothing is cleaned up.
