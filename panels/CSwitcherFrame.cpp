@@ -9,6 +9,7 @@
 #include "protocol/protocoladapter.h"
 #include "settings/DeviceFacts.h"
 #include "settings/AliasStore.h"
+#include "settings/PortName.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CheckBoxWithMenu.h"
@@ -417,6 +418,7 @@ void CSwitcherFrame::rename(int kind, int index)
     if (!aliasDialog) {
         // Without a parent window the panel keeps the dialog itself, so it is not leaked.
         aliasDialog = new CAliasSetting(kind, parentWidget() ? parentWidget() : this);
+        aliasDialog->setValueCheck([](const QString &name) { return nameRefusal(name); });
     } else {
         aliasDialog->setAliasKind(kind);
     }
@@ -441,6 +443,14 @@ void CSwitcherFrame::rename(int kind, int index)
         refreshSources();
 }
 
+// The rule every face of the service holds names to, in the panel's own words.
+QString CSwitcherFrame::nameRefusal(const QString &name)
+{
+    return PortName::isAcceptable(name)
+               ? QString()
+               : tr("A name holds at most %1 characters and no control characters.").arg(PortName::MaxLength);
+}
+
 QString CSwitcherFrame::storedAlias(bool input, int index) const
 {
     return input ? aliases->inputAlias(index) : aliases->outputAlias(index);
@@ -453,7 +463,8 @@ bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
     MatrixState &state = service.state();
     if (state.names() != aliases)
         return input ? aliases->setInputAlias(index, name) : aliases->setOutputAlias(index, name);
-    // The panel keeps a name it could not write until it ends, and says so: so do the others.
+    // A name the panel could not write is kept until it ends, as its operator is told, and the
+    // other clients see it as the panel does.
     const auto keep = AliasStore::IfUnwritten::KeepAndRetry;
     return input ? state.setInputName(index, name, service.localOrigin(), keep)
                  : state.setOutputName(index, name, service.localOrigin(), keep);

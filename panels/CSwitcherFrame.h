@@ -89,6 +89,7 @@ private:
     void untickOutputs();
     void rename(int kind, int index);
     void followRemoteNames();
+    static QString nameRefusal(const QString &name);
     QString storedAlias(bool input, int index) const;
     bool storeAlias(bool input, int index, const QString &name);
     // What a box without a name of its own shows, and what it shows now.

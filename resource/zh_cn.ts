@@ -411,6 +411,10 @@
         <source>In%1</source>
         <translation>输入%1</translation>
     </message>
+    <message>
+        <source>A name holds at most %1 characters and no control characters.</source>
+        <translation>名称最多 %1 个字符，且不能含有控制字符。</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>

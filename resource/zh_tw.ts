@@ -411,6 +411,10 @@
         <source>In%1</source>
         <translation>輸入%1</translation>
     </message>
+    <message>
+        <source>A name holds at most %1 characters and no control characters.</source>
+        <translation>名稱最多 %1 個字元，且不能含有控制字元。</translation>
+    </message>
 </context>
 <context>
     <name>CTitleFrame</name>

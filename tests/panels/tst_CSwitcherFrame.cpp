@@ -11,6 +11,7 @@
 #include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "WidgetFinder.h"
+#include "panels/CAliasSetting.h"
 #include "panels/CSwitcherFrame.h"
 #include "panels/OperatorNotice.h"
 #include "panels/RouteSourceLabel.h"
@@ -168,6 +169,8 @@ private slots:
 
     void renameThroughTheDialog_data();
     void renameThroughTheDialog();
+    void aNameAgainstTheRuleIsRefusedInTheDialog_data();
+    void aNameAgainstTheRuleIsRefusedInTheDialog();
     void renameReachesTheFileAtOnce();
     void renameSurvivesAKill();
     void nonAsciiAliasesSurviveASaveAndALoad();
@@ -800,6 +803,39 @@ void tst_CSwitcherFrame::renameThroughTheDialog()
 
     // The dialog offers the box as it reads now, not the stored default behind it.
     QCOMPARE(rename(boxAfter, QString(), "Cancel").newText, boxAfter);
+}
+
+void tst_CSwitcherFrame::aNameAgainstTheRuleIsRefusedInTheDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a terminal escape") << QStringLiteral("Stage\x1b[2J");
+    QTest::newRow("a direction override") << QStringLiteral("abc\u202Edef");
+    QTest::newRow("65 characters") << QString(65, QChar('x'));
+}
+
+// The rule the service holds every client's names to: the dialog stays open and says why, and
+// nothing reaches the box or the file.
+void tst_CSwitcherFrame::aNameAgainstTheRuleIsRefusedInTheDialog()
+{
+    QFETCH(QString, typed);
+    CheckBoxWithMenu *target = box("Output3");
+    QVERIFY(target);
+    QString refusal;
+    bool stayedOpen = false;
+    onNextModal([&](QWidget *dialog) {
+        QLineEdit *field = dialog->findChildren<QLineEdit *>().at(1);
+        field->setText(typed);
+        clickButton(buttonWithText<QPushButton>(dialog, "OK"));
+        stayedOpen = dialog->isVisible();
+        refusal = qobject_cast<CAliasSetting *>(dialog)->refusal();
+        clickButton(buttonWithText<QPushButton>(dialog, "Cancel"));
+    });
+    menuEntry(target, QStringLiteral("Rename"))->trigger();
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(refusal, QStringLiteral("A name holds at most 64 characters and no control characters."));
+    QCOMPARE(target->text(), QStringLiteral("Output3"));
+    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
 }
 
 void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
