@@ -41,7 +41,16 @@ bool ClientConnection::send(const QByteArray &bytes)
         drop(QStringLiteral("it does not read what it is sent (%1 bytes unsent)").arg(socket->bytesToWrite()));
         return false;
     }
-    return socket->write(bytes) == bytes.size();
+    if (socket->write(bytes) != bytes.size())
+        return false;
+    // Handed to the kernel at once (as much as it takes): answers to one read's many requests
+    // would otherwise pile up here until the event loop turns, and a client that reads them would
+    // look like one that does not.
+    if (auto *tcp = qobject_cast<QAbstractSocket *>(socket))
+        tcp->flush();
+    else if (auto *local = qobject_cast<QLocalSocket *>(socket))
+        local->flush();
+    return true;
 }
 
 void ClientConnection::drop(const QString &why)

@@ -17,9 +17,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -114,6 +117,7 @@ private slots:
     void aLabelIsWrittenToTheAliasFile();
     void pastTheClientCapANewClientIsRefused();
     void aClientThatNeverReadsIsDroppedAndOthersGoOn();
+    void aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer();
     void aLineLongerThanTheLimitDropsThatClient_data();
     void aLineLongerThanTheLimitDropsThatClient();
 };
@@ -406,10 +410,12 @@ void tst_ControlServer::aClientThatNeverReadsIsDroppedAndOthersGoOn()
     QVERIFY(reader && stuck);
     const QString stuckPeer = stuck->serviceName().section(QLatin1Char(' '), 1);
     stuck->stopReading();
-    // Each "state" request is answered with the whole state: far more than the client reads.
+    // Each "state" request is answered with the whole state: far more than the client reads, and
+    // than the kernel's buffers on both ends of the connection hold (answers go to the kernel at
+    // once; the limit counts only what it did not take).
     const QByteArray ask = R"({"cmd": "state"})" "\n";
     const int state = int(QJsonDocument(reader->received().first()).toJson(QJsonDocument::Compact).size());
-    const int requests = int(4 * ServiceLimits::MaxUnsentOutput / state);
+    const int requests = int(32 * ServiceLimits::MaxUnsentOutput / state);
     for (int i = 0; i < requests; ++i)
         stuck->sendRaw(ask);
     QVERIFY(stuck->waitForDisconnected());
@@ -454,6 +460,36 @@ void tst_ControlServer::aLineLongerThanTheLimitDropsThatClient()
     }
     other->request(2, QStringLiteral("route"), routeRequest(2, {12}));
     QVERIFY(other->answerTo(2).value("ok").toBool());
+}
+
+// Answers pile up while one read's requests are handled; a client that reads them (in a program
+// of its own, here a thread) is not taken for one that does not.
+void tst_ControlServer::aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    const QByteArray request = R"({"id":1,"cmd":"state"})";
+    const int requests = int(ServiceLimits::MaxUnreadInput / (request.size() + 1));
+    std::atomic<bool> ended{false};
+    QByteArray received;
+    std::thread peer([&, port = rig.server.serverPort()] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(WaitMs)) {
+            QByteArray lines;
+            for (int k = 0; k < requests; ++k)
+                lines += R"({"id":)" + QByteArray::number(k) + R"(,"cmd":"state"})" + '\n';
+            socket.write(lines);
+            const QByteArray last = R"("id":)" + QByteArray::number(requests - 1) + ',';
+            while (!received.contains(last) && socket.waitForReadyRead(WaitMs))
+                received += socket.readAll();
+        }
+        ended = true;
+    });
+    const bool settled = QTest::qWaitFor([&] { return ended.load(); }, 6 * WaitMs);
+    peer.join();
+    QVERIFY(settled);
+    QCOMPARE(received.count("\"class\":\"answer\""), requests);
 }
 
 QTEST_GUILESS_MAIN(tst_ControlServer)
