@@ -7,6 +7,8 @@
 #include "OperatorNotice.h"
 #include "SerialPortList.h"
 #include "protocol/protocoladapter.h"
+#include "service/ControlServer.h"
+#include "service/MatrixService.h"
 #include "settings/DeviceFacts.h"
 #include "settings/LogCategory.h"
 #include "settings/Preset.h"
@@ -276,6 +278,18 @@ void CConnectFrame::showFailedOpen(LinkKind kind, const QString &target)
     OperatorNotice::instance().refuse(LinkText::describe(status));
 }
 
+// A service on this machine (matrixd) holds that device, under whatever name it was given: a link
+// of the panel's own would take the service's replies on a serial line, or knock its connection
+// off a network card. The panel's own service is not another.
+bool CConnectFrame::refuseServedDevice(const QString &target)
+{
+    const QString socket = ControlServer::localNameFor(target);
+    if (socket == MatrixService::panelService().localSocketPath() || !ControlServer::isServed(socket))
+        return false;
+    refuse(tr("Connect: %1 is held by a service on this machine (%2); nothing was opened.").arg(target, socket));
+    return true;
+}
+
 void CConnectFrame::onReconnectToggled(bool on)
 {
     SettingsStore::setAutoReconnect(on);
@@ -290,6 +304,8 @@ void CConnectFrame::onConnectPort()
         return;
     }
     const QString port = portList->currentText();
+    if (refuseServedDevice(port))
+        return;
     opening = LinkKind::Serial;
     openReported = false;
     // The other link being up must not make a failed open look like a success.
@@ -339,6 +355,8 @@ void CConnectFrame::onConnectNet()
         refuse(tr("Connect: the card %1 has no usable address and port.").arg(CardTablePanel::cardName(card)));
         return;
     }
+    if (refuseServedDevice(QStringLiteral("%1:%2").arg(card.ip, card.port)))
+        return;
     opening = LinkKind::Net;
     openReported = false;
     const bool opened = adapter().connectNet(card.ip, card.port) && adapter().isNetConnected();

@@ -63,6 +63,7 @@ private:
     // An open that did not succeed: shown in the indicator and the console (unless the adapter
     // has reported it already); every control stays as it was.
     void showFailedOpen(LinkKind kind, const QString &target);
+    static bool refuseServedDevice(const QString &target);
     // Reads the device's state on a link just opened; a device that does not answer leaves the
     // link up but shown as not answering, with the adapter's last word on why.
     void readDeviceStatus(LinkKind kind);

@@ -16,13 +16,15 @@ QString DeviceIdentity::of(const QString &target)
     return ofPath(target);
 }
 
-QString DeviceIdentity::ofPath(const QString &path)
+QString DeviceIdentity::ofPath(const QString &name)
 {
+    // A bare port name ("ttyUSB0") is the port under /dev, as the serial port library takes it.
+    const QString path = name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode))
         return QStringLiteral("char-%1-%2").arg(major(info.st_rdev)).arg(minor(info.st_rdev));
     const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? path : resolved; // a port not plugged in yet keeps its name
+    return resolved.isEmpty() ? name : resolved; // a port not plugged in yet keeps its name
 }
 
 // A name is looked up (as the link itself does when it connects); one that does not resolve

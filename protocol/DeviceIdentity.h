@@ -14,6 +14,6 @@ public:
     static QString of(const QString &target);
 
 private:
-    static QString ofPath(const QString &path);
+    static QString ofPath(const QString &name);
     static QString ofEndpoint(const QString &host, const QString &port);
 };

@@ -188,6 +188,10 @@
         <source>the status read was cancelled by the operator</source>
         <translation>状态读取已由操作员取消</translation>
     </message>
+    <message>
+        <source>Connect: %1 is held by a service on this machine (%2); nothing was opened.</source>
+        <translation>连接：%1 已由本机上的服务占用（%2）；未打开任何连接。</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>

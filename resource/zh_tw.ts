@@ -188,6 +188,10 @@
         <source>the status read was cancelled by the operator</source>
         <translation>狀態讀取已由操作員取消</translation>
     </message>
+    <message>
+        <source>Connect: %1 is held by a service on this machine (%2); nothing was opened.</source>
+        <translation>連線：%1 已由本機上的服務佔用（%2）；未開啟任何連線。</translation>
+    </message>
 </context>
 <context>
     <name>CDebugerFrame</name>

@@ -160,6 +160,11 @@ QString MatrixService::listeningPorts() const
     return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
 }
 
+QString MatrixService::localSocketPath() const
+{
+    return control ? control->localPath() : QString();
+}
+
 quint16 MatrixService::videohubPort() const
 {
     return videohub && videohub->isListening() ? videohub->serverPort() : 0;

@@ -47,6 +47,8 @@ public:
     QString listeningSummary() const;
     // "127.0.0.1:9990, 9991": the TCP ports alone, short enough for a title bar.
     QString listeningPorts() const;
+    // The local socket this service listens on (empty while it does not).
+    QString localSocketPath() const;
     // The Videohub, web and control ports listened on (0 while not listening).
     quint16 videohubPort() const;
     quint16 webPort() const;

@@ -7,8 +7,11 @@
 #include "DeviceAnswers.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
+#include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "service/ControlServer.h"
 
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -24,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void withNothingCheckedConnectDoesNothing();
     void refusedConnectionKeepsTheControls();
+    void aDeviceAServiceHoldsIsNotOpenedAgain();
     void connectsToTheFirstCheckedCard();
     void getUpdatesTheFirstMatchingCard_data();
     void getUpdatesTheFirstMatchingCard();
@@ -93,6 +97,28 @@ void tst_CConnectFrame_net::refusedConnectionKeepsTheControls()
     QCOMPARE(ui->netConnect()->text(), QString("Connect"));
     expectNetLinkClosed();
     ui->clickCheck(1);
+}
+
+// matrixd holds the second card's device (its local socket answers): the panel opens no link of
+// its own to it, and says who holds it.
+void tst_CConnectFrame_net::aDeviceAServiceHoldsIsNotOpenedAgain()
+{
+    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    QLocalServer service;
+    QVERIFY(service.listen(ControlServer::localNameFor(QStringLiteral("localhost:%1").arg(second.port()))));
+    QSignalSpy notices(&OperatorNotice::instance(), &OperatorNotice::refused);
+    ui->clickCheck(3);
+    QTest::mouseClick(ui->netConnect(), Qt::LeftButton);
+    ui->clickCheck(3);
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    expectNetLinkClosed();
+    QTest::qWait(100);
+    QCOMPARE(second.acceptedCount(), 0);
+    QCOMPARE(notices.size(), 1);
+    const QString notice = notices.first().first().toString();
+    QVERIFY2(notice.contains(QStringLiteral("is held by a service on this machine (%1)").arg(service.fullServerName())),
+             qPrintable(notice));
 }
 
 void tst_CConnectFrame_net::connectToFirstPeer()

@@ -28,6 +28,7 @@ void tst_DeviceIdentity::oneDeviceOneName_data()
     QTest::newRow("another port") << "127.0.0.1:6800" << "127.0.0.1:6801" << false;
     QTest::newRow("another address") << "127.0.0.1:6800" << "127.0.0.2:6800" << false;
     QTest::newRow("two serial ports") << "/dev/null" << "/dev/zero" << false;
+    QTest::newRow("a bare port name is the port under /dev") << "null" << "/dev/null" << true;
     QTest::newRow("a port not plugged in keeps its path") << "/dev/ttyUSB97" << "/dev/ttyUSB97" << true;
 }
 
