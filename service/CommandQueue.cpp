@@ -26,12 +26,18 @@ void CommandQueue::route(const QMap<int, int> &routes, const QueueClient &client
         answer(false, refusal);
         return;
     }
-    enqueue({describe(routes), Operation(), routes, client, std::move(answer)});
+    enqueue({describe(routes), Operation(), routes, client, std::move(answer), false, {}});
 }
 
 void CommandQueue::run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer)
 {
-    enqueue({what, operation, {}, client, std::move(answer)});
+    enqueue({what, operation, {}, client, std::move(answer), false, {}});
+}
+
+void CommandQueue::runRouteFrame(const QString &what, const Operation &operation, const QList<int> &outputs,
+                                 const QueueClient &client, Answer answer)
+{
+    enqueue({what, operation, {}, client, std::move(answer), true, outputs});
 }
 
 // "input 2 to outputs 1, 5": what a route does, counted from 1 as the operator counts.
@@ -92,7 +98,8 @@ void CommandQueue::runNext()
     --outgoing;
     if (waiting.first().operation) {
         batch << waiting.takeFirst();
-        ok = runOne(batch.first(), error);
+        const Entry &entry = batch.first();
+        ok = (!entry.routeFrame || routesKnownBesides(entry.frameSets, error)) && runOne(entry, error);
     } else {
         batch = takeRoutes();
         ok = runRoutes(batch, error);
@@ -126,9 +133,9 @@ bool CommandQueue::runRoutes(const QList<Entry> &routes, QString &error)
             names << entry.client.name;
     }
     running = {routes.last().client.session, names.join(QStringLiteral(", "))};
-    if (!routesKnownBesides(merged, error))
+    if (!routesKnownBesides(merged.keys(), error))
         return false;
-    return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}},
+    return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}, true, merged.keys()},
                   error);
 }
 
@@ -149,17 +156,17 @@ bool CommandQueue::runOne(const Entry &entry, QString &error)
 // A route frame carries every output: those a route does not name get what the device last
 // reported. When that could not be read (a silent device), they would get the start-up table and
 // lose what the device shows; the routes are read once more, and if still unknown nothing is sent.
-bool CommandQueue::routesKnownBesides(const QMap<int, int> &routes, QString &error)
+bool CommandQueue::routesKnownBesides(const QList<int> &outputs, QString &error)
 {
     // Without a link the route fails as any operation does, for that reason.
-    if (!device.isConnected() || device.lastRouteReplyRead() || routes.size() >= DeviceFacts::OutputCount)
+    if (!device.isConnected() || device.lastRouteReplyRead() || outputs.size() >= DeviceFacts::OutputCount)
         return true;
     device.readStatus();
     if (device.lastRouteReplyRead())
         return true;
     QStringList others;
     for (int output = 0; output < DeviceFacts::OutputCount; ++output) {
-        if (!routes.contains(output))
+        if (!outputs.contains(output))
             others << QString::number(output + 1);
     }
     error = tr("the device's routes could not be read, so this would also set outputs %1; nothing was sent")

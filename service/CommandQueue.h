@@ -37,6 +37,10 @@ public:
     // Outputs (from 0) to inputs (from 0).
     void route(const QMap<int, int> &routes, const QueueClient &client, Answer answer);
     void run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer);
+    // An operation that sends a route-table frame setting these outputs (from 0) itself and the
+    // others as last known: like a route, it is not sent over outputs whose routes were never read.
+    void runRouteFrame(const QString &what, const Operation &operation, const QList<int> &outputs,
+                       const QueueClient &client, Answer answer);
 
     bool idle() const;
     static QString describe(const QMap<int, int> &routes);
@@ -56,6 +60,8 @@ private:
         QMap<int, int> routes; // a route's outputs to inputs
         QueueClient client;
         Answer answer;
+        bool routeFrame = false; // an operation that sends a route-table frame
+        QList<int> frameSets;    // the outputs that frame sets itself
     };
 
     void enqueue(Entry entry);
@@ -64,7 +70,7 @@ private:
     QList<Entry> takeRoutes();
     bool runRoutes(const QList<Entry> &routes, QString &error);
     bool runOne(const Entry &entry, QString &error);
-    bool routesKnownBesides(const QMap<int, int> &routes, QString &error);
+    bool routesKnownBesides(const QList<int> &outputs, QString &error);
     void finish(const QList<Entry> &done, bool ok, const QString &error);
     void answer(const QList<Entry> &done, bool ok, const QString &error);
     QString lockRefusal(const QMap<int, int> &routes, quint64 session) const;

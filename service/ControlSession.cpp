@@ -271,28 +271,30 @@ void ControlSession::queueRoutes(const QMap<int, int> &routes, const QJsonValue 
 
 ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QString &what,
                                                const CommandQueue::Operation &operation,
-                                               const std::function<void(QJsonObject &)> &fill)
+                                               const std::function<void(QJsonObject &)> &fill,
+                                               const std::optional<QList<int>> &routeFrameSets)
 {
     auto fields = std::make_shared<QJsonObject>();
     auto queuing = std::make_shared<bool>(true);
     QPointer<ControlSession> self(this);
-    service.queue().run(
-        what,
-        [operation, fill, fields](protocoladapter &device) {
-            const bool ok = operation(device);
-            if (ok && fill)
-                fill(*fields);
-            return ok;
-        },
-        client,
-        [self, id, fields, queuing](bool ok, const QString &error) {
-            if (!self)
-                return;
-            if (*queuing) // a full queue answers at once
-                self->refuse(id, error);
-            else
-                self->answer(id, ok, error, *fields);
-        });
+    const CommandQueue::Operation run = [operation, fill, fields](protocoladapter &device) {
+        const bool ok = operation(device);
+        if (ok && fill)
+            fill(*fields);
+        return ok;
+    };
+    const CommandQueue::Answer answer = [self, id, fields, queuing](bool ok, const QString &error) {
+        if (!self)
+            return;
+        if (*queuing) // a full queue answers at once
+            self->refuse(id, error);
+        else
+            self->answer(id, ok, error, *fields);
+    };
+    if (routeFrameSets)
+        service.queue().runRouteFrame(what, run, *routeFrameSets, client, answer);
+    else
+        service.queue().run(what, run, client, answer);
     *queuing = false;
     return {true, QString(), {}};
 }
@@ -336,7 +338,10 @@ ControlSession::Handled ControlSession::doRoutes(const QJsonObject &r, const QJs
 
 ControlSession::Handled ControlSession::doOneByOne(const QJsonObject &, const QJsonValue &id)
 {
-    return queued(id, tr("inputs one by one"), [](protocoladapter &d) { return d.switchOneByOne(); });
+    QList<int> outputs;
+    for (int output = 0; output < DeviceFacts::OneByOneCount; ++output)
+        outputs << output;
+    return queued(id, tr("inputs one by one"), [](protocoladapter &d) { return d.switchOneByOne(); }, {}, outputs);
 }
 
 ControlSession::Handled ControlSession::doInputSignal(const QJsonObject &r, const QJsonValue &id)

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class ClientConnection;
 class MatrixService;
@@ -60,9 +61,11 @@ private:
     void followState();
     // Queues routes; a refusal the queue says at once (a lock) is answered as refused.
     void queueRoutes(const QMap<int, int> &routes, const QJsonValue &id);
-    // Queues an operation; the answer carries what fill adds once it went out.
+    // Queues an operation; the answer carries what fill adds once it went out. One that sends a
+    // route-table frame names the outputs the frame sets itself.
     Handled queued(const QJsonValue &id, const QString &what, const CommandQueue::Operation &operation,
-                   const std::function<void(QJsonObject &)> &fill = {});
+                   const std::function<void(QJsonObject &)> &fill = {},
+                   const std::optional<QList<int>> &routeFrameSets = std::nullopt);
 
     Handled doRoute(const QJsonObject &request, const QJsonValue &id);
     Handled doRoutes(const QJsonObject &request, const QJsonValue &id);

@@ -274,6 +274,16 @@ void tst_ServiceFaults::aSilentDeviceKeepsWhatARouteDoesNotName()
     QVERIFY(rig.waitUntilIdle());
     QVERIFY(routeTablesSent(rig.written).isEmpty());
     QCOMPARE(rig.service.state().routes().value(0), 0);
+    if (face == Face::Videohub)
+        return;
+    // "One by one" sets four outputs and carries the twelve others the same way.
+    FaceClient again(face, rig);
+    QVERIFY(again.open());
+    again.send(QStringLiteral("one-by-one"), {});
+    const QJsonObject answer = again.answer();
+    QVERIFY2(answer.value("error").toString().contains("would also set outputs 5, 6"), QJsonDocument(answer).toJson());
+    QVERIFY(rig.waitUntilIdle());
+    QVERIFY(routeTablesSent(rig.written).isEmpty());
 }
 
 void tst_ServiceFaults::anHttpRequestToALinePortIsRefused_data()
