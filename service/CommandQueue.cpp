@@ -98,8 +98,7 @@ void CommandQueue::runNext()
     --outgoing;
     if (waiting.first().operation) {
         batch << waiting.takeFirst();
-        const Entry &entry = batch.first();
-        ok = (!entry.routeFrame || routesKnownBesides(entry.frameSets, error)) && runOne(entry, error);
+        ok = runOne(batch.first(), error);
     } else {
         batch = takeRoutes();
         ok = runRoutes(batch, error);
@@ -133,8 +132,6 @@ bool CommandQueue::runRoutes(const QList<Entry> &routes, QString &error)
             names << entry.client.name;
     }
     running = {routes.last().client.session, names.join(QStringLiteral(", "))};
-    if (!routesKnownBesides(merged.keys(), error))
-        return false;
     return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}, true, merged.keys()},
                   error);
 }
@@ -142,6 +139,8 @@ bool CommandQueue::runRoutes(const QList<Entry> &routes, QString &error)
 bool CommandQueue::runOne(const Entry &entry, QString &error)
 {
     running = entry.client;
+    if (entry.routeFrame && !routesKnownBesides(entry.frameSets, error))
+        return false;
     const auto failed = connect(&device, &protocoladapter::sendFailed, this, [&error](const QString &, const QString &why) {
         if (error.isEmpty())
             error = why; // the first one says it: the rest was never tried
