@@ -13,8 +13,13 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+// GCC, with the sanitizers' instrumentation, takes the parser's optional content length for
+// unset where Beast reads it only once set (a false alarm inside Beast's own header).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#pragma GCC diagnostic pop
 
 #include <sstream>
 
