@@ -200,11 +200,36 @@ QByteArray CTitleFrame::webToken()
     return token;
 }
 
+// What each port is for ("Videohub 9990 · API 9991 · Web 8080"), or why remote control is not
+// open; the addresses and every error in the tooltip.
 void CTitleFrame::showRemoteSummary()
 {
     const MatrixService &service = MatrixService::panelService();
-    remoteLabel->setText(service.isListening() ? tr("Remote: %1").arg(service.listeningPorts()) : QString());
-    remoteLabel->setToolTip(service.isListening() ? service.listeningSummary() : QString());
+    QStringList tip;
+    if (service.isListening())
+        tip << service.listeningSummary();
+    tip << service.errors();
+    remoteLabel->setText(actionRemote->isChecked() ? remoteText(service) : QString());
+    remoteLabel->setToolTip(actionRemote->isChecked() ? tip.join(QLatin1Char('\n')) : QString());
+}
+
+QString CTitleFrame::remoteText(const MatrixService &service)
+{
+    QStringList busy;
+    for (quint16 port : service.portsInUse())
+        busy << QString::number(port);
+    if (!busy.isEmpty())
+        return tr("Remote control: port %1 in use").arg(busy.join(QStringLiteral(", ")));
+    if (!service.errors().isEmpty())
+        return tr("Remote control: not open (see the tooltip)");
+    QStringList ports;
+    if (service.videohubPort() != 0)
+        ports << tr("Videohub %1").arg(service.videohubPort());
+    if (service.controlPort() != 0)
+        ports << tr("API %1").arg(service.controlPort());
+    if (service.webPort() != 0)
+        ports << tr("Web %1").arg(service.webPort());
+    return ports.join(QStringLiteral(" \u00b7 "));
 }
 
 void CTitleFrame::clickMinimum()

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class CAliasSetting;
+class MatrixService;
 class NoticeLabel;
 class QAction;
 class QLabel;
@@ -49,6 +50,7 @@ private:
     void retranslate();
     void applyRemoteControl();
     void showRemoteSummary();
+    static QString remoteText(const MatrixService &service);
     static ServiceOptions remoteOptions();
     static QByteArray webToken();
     // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.

@@ -98,13 +98,18 @@ void CConfigIPDlg::setPortEditable(bool editable)
     portEdit->setEnabled(editable);
 }
 
+void CConfigIPDlg::setSettingsRequired(bool required)
+{
+    settingsRequired = required;
+}
+
 IpCardInfo CConfigIPDlg::config() const
 {
     IpCardInfo card;
     card.ip = ipEdit->text();
     card.port = portEdit->text();
-    card.subnet = subnetEdit->text();
-    card.gateway = gatewayEdit->text();
+    card.subnet = subnetEdit->isEmpty() ? QString() : subnetEdit->text();
+    card.gateway = gatewayEdit->isEmpty() ? QString() : gatewayEdit->text();
     card.mac = macEdit->text();
     card.alias = QString();
     return card;
@@ -116,14 +121,16 @@ bool CConfigIPDlg::isInputValid() const
 }
 
 // An address whose last number is still empty passes (it rates Intermediate); an empty first,
-// second or third number does not. A port is checked only where the operator could type it.
+// second or third number does not. An empty mask or gateway passes unless they are to be written. A port is checked only where the operator could type it.
 QString CConfigIPDlg::invalidReason() const
 {
     if (CIPEdit::rateAddress(ipEdit->text()) == QValidator::Invalid)
         return tr("The address is missing a number.");
-    if (CIPEdit::rateAddress(subnetEdit->text()) == QValidator::Invalid)
+    const bool maskLeftOut = !settingsRequired && subnetEdit->isEmpty();
+    if (!maskLeftOut && CIPEdit::rateAddress(subnetEdit->text()) == QValidator::Invalid)
         return tr("The subnet mask is missing a number.");
-    if (CIPEdit::rateAddress(gatewayEdit->text()) == QValidator::Invalid)
+    const bool gatewayLeftOut = !settingsRequired && gatewayEdit->isEmpty();
+    if (!gatewayLeftOut && CIPEdit::rateAddress(gatewayEdit->text()) == QValidator::Invalid)
         return tr("The gateway is missing a number.");
     if (portEdit->isEnabled() && !isValidPort(portEdit->text()))
         return tr("The port must be a number from 1 to 65535.");

@@ -12,6 +12,8 @@ class QPushButton;
 // Views and edits one network card: address, mask and gateway are editable, port and MAC only
 // shown (the port can be typed for a card being added). The card's alias is neither shown nor
 // returned. "OK" with an address or port that cannot be used keeps the dialog open and says why.
+// Mask and gateway matter only when they are written to the device: until then either may be
+// left empty (returned empty), never half typed.
 class CConfigIPDlg : public QDialog
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     IpCardInfo config() const;
     // A card being added takes its port from the operator; a listed card keeps its own.
     void setPortEditable(bool editable);
+    // The card's settings are to be written to the device: mask and gateway are needed too.
+    void setSettingsRequired(bool required);
     bool isInputValid() const;
     // Why "OK" cannot close the dialog (translated), or empty when it can.
     QString invalidReason() const;
@@ -54,4 +58,5 @@ private:
     QLabel *reasonLabel;
     QPushButton *okButton;
     QPushButton *cancelButton;
+    bool settingsRequired = true;
 };

@@ -35,8 +35,8 @@ constexpr int SerialStretch = 1;
 constexpr int NetStretch = 4;
 constexpr int ResolutionStretch = 1;
 constexpr int LinkRowStretch = 0;
-constexpr int LabelSpacing = 10;
 constexpr int RowStretch = 10;
+constexpr int PortCharacters = 7; // "/dev/ttyS0" whole
 constexpr int ResolutionListStretch = 2;
 constexpr int ResolutionButtonStretch = 1;
 
@@ -118,6 +118,7 @@ void CConnectFrame::buildSerialGroup()
     serialGroup = new QGroupBox(this);
     portLabel = new QLabel(serialGroup);
     portList = withListView(new ElidingComboBox(serialGroup)); // device paths can be long
+    portList->setMinimumContentsLength(PortCharacters);
     portList->setObjectName(QStringLiteral("portList"));
     ports = new SerialPortList(portList, this);
     baudLabel = new QLabel(serialGroup);
@@ -126,15 +127,12 @@ void CConnectFrame::buildSerialGroup()
     serialConnectButton = new QPushButton(serialGroup);
     serialConnectButton->setObjectName(QStringLiteral("serialConnectButton"));
 
+    // Every pixel the row can spare goes to the port's name.
     auto *row = new QHBoxLayout(serialGroup);
     row->addWidget(portLabel);
-    row->addSpacing(LabelSpacing);
-    row->addWidget(portList);
-    row->addStretch(RowStretch);
+    row->addWidget(portList, RowStretch);
     row->addWidget(baudLabel);
-    row->addSpacing(LabelSpacing);
     row->addWidget(baudList);
-    row->addStretch(RowStretch);
     row->addWidget(serialConnectButton);
 }
 
@@ -222,12 +220,12 @@ void CConnectFrame::retranslateUi()
     resolutionGroup->setTitle(tr("Resolution"));
     resolutionButton->setText(tr("OK"));
     connectText = tr("Connect");
-    disconnectText = tr("disconnect");
+    disconnectText = tr("Disconnect");
     // A button whose link is held keeps offering to close it.
     serialConnectButton->setText(linkHeld(LinkKind::Serial) ? disconnectText : tr("Connect"));
     netConnectButton->setText(linkHeld(LinkKind::Net) ? disconnectText : tr("Connect"));
     reconnectBox->setText(tr("Reconnect"));
-    reconnectBox->setToolTip(tr("Opens a lost link again by itself; \"disconnect\" stops it"));
+    reconnectBox->setToolTip(tr("Opens a lost link again by itself; \"Disconnect\" stops it"));
 }
 
 void CConnectFrame::updateLinkUi(const LinkStatus &status)

@@ -45,6 +45,11 @@ constexpr int IpLabelMaxWidth = 40;
 constexpr int IpEditWidth = 120;
 constexpr int RowHeight = 21;
 constexpr int LinkButtonPlace = 1; // under "Add"
+// The panel shares the window's fixed height with the serial row, the link lines and the
+// resolution: its five buttons and the table beside them fit only with tight spacing.
+constexpr int ButtonSpacing = 3;
+constexpr int GroupSpacing = 4;
+constexpr QMargins GroupMargins(9, 2, 9, 6);
 
 enum CardColumn { CheckColumn = 0, IpColumn = 1, PortColumn = 2, AliasColumn = 3, CardColumnCount = 4 };
 constexpr int ColumnWidths[CardColumnCount] = {20, 90, 40, 90};
@@ -69,6 +74,7 @@ bool linkUp(LinkKind kind)
 CardTablePanel::CardTablePanel(QWidget *parent)
     : QGroupBox(parent)
 {
+    setObjectName(QStringLiteral("cardPanel"));
     buildControls();
     setUpTable();
     setUpMenu();
@@ -119,6 +125,7 @@ void CardTablePanel::buildControls()
     clearButton = button("clearButton");
 
     buttonColumn = new QVBoxLayout;
+    buttonColumn->setSpacing(ButtonSpacing);
     for (QPushButton *b : {addButton, settingButton, allButton, clearButton})
         buttonColumn->addWidget(b);
     auto *tableRow = new QHBoxLayout;
@@ -131,6 +138,8 @@ void CardTablePanel::buildControls()
     addressRow->addWidget(netPortEdit);
     addressRow->addWidget(getButton);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(GroupMargins);
+    layout->setSpacing(GroupSpacing);
     layout->addLayout(tableRow);
     layout->addLayout(addressRow);
 }
@@ -262,12 +271,13 @@ void CardTablePanel::storeCards()
                    .arg(QLatin1String(IpCardStore::FileName), cardStore->errorString()));
 }
 
-bool CardTablePanel::editCard(const IpCardInfo &card, IpCardInfo &result, PortField port)
+bool CardTablePanel::editCard(const IpCardInfo &card, IpCardInfo &result, CardUse use)
 {
     if (!configDialog)
         configDialog = new CConfigIPDlg(window());
     configDialog->setConfig(card);
-    configDialog->setPortEditable(port == PortField::Typed);
+    configDialog->setPortEditable(use == CardUse::ListEntry);
+    configDialog->setSettingsRequired(use == CardUse::DeviceSettings);
     if (configDialog->exec() != QDialog::Accepted)
         return false;
     result = configDialog->config();
@@ -277,7 +287,7 @@ bool CardTablePanel::editCard(const IpCardInfo &card, IpCardInfo &result, PortFi
 void CardTablePanel::onAdd()
 {
     IpCardInfo card;
-    if (!editCard(blankCard(), card, PortField::Typed))
+    if (!editCard(blankCard(), card, CardUse::ListEntry))
         return;
     // Column 0 gets no item: the new card starts unchecked.
     showCard(cardModel->rowCount(), card);
@@ -292,7 +302,7 @@ void CardTablePanel::doItemDoubleClicked(const QModelIndex &index)
         return;
     const IpCardInfo card = cards.at(row);
     IpCardInfo edited;
-    if (!editCard(card, edited, PortField::Typed))
+    if (!editCard(card, edited, CardUse::ListEntry))
         return;
     // The dialog never returns an alias: an unchanged card keeps its own.
     const bool unchanged = edited.ip == card.ip && edited.port == card.port && edited.subnet == card.subnet
@@ -328,7 +338,7 @@ void CardTablePanel::onSetting()
     const int row = current.isValid() && current.row() < cards.size() ? current.row() : 0;
     const IpCardInfo listed = cards.at(row);
     IpCardInfo card;
-    if (!editCard(listed, card))
+    if (!editCard(listed, card, CardUse::DeviceSettings))
         return;
     // The card moves to a new address but stays the operator's card: it keeps its name.
     card.alias = listed.alias;

@@ -98,9 +98,11 @@ private:
     bool isTicked(int row) const;
     void setTicked(int row, bool ticked);
     void swapCards(int row, int other);
-    // Runs the net setting dialog on a card; true when it was accepted, with its record.
-    enum class PortField { Shown, Typed };
-    bool editCard(const IpCardInfo &card, IpCardInfo &result, PortField port = PortField::Shown);
+    // Runs the net setting dialog on a card; true when it was accepted, with its record. A card
+    // for the list needs its address and port; one whose settings go to the device keeps its
+    // port and needs its mask and gateway.
+    enum class CardUse { ListEntry, DeviceSettings };
+    bool editCard(const IpCardInfo &card, IpCardInfo &result, CardUse use);
     bool confirm(const QString &question, const QString &goAheadText);
     // Sends a command that gives the card a new address; an open network link to it is given up.
     void sendMovingCardCommand(const std::function<void()> &command);

@@ -30,10 +30,11 @@ QLabel *lineLabel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    // The panel's width is fixed by the window: the line is shortened or wrapped to fit instead of
-    // widening it.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setWordWrap(true);
+    // One line whatever it says: a longer text is shortened to fit rather than widening the panel
+    // or pushing the card table down.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    label->setWordWrap(false);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -102,21 +103,41 @@ QString LinkIndicator::text(LinkKind kind) const
     return LinkText::stateFirst(stateWords(kind), status(kind)) + commandMark(kind);
 }
 
-// Only the path gives way: it is shortened to the room the rest of the line leaves.
+// A line too long for its room: the state and the path share what the rest leaves, the state at
+// least half of it; the path keeps its name as long as it can, the state its start. The command
+// mark and the transport's name stay whole.
 QString LinkIndicator::fitted(LinkKind kind, const QLabel *shown) const
 {
     const QString whole = text(kind);
-    LinkStatus cut = status(kind);
-    const QString target = LinkText::targetOf(cut);
     const QFontMetrics metrics = shown->fontMetrics();
     const int width = shown->contentsRect().width();
-    const int spare = width - metrics.horizontalAdvance(whole);
-    if (target.isEmpty() || spare >= 0)
+    if (metrics.horizontalAdvance(whole) <= width)
         return whole;
-    // With a reason too long for one line the line wraps anyway: the path may take a whole line.
-    const int room = metrics.horizontalAdvance(target) + spare;
-    cut.target = LinkText::shortTarget(target, metrics, room >= width / 3 ? room : width);
-    return LinkText::stateFirst(stateWords(kind), cut) + commandMark(kind);
+    LinkStatus cut = status(kind);
+    const QString target = LinkText::targetOf(cut);
+    const QString state = stateWords(kind);
+    const QString mark = commandMark(kind);
+    cut.target = target.isEmpty() ? QString() : QStringLiteral("x");
+    const int fixed = metrics.horizontalAdvance(LinkText::stateFirst(QString(), cut) + mark)
+                      - (target.isEmpty() ? 0 : metrics.horizontalAdvance(cut.target));
+    const int room = width - fixed;
+    const int stateShare = qMin(metrics.horizontalAdvance(state), qMax(room / 2, room - metrics.horizontalAdvance(target)));
+    if (!target.isEmpty())
+        cut.target = LinkText::shortTarget(target, metrics, qMax(room - stateShare, 0));
+    const int stateRoom = room - (cut.target.isEmpty() ? 0 : metrics.horizontalAdvance(cut.target));
+    const QString line = LinkText::stateFirst(within(metrics, state, Qt::ElideRight, stateRoom), cut) + mark;
+    return within(metrics, line, Qt::ElideMiddle, width);
+}
+
+// Qt's cut text may still measure a pixel or two over the width it was given.
+QString LinkIndicator::within(const QFontMetrics &metrics, const QString &text, Qt::TextElideMode mode, int width)
+{
+    for (int room = width; room > 0; --room) {
+        const QString cut = metrics.elidedText(text, mode, room);
+        if (metrics.horizontalAdvance(cut) <= width)
+            return cut;
+    }
+    return QString();
 }
 
 QLabel *LinkIndicator::label(LinkKind kind) const

@@ -5,13 +5,14 @@
 #include <QFrame>
 #include <QString>
 
+class QFontMetrics;
 class QLabel;
 
 // Where each link stands, one line per transport: up, down (and why) or reconnecting first, then
 // its port or address, and, while both are up, which one the commands go to. A link whose device
-// did not answer the status read reads as up but not answering, in amber, with the reason. A line
-// too long for the panel has its path shortened in the middle; a reason is never cut (the line
-// wraps); the tooltip holds all of it.
+// did not answer the status read reads as up but not answering, in amber, with the reason. Each
+// line stays one line: one too long for the panel has its path shortened, then its reason cut;
+// the tooltip (and the console) hold all of it.
 class LinkIndicator : public QFrame
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ private:
     QString stateWords(LinkKind kind) const;
     QString commandMark(LinkKind kind) const;
     QString fitted(LinkKind kind, const QLabel *shown) const;
+    static QString within(const QFontMetrics &metrics, const QString &text, Qt::TextElideMode mode, int width);
     void refresh(LinkKind kind);
     void refreshAll();
 

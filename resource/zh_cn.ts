@@ -157,7 +157,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <source>disconnect</source>
+        <source>Disconnect</source>
         <translation>断开</translation>
     </message>
     <message>
@@ -177,7 +177,7 @@
         <translation>自动重连</translation>
     </message>
     <message>
-        <source>Opens a lost link again by itself; &quot;disconnect&quot; stops it</source>
+        <source>Opens a lost link again by itself; &quot;Disconnect&quot; stops it</source>
         <translation>连接断开后自动重新打开；按“断开”停止</translation>
     </message>
     <message>
@@ -455,8 +455,24 @@
         <translation>远程控制：%1</translation>
     </message>
     <message>
-        <source>Remote: %1</source>
-        <translation>远程：%1</translation>
+        <source>Remote control: port %1 in use</source>
+        <translation>远程控制：端口 %1 已被占用</translation>
+    </message>
+    <message>
+        <source>Remote control: not open (see the tooltip)</source>
+        <translation>远程控制：未打开（详见提示）</translation>
+    </message>
+    <message>
+        <source>Videohub %1</source>
+        <translation>Videohub %1</translation>
+    </message>
+    <message>
+        <source>API %1</source>
+        <translation>API %1</translation>
+    </message>
+    <message>
+        <source>Web %1</source>
+        <translation>网页 %1</translation>
     </message>
 </context>
 <context>

@@ -157,7 +157,7 @@
         <translation>確定</translation>
     </message>
     <message>
-        <source>disconnect</source>
+        <source>Disconnect</source>
         <translation>中斷連線</translation>
     </message>
     <message>
@@ -177,8 +177,8 @@
         <translation>自動重新連線</translation>
     </message>
     <message>
-        <source>Opens a lost link again by itself; &quot;disconnect&quot; stops it</source>
-        <translation>連線中斷後自動重新開啟；按「中斷」停止</translation>
+        <source>Opens a lost link again by itself; &quot;Disconnect&quot; stops it</source>
+        <translation>連線中斷後自動重新開啟；按「中斷連線」停止</translation>
     </message>
     <message>
         <source>the status read got no usable reply</source>
@@ -455,8 +455,24 @@
         <translation>遠端控制：%1</translation>
     </message>
     <message>
-        <source>Remote: %1</source>
-        <translation>遠端：%1</translation>
+        <source>Remote control: port %1 in use</source>
+        <translation>遠端控制：連接埠 %1 已被佔用</translation>
+    </message>
+    <message>
+        <source>Remote control: not open (see the tooltip)</source>
+        <translation>遠端控制：未開啟（詳見提示）</translation>
+    </message>
+    <message>
+        <source>Videohub %1</source>
+        <translation>Videohub %1</translation>
+    </message>
+    <message>
+        <source>API %1</source>
+        <translation>API %1</translation>
+    </message>
+    <message>
+        <source>Web %1</source>
+        <translation>網頁 %1</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,11 @@ bool ControlServer::listen(const QHostAddress &address, quint16 port)
     return false;
 }
 
+bool ControlServer::portInUse() const
+{
+    return tcp->serverError() == QAbstractSocket::AddressInUseError;
+}
+
 // Asked first: with access options set, listen() renames its socket over an existing one, so it
 // would take the name from a service that is still there.
 bool ControlServer::listenLocal(const QString &name)

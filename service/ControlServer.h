@@ -25,6 +25,8 @@ public:
     // A stale socket file of a service that is gone is replaced; one in use is not.
     bool listenLocal(const QString &name);
     QString errorString() const { return error; }
+    // The last listen() failed because another program holds the port.
+    bool portInUse() const;
     quint16 serverPort() const;
     QString localPath() const;
 

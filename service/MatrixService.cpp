@@ -65,11 +65,12 @@ bool MatrixService::startListening(const ServiceOptions &options)
 {
     stopListening();
     listenErrors.clear();
+    busyPorts.clear();
     listenAddress = options.listenAddress;
     startVideohub(options);
     control = new ControlServer(*this, this);
     if (!control->listen(options.listenAddress, options.controlPort))
-        listenErrors << control->errorString();
+        noteFailedListen(control->errorString(), control->portInUse(), options.controlPort);
     const QString localName = options.localSocketName.isEmpty()
                                   ? ControlServer::localNameFor(dev.linkStatus(dev.commandLink()).target)
                                   : options.localSocketName;
@@ -87,10 +88,11 @@ void MatrixService::startVideohub(const ServiceOptions &options)
 {
     videohub = new VideohubServer(*this, this);
     if (!videohub->listen(options.listenAddress, options.videohubPort)) {
-        listenErrors << tr("Videohub listener on %1:%2: %3")
-                            .arg(options.listenAddress.toString())
-                            .arg(options.videohubPort)
-                            .arg(videohub->errorString());
+        noteFailedListen(tr("Videohub listener on %1:%2: %3")
+                             .arg(options.listenAddress.toString())
+                             .arg(options.videohubPort)
+                             .arg(videohub->errorString()),
+                         videohub->portInUse(), options.videohubPort);
         return;
     }
     // Controllers on other machines find it by name; a listener on loopback is for this one only.
@@ -109,7 +111,14 @@ void MatrixService::startWeb(const ServiceOptions &options)
 {
     web = new WebServer(*this, options.accessToken, this);
     if (!web->listen(options.listenAddress, options.httpPort))
-        listenErrors << web->errorString();
+        noteFailedListen(web->errorString(), web->portInUse(), options.httpPort);
+}
+
+void MatrixService::noteFailedListen(const QString &error, bool inUse, quint16 port)
+{
+    listenErrors << error;
+    if (inUse)
+        busyPorts << port;
 }
 
 quint16 MatrixService::webPort() const
@@ -146,18 +155,6 @@ QString MatrixService::listeningSummary() const
     if (webPort() != 0)
         parts << tr("%1:%2 (web)").arg(listenAddress.toString()).arg(webPort());
     return parts.join(QStringLiteral(", "));
-}
-
-QString MatrixService::listeningPorts() const
-{
-    QStringList ports;
-    if (videohub && videohub->isListening())
-        ports << QString::number(videohub->serverPort());
-    if (control && control->serverPort() != 0)
-        ports << QString::number(control->serverPort());
-    if (webPort() != 0)
-        ports << QString::number(webPort());
-    return ports.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listenAddress.toString(), ports.join(QStringLiteral(", ")));
 }
 
 QString MatrixService::localSocketPath() const

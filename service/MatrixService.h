@@ -43,10 +43,10 @@ public:
     void stopListening();
     bool isListening() const;
     QStringList errors() const { return listenErrors; }
+    // The ports of the last start that another program holds.
+    QList<quint16> portsInUse() const { return busyPorts; }
     // "127.0.0.1:9990 (Videohub), 127.0.0.1:9991 (control)"
     QString listeningSummary() const;
-    // "127.0.0.1:9990, 9991": the TCP ports alone, short enough for a title bar.
-    QString listeningPorts() const;
     // The local socket this service listens on (empty while it does not).
     QString localSocketPath() const;
     // The Videohub, web and control ports listened on (0 while not listening).
@@ -67,6 +67,7 @@ private:
     void startVideohub(const ServiceOptions &options);
     void followLocalName();
     void startWeb(const ServiceOptions &options);
+    void noteFailedListen(const QString &error, bool inUse, quint16 port);
 
     protocoladapter &dev;
     QString origin;
@@ -78,6 +79,7 @@ private:
     ServiceAdvert *advert = nullptr;
     WebServer *web = nullptr;
     QStringList listenErrors;
+    QList<quint16> busyPorts;
     QHostAddress listenAddress;
     bool localNameDerived = false;
     quint64 lastSession = 0;

@@ -23,6 +23,8 @@ public:
 
     bool listen(const QHostAddress &address, quint16 port);
     QString errorString() const { return server.errorString(); }
+    // The last listen() failed because another program holds the port.
+    bool portInUse() const { return server.serverError() == QAbstractSocket::AddressInUseError; }
     quint16 serverPort() const { return server.serverPort(); }
     bool isListening() const { return server.isListening(); }
     // Stops listening and closes every client.

@@ -73,6 +73,11 @@ bool WebServer::listen(const QHostAddress &address, quint16 port)
     return false;
 }
 
+bool WebServer::portInUse() const
+{
+    return tcp->serverError() == QAbstractSocket::AddressInUseError;
+}
+
 quint16 WebServer::serverPort() const
 {
     return tcp->serverPort();

@@ -25,6 +25,8 @@ public:
 
     bool listen(const QHostAddress &address, quint16 port);
     QString errorString() const { return error; }
+    // The last listen() failed because another program holds the port.
+    bool portInUse() const;
     quint16 serverPort() const;
     int clientCount() const { return clients; }
 

@@ -56,6 +56,14 @@ QString CIPEdit::text() const
         .arg(parts[0]->text(), parts[1]->text(), parts[2]->text(), parts[3]->text());
 }
 
+bool CIPEdit::isEmpty() const
+{
+    for (int i = 0; i < PartCount; ++i)
+        if (!parts[i]->text().isEmpty())
+            return false;
+    return true;
+}
+
 QValidator::State CIPEdit::rateAddress(const QString &text)
 {
     static const QRegExp pattern(

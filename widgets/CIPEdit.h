@@ -17,6 +17,8 @@ public:
     explicit CIPEdit(QWidget *parent = nullptr);
 
     QString text() const;
+    // No number typed in any of the four fields.
+    bool isEmpty() const;
     void setText(const QString &address);
 
     // How a text rates as a dotted address of four numbers 0 to 255: Acceptable when complete,

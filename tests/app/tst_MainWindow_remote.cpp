@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QtTest>
@@ -65,11 +66,13 @@ class tst_MainWindow_remote : public QObject
 
 private slots:
     void initTestCase();
+    void theIndicatorNamesEachPort();
     void aRemoteRouteShowsInTheLabelsAndTheConsole();
     void aRemoteRenameShowsOnTheBox();
     void aVideohubRouteShowsInTheLabelsAndTheConsole();
     void theWebRemoteShowsTheRouteMadeRemotely();
     void untickingStopsListeningAndIsKept();
+    void aPortInUseReadsAsAFailure();
 
 private:
     QTextEdit *consoleText() const;
@@ -99,6 +102,23 @@ void tst_MainWindow_remote::initTestCase()
     QVERIFY(port != 0);
     QVERIFY(window->findChild<QLabel *>("remoteLabel")->text().contains(QString::number(port)));
     QVERIFY(client.connectTo(port));
+}
+
+// Each port says what it serves, and the indicator keeps clear of the title bar's buttons.
+void tst_MainWindow_remote::theIndicatorNamesEachPort()
+{
+    const MatrixService &service = MatrixService::panelService();
+    auto *label = window->findChild<QLabel *>("remoteLabel");
+    QCOMPARE(label->text(), QStringLiteral("Videohub %1 \u00b7 API %2 \u00b7 Web %3")
+                                .arg(service.videohubPort())
+                                .arg(service.controlPort())
+                                .arg(service.webPort()));
+    QVERIFY(label->toolTip().contains(QStringLiteral("127.0.0.1:%1").arg(service.controlPort())));
+    auto *menuButton = window->findChild<QWidget *>("aboutButton");
+    QVERIFY(menuButton);
+    QVERIFY2(label->geometry().right() < menuButton->geometry().left(),
+             qPrintable(QStringLiteral("%1 reaches %2").arg(label->geometry().right()).arg(menuButton->geometry().left())));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
 }
 
 QTextEdit *tst_MainWindow_remote::consoleText() const
@@ -175,6 +195,23 @@ void tst_MainWindow_remote::untickingStopsListeningAndIsKept()
     QVERIFY(dir.read("AppConfig.ini").contains("remoteControl=false"));
     ControlClient late;
     QVERIFY(!late.connectTo(port));
+}
+
+// A port another program holds reads as a failure, naming the port, not as a list of the others.
+void tst_MainWindow_remote::aPortInUseReadsAsAFailure()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    QVERIFY(dir.write("AppConfig.ini", QStringLiteral("[General]\nlangType=2\nremoteControl=false\nremoteVideohubPort=%1\n"
+                                                      "remoteControlPort=0\nremoteHttpPort=0\n")
+                                           .arg(holder.serverPort())
+                                           .toUtf8()));
+    titleBar().remoteAction()->setChecked(true);
+    auto *label = window->findChild<QLabel *>("remoteLabel");
+    QCOMPARE(label->text(), QStringLiteral("Remote control: port %1 in use").arg(holder.serverPort()));
+    QVERIFY2(label->toolTip().contains(QString::number(holder.serverPort())), qPrintable(label->toolTip()));
+    titleBar().remoteAction()->setChecked(false);
+    QVERIFY(label->text().isEmpty());
 }
 
 QTEST_MAIN(tst_MainWindow_remote)

@@ -261,7 +261,7 @@ void E2eSession::languageRows()
 
     QTest::newRow("simplified chinese") << 0 << "全部切换" << "断开" << "矩阵输入" << 3;
     QTest::newRow("traditional chinese") << 1 << "全部切換" << "中斷連線" << "矩陣輸入" << 0;
-    QTest::newRow("english") << 2 << "Switch All" << "disconnect" << "Matrix In" << 1;
+    QTest::newRow("english") << 2 << "Switch All" << "Disconnect" << "Matrix In" << 1;
 }
 
 void E2eSession::languageSwitch(QList<int> &expectedRoutes)

@@ -78,7 +78,7 @@ void tst_e2e_faults_net::replaceSimulator(const QStringList &faults)
 void tst_e2e_faults_net::connectNet()
 {
     clickButton(connection().netConnect());
-    QCOMPARE(connection().netConnect()->text(), QString("disconnect"));
+    QCOMPARE(connection().netConnect()->text(), QString("Disconnect"));
     QVERIFY(s.expect("client connected from 127\\."));
 }
 
@@ -118,7 +118,7 @@ void tst_e2e_faults_net::droppedAfterThreeCommands()
     QVERIFY(getMs < NetQueryMs + SlackMs);
     QCOMPARE(connection().shownRows(), cards);
     checkAudio(3);
-    QCOMPARE(connection().netConnect()->text(), QString("disconnect"));
+    QCOMPARE(connection().netConnect()->text(), QString("Disconnect"));
 
     closeLink();
     connectNet();

@@ -75,7 +75,7 @@ void tst_e2e_net::initTestCase()
 
 void tst_e2e_net::checkLinkShown(bool open) const
 {
-    QCOMPARE(connection().netConnect()->text(), QString(open ? "disconnect" : "Connect"));
+    QCOMPARE(connection().netConnect()->text(), QString(open ? "Disconnect" : "Connect"));
     QCOMPARE(connection().ipEdit()->isEnabled(), !open);
     QCOMPARE(connection().netPortEdit()->isEnabled(), !open);
     QCOMPARE(connection().get()->isEnabled(), open);

@@ -125,7 +125,7 @@ void tst_e2e_serial::connectingReadsTheDevice()
     // And the switcher the routes another panel gave the device.
     s.routesShown(routes, true);
 
-    QCOMPARE(connection().serialConnect()->text(), QString("disconnect"));
+    QCOMPARE(connection().serialConnect()->text(), QString("Disconnect"));
     QVERIFY(!connection().portList()->isEnabled());
     QVERIFY(!connection().baudList()->isEnabled());
     QVERIFY(connection().get()->isEnabled());
@@ -197,7 +197,7 @@ void tst_e2e_serial::settingMovesTheListener()
     QVERIFY(s.expect("network card set: address 127\\.0\\.0\\.7, mask 255\\.0\\.0\\.0, gateway 127\\.0\\.0\\.1"));
     QVERIFY(s.expectSimulator("network card moved: listening on TCP 127\\.0\\.0\\.7:" + s.simPort()));
     QCOMPARE(rowIp(0), QString("127.0.0.7"));
-    QCOMPARE(connection().serialConnect()->text(), QString("disconnect")); // the serial line stays
+    QCOMPARE(connection().serialConnect()->text(), QString("Disconnect")); // the serial line stays
 
     QTcpSocket old;
     old.connectToHost("127.0.0.1", s.sim->port());

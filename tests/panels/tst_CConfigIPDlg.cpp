@@ -57,6 +57,8 @@ private slots:
     void addressesThatAreNotDottedShowEmpty();
     void okChecksTheThreeAddresses_data();
     void okChecksTheThreeAddresses();
+    void maskAndGatewayWaitUntilWritten_data();
+    void maskAndGatewayWaitUntilWritten();
     void cancelRejects();
 };
 
@@ -72,8 +74,8 @@ void tst_CConfigIPDlg::showsTheCardAndReturnsItWithoutAlias()
     QVERIFY(button(&d, "OK"));
     QVERIFY(button(&d, "Cancel"));
 
-    // Fields start empty.
-    QCOMPARE(fields(d.config()), (QStringList{"...", "", "...", "...", "", ""}));
+    // Fields start empty; a mask or gateway left out reads empty.
+    QCOMPARE(fields(d.config()), (QStringList{"...", "", "", "", "", ""}));
 
     d.setConfig(sampleCard());
     QCOMPARE(fields(d.config()), (QStringList{"192.168.1.168", "6800", "255.255.255.0", "192.168.1.1",
@@ -96,7 +98,7 @@ void tst_CConfigIPDlg::addressesThatAreNotDottedShowEmpty()
     d.setConfig(odd);
     QCOMPARE(d.config().ip, QString("..."));
     QCOMPARE(d.config().subnet, QString("255.255.255.0"));
-    QCOMPARE(d.config().gateway, QString("..."));
+    QCOMPARE(d.config().gateway, QString());
     QVERIFY(!d.isInputValid());
 }
 
@@ -146,6 +148,50 @@ void tst_CConfigIPDlg::okChecksTheThreeAddresses()
     QCOMPARE(d.invalidReason(), shownReason);
     if (editor == 1 && accepted)
         QCOMPARE(d.config().subnet, QString("255.255.255."));
+}
+
+// A card for the list needs its address and port; its mask and gateway only once "Setting"
+// writes them to the device. A half-typed one is refused either way.
+void tst_CConfigIPDlg::maskAndGatewayWaitUntilWritten_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<QString>("reason");
+    const QString noMask = "The subnet mask is missing a number.";
+    const QString noGateway = "The gateway is missing a number.";
+    QTest::newRow("listed, both empty") << false << "" << "" << QString();
+    QTest::newRow("listed, mask only") << false << "255.255.0.0" << "" << QString();
+    QTest::newRow("listed, half a mask") << false << "255.255" << "" << noMask;
+    QTest::newRow("listed, half a gateway") << false << "" << "10" << noGateway;
+    QTest::newRow("written, both empty") << true << "" << "" << noMask;
+    QTest::newRow("written, gateway empty") << true << "255.255.0.0" << "" << noGateway;
+    QTest::newRow("written, both whole") << true << "255.255.0.0" << "10.1.0.1" << QString();
+}
+
+void tst_CConfigIPDlg::maskAndGatewayWaitUntilWritten()
+{
+    QFETCH(bool, written);
+    QFETCH(QString, mask);
+    QFETCH(QString, gateway);
+    CConfigIPDlg d;
+    d.setSettingsRequired(written);
+    IpCardInfo card = sampleCard();
+    card.subnet.clear();
+    card.gateway.clear();
+    d.setConfig(card);
+    const QList<CIPEdit *> editors = addressEditors(&d);
+    const QStringList typed[] = {mask.split('.', Qt::SkipEmptyParts), gateway.split('.', Qt::SkipEmptyParts)};
+    for (int field = 0; field < 2; ++field) {
+        const QList<CIpPartEdit *> parts = editors.at(field + 1)->findChildren<CIpPartEdit *>();
+        for (int i = 0; i < typed[field].size(); ++i)
+            parts.at(i)->setText(typed[field].at(i));
+    }
+    QTEST(d.invalidReason(), "reason");
+    if (!d.isInputValid())
+        return;
+    QCOMPARE(d.config().subnet, mask); // left out: empty, not "..."
+    QCOMPARE(d.config().gateway, gateway);
 }
 
 void tst_CConfigIPDlg::cancelRejects()

@@ -41,6 +41,7 @@ private slots:
     void clickingARowFillsTheAddressEditors();
     void addAppendsAnUncheckedCard();
     void addCancelledChangesNothing();
+    void addNeedsOnlyTheAddressAndPort();
     void addTakesATypedPort_data();
     void addTakesATypedPort();
     void doubleClickEditsTheCard_data();
@@ -129,12 +130,26 @@ void tst_CConnectFrame_cards::addAppendsAnUncheckedCard()
     QTest::mouseClick(ui->add(), Qt::LeftButton);
     QVERIFY(seen->opened);
     // The dialog starts empty, not from the card edited last nor from the factory's card (an
-    // address field without numbers reads "...").
-    QCOMPARE(cardFields(seen->card), (QStringList{"...", "", "...", "...", "", ""}));
+    // address field without numbers reads "...", a mask or gateway left out empty).
+    QCOMPARE(cardFields(seen->card), (QStringList{"...", "", "", "", "", ""}));
     QCOMPARE(ui->rows(), 4);
     QCOMPARE(ui->row(3), (QStringList{"10.1.2.3", "6800", ""}));
     QCOMPARE(ui->checks(), (QList<bool>{false, false, false, false}));
     QCOMPARE(cardFields(ui->cardShown(3)), (QStringList{"10.1.2.3", "6800", "255.255.0.0", "10.1.0.1", "", ""}));
+}
+
+// Connecting to a card needs its address and port: the mask and gateway may wait for "Setting".
+void tst_CConnectFrame_cards::addNeedsOnlyTheAddressAndPort()
+{
+    const auto seen = acceptNextCardDialog("10.1.2.4", QString(), QString(), [] { typePort("6801"); });
+    QTest::mouseClick(ui->add(), Qt::LeftButton);
+    QVERIFY(seen->opened);
+    QCOMPARE(ui->rows(), 4);
+    QCOMPARE(ui->row(3), (QStringList{"10.1.2.4", "6801", ""}));
+    QCOMPARE(cardFields(ui->cardShown(3)), (QStringList{"10.1.2.4", "6801", "", "", "", ""}));
+    const QJsonArray items = QJsonDocument::fromJson(dir->read("ipmanager")).object().value("items").toArray();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(3).toObject().value("subnet").toString(), QString());
 }
 
 // The port of a new card is typed; "OK" keeps the dialog open, saying why, until it is a port.

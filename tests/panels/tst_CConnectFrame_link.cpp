@@ -153,11 +153,11 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
     const QString tty = "/dev/ttyUSB0";
     const QString card = "127.0.0.1:6800";
     QTest::newRow("serial up") << serial << int(LinkState::Up) << tty << ""
-                               << QStringList{"disconnect", "locked", "up · Serial ttyUSB0"};
+                               << QStringList{"Disconnect", "locked", "up · Serial ttyUSB0"};
     QTest::newRow("serial lost") << serial << int(LinkState::Lost) << tty << "the device is gone"
                                  << QStringList{"Connect", "unlocked", "link lost: the device is gone · Serial ttyUSB0"};
     QTest::newRow("serial reconnecting") << serial << int(LinkState::Reconnecting) << tty << ""
-                                         << QStringList{"disconnect", "locked", "reconnecting · Serial ttyUSB0"};
+                                         << QStringList{"Disconnect", "locked", "reconnecting · Serial ttyUSB0"};
     QTest::newRow("serial failed") << serial << int(LinkState::Failed) << tty << "Permission denied"
                                    << QStringList{"Connect", "unlocked",
                                                   "link failed to open: Permission denied · Serial ttyUSB0"};
@@ -167,12 +167,12 @@ void tst_CConnectFrame_link::controlsFollowTheReportedState_data()
                                                 << QStringList{"Connect", "unlocked",
                                                                "link failed to open: Device busy · Serial ttyUSB0"};
     QTest::newRow("network up") << net << int(LinkState::Up) << card << ""
-                                << QStringList{"disconnect", "locked", "up · Network 127.0.0.1:6800"};
+                                << QStringList{"Disconnect", "locked", "up · Network 127.0.0.1:6800"};
     QTest::newRow("network lost") << net << int(LinkState::Lost) << card << "connection reset by peer"
                                   << QStringList{"Connect", "unlocked",
                                                  "link lost: connection reset by peer · Network 127.0.0.1:6800"};
     QTest::newRow("network reconnecting") << net << int(LinkState::Reconnecting) << card << "attempt 3"
-                                          << QStringList{"disconnect", "locked",
+                                          << QStringList{"Disconnect", "locked",
                                                          "reconnecting: attempt 3 · Network 127.0.0.1:6800"};
     QTest::newRow("network closed, no target") << net << int(LinkState::Closed) << "" << ""
                                                << QStringList{"Connect", "unlocked", "closed · Network"};
@@ -223,7 +223,7 @@ void tst_CConnectFrame_link::aFailedSerialOpenLeavesTheNetworkLinkAlone()
     clickButton(ui->netConnect());
     QVERIFY(protocoladapter::getInstance().isNetConnected());
     QCOMPARE(controls(LinkKind::Net),
-             (QStringList{"disconnect", "locked", QStringLiteral("up · Network 127.0.0.1:%1").arg(peer.port())}));
+             (QStringList{"Disconnect", "locked", QStringLiteral("up · Network 127.0.0.1:%1").arg(peer.port())}));
     // The device's state is read on the new link: the three status queries went out.
     QVERIFY(peer.waitForBytes(21));
     QCOMPARE(peer.received().left(21).toHex(' '), QByteArray("c5 3a 03 10 81 00 93 c5 3a 03 10 82 00 94 c5 3a 03 10 83 00 95"));
@@ -258,9 +258,9 @@ void tst_CConnectFrame_link::bothUpShowWhereCommandsGo()
     // Opened last, so the commands go to the serial link.
     QCOMPARE(protocoladapter::getInstance().commandLink(), LinkKind::Serial);
     QCOMPARE(controls(LinkKind::Serial),
-             (QStringList{"disconnect", "locked", QStringLiteral("up · Serial %1 (commands go here)").arg(ttyName())}));
+             (QStringList{"Disconnect", "locked", QStringLiteral("up · Serial %1 (commands go here)").arg(ttyName())}));
     QCOMPARE(controls(LinkKind::Net),
-             (QStringList{"disconnect", "locked", QStringLiteral("up · Network 127.0.0.1:%1").arg(peer.port())}));
+             (QStringList{"Disconnect", "locked", QStringLiteral("up · Network 127.0.0.1:%1").arg(peer.port())}));
 }
 
 // The serial link is up; a TCP connect that is refused says so and leaves the serial link's
@@ -308,25 +308,26 @@ void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason_data()
     QTest::addColumn<QString>("starts");
     const QString reason = "permission denied on /dev/ttyUSB0: add your user to the dialout group and log in again";
     QTest::newRow("up") << int(LinkState::Up) << "" << "up · Serial …/";
-    QTest::newRow("failed to open") << int(LinkState::Failed) << reason << "link failed to open: " + reason + " · Serial …/";
+    QTest::newRow("failed to open") << int(LinkState::Failed) << reason << "link failed to o";
 }
 
-// A path far wider than the panel: the state comes first and stays whole, a reason too (the line
-// wraps), and the path gives way in the middle, keeping its name; the tooltip has it all.
+// A path far wider than the panel: the line stays one line with the state first; the path gives
+// way first, keeping its name, then the middle of the line; the tooltip has it all.
 void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason()
 {
     QFETCH(int, state);
     QFETCH(QString, reason);
+    QFETCH(QString, starts);
     const QString path = "/tmp/tmp.ZvlenUqnGL/share/matrix-controller-demo/with/many/folders/matrix-tty";
     const LinkStatus status = makeStatus(LinkKind::Serial, LinkState(state), path, reason);
     emit protocoladapter::getInstance().linkStateChanged(status);
     const auto *line = indicator()->findChild<QLabel *>("serialLinkState");
     QVERIFY(line);
-    QTEST(line->text().left(line->text().indexOf("…") + 2), "starts");
-    QVERIFY2(line->text().endsWith("/matrix-tty"), qPrintable(line->text()));
+    QVERIFY2(line->text().startsWith(starts), qPrintable(line->text()));
+    QVERIFY2(line->text().endsWith("matrix-tty"), qPrintable(line->text()));
+    QVERIFY(!line->wordWrap());
+    QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(), qPrintable(line->text()));
     QCOMPARE(line->toolTip(), LinkText::stateFirst(LinkText::stateText(status), status));
-    const QString target = line->text().mid(line->text().indexOf("…"));
-    QVERIFY(line->fontMetrics().horizontalAdvance(target) <= line->contentsRect().width());
     emit protocoladapter::getInstance().linkStateChanged(makeStatus(LinkKind::Serial, LinkState::Closed, QString()));
 }
 

@@ -11,6 +11,7 @@
 #include "protocol/protocoladapter.h"
 #include "service/ControlServer.h"
 
+#include <QLabel>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@ private slots:
     void getUpdatesTheFirstMatchingCard();
     void disconnectRestoresTheControls();
     void settingWritesTheCardAndGivesUpTheLink();
+    void settingNeedsTheMaskAndGateway();
     void resetResetsTheCurrentCardAndGivesUpTheLink();
     void cardFileAfterThePanelIsDestroyed();
 
@@ -137,7 +139,7 @@ void tst_CConnectFrame_net::connectsToTheFirstCheckedCard()
     connectToFirstPeer();
     QVERIFY(!second.hasClient());
 
-    QCOMPARE(ui->netConnect()->text(), QString("disconnect"));
+    QCOMPARE(ui->netConnect()->text(), QString("Disconnect"));
     QVERIFY(!ui->ipEdit()->isEnabled());
     QVERIFY(!ui->netPortEdit()->isEnabled());
     QVERIFY(ui->setting()->isEnabled());
@@ -205,6 +207,31 @@ void tst_CConnectFrame_net::settingWritesTheCardAndGivesUpTheLink()
     // The card keeps its address, so it keeps its name.
     QCOMPARE(ui->row(2), (QStringList{"127.0.0.1", QString::number(first.port()), "first"}));
     QCOMPARE(ui->netConnect()->text(), QString("Connect"));
+    expectNetLinkClosed();
+}
+
+// A card may be listed without mask and gateway; writing its settings asks for them.
+void tst_CConnectFrame_net::settingNeedsTheMaskAndGateway()
+{
+    connectToFirstPeer();
+    first.clear();
+    ui->makeCurrent(2);
+    auto reason = std::make_shared<QString>();
+    onNextModal([=](QWidget *modal) {
+        modal->findChildren<CIPEdit *>().at(1)->setText(QString()); // the mask
+        QTest::mouseClick(dialogButton(modal, "OK"), Qt::LeftButton);
+        auto *shown = modal->findChild<QLabel *>("reasonLabel");
+        if (modal->isVisible() && shown && shown->isVisible())
+            *reason = shown->text();
+        if (modal->isVisible())
+            QTest::mouseClick(dialogButton(modal, "Cancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(ui->setting(), Qt::LeftButton);
+    QCOMPARE(*reason, QString("The subnet mask is missing a number."));
+    QTest::qWait(100);
+    QCOMPARE(first.received(), QByteArray());
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    QTest::mouseClick(ui->netConnect(), Qt::LeftButton);
     expectNetLinkClosed();
 }
 

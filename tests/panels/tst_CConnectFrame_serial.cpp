@@ -150,7 +150,7 @@ void tst_CConnectFrame_serial::openingQueriesTheStatusAtOnce()
     QCOMPARE((QList<int>{s.row, s.column, s.rowGap, s.columnGap}), (QList<int>{2, 3, 20, 10}));
     QCOMPARE(adapter.currentRouteTable().value(3), 3);
 
-    QCOMPARE(ui->serialConnect()->text(), QString("disconnect"));
+    QCOMPARE(ui->serialConnect()->text(), QString("Disconnect"));
     QVERIFY(!ui->portList()->isEnabled());
     QVERIFY(!ui->baudList()->isEnabled());
     QVERIFY(ui->setting()->isEnabled());
@@ -166,7 +166,7 @@ void tst_CConnectFrame_serial::languageChangeKeepsTheLinkState()
 {
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
-    QCOMPARE(ui->serialConnect()->text(), QString("disconnect"));
+    QCOMPARE(ui->serialConnect()->text(), QString("Disconnect"));
     QCOMPARE(ui->netConnect()->text(), QString("Connect"));
     QStringList titles;
     for (QGroupBox *group : panel->findChildren<QGroupBox *>())
@@ -256,7 +256,7 @@ void tst_CConnectFrame_serial::settingWritesTheCard()
     QCOMPARE(ui->row(0), (QStringList{"192.168.1.150", "6800", "Hall"}));
     // The serial link stays.
     QVERIFY(protocoladapter::getInstance().isSerialConnected());
-    QCOMPARE(ui->serialConnect()->text(), QString("disconnect"));
+    QCOMPARE(ui->serialConnect()->text(), QString("Disconnect"));
 
     // A cancelled dialog sends nothing.
     pty.clear();
