@@ -104,8 +104,8 @@ QString LinkIndicator::text(LinkKind kind) const
 }
 
 // A line too long for its room: the state and the path share what the rest leaves, the state at
-// least half of it; the path keeps its name as long as it can, the state its start. The command
-// mark and the transport's name stay whole.
+// least half the line; the path keeps its name as long as it can, the state its start. What
+// still does not fit is cut in the middle, keeping the start and the command mark.
 QString LinkIndicator::fitted(LinkKind kind, const QLabel *shown) const
 {
     const QString whole = text(kind);
@@ -121,7 +121,7 @@ QString LinkIndicator::fitted(LinkKind kind, const QLabel *shown) const
     const int fixed = metrics.horizontalAdvance(LinkText::stateFirst(QString(), cut) + mark)
                       - (target.isEmpty() ? 0 : metrics.horizontalAdvance(cut.target));
     const int room = width - fixed;
-    const int stateShare = qMin(metrics.horizontalAdvance(state), qMax(room / 2, room - metrics.horizontalAdvance(target)));
+    const int stateShare = qMin(metrics.horizontalAdvance(state), qMax(width / 2, room - metrics.horizontalAdvance(target)));
     if (!target.isEmpty())
         cut.target = LinkText::shortTarget(target, metrics, qMax(room - stateShare, 0));
     const int stateRoom = room - (cut.target.isEmpty() ? 0 : metrics.horizontalAdvance(cut.target));

@@ -312,7 +312,7 @@ void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason_data()
 }
 
 // A path far wider than the panel: the line stays one line with the state first; the path gives
-// way first, keeping its name, then the middle of the line; the tooltip has it all.
+// way to the state down to half the line, keeping the end of its name; the tooltip has it all.
 void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason()
 {
     QFETCH(int, state);
@@ -324,7 +324,7 @@ void tst_CConnectFrame_link::longLinesKeepTheStateAndTheReason()
     const auto *line = indicator()->findChild<QLabel *>("serialLinkState");
     QVERIFY(line);
     QVERIFY2(line->text().startsWith(starts), qPrintable(line->text()));
-    QVERIFY2(line->text().endsWith("matrix-tty"), qPrintable(line->text()));
+    QVERIFY2(line->text().endsWith("tty"), qPrintable(line->text())); // the end of the name
     QVERIFY(!line->wordWrap());
     QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(), qPrintable(line->text()));
     QCOMPARE(line->toolTip(), LinkText::stateFirst(LinkText::stateText(status), status));
