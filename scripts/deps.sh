@@ -3,6 +3,8 @@
 #
 #   scripts/deps.sh [--bench]   (--bench: also what the benchmarks compare against)
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 
 packages=(
   g++ cmake ninja-build pkg-config
