@@ -212,9 +212,11 @@ class Checker:
         if script and not os.path.exists(os.path.join(self.scripts_dir, script.group(1))):
             self.report(doc, number, "no such script: %s" % first)
             return
+        first_use = program not in self.helps
         help = self.help_of(program)
         if help is None:
-            self.report(doc, number, "%s --help fails" % program)
+            if first_use:
+                self.report(doc, number, "%s --help fails" % program)
             return
         self.check_arguments(doc, number, program, words[1:], *help)
 
@@ -299,7 +301,8 @@ def main(argv):
     if len(arguments) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    root, run_dir, files = arguments[0], arguments[1], arguments[2:]
+    root, run_dir, files = os.path.abspath(arguments[0]), os.path.abspath(arguments[1]), arguments[2:]
+    scripts_dir = scripts_dir and os.path.abspath(scripts_dir)
     problems = Checker(root, run_dir, scripts_dir).check(files or default_documents(root))
     for problem in problems:
         print(problem)
