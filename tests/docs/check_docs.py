@@ -10,8 +10,8 @@ FILE defaults to ROOT/README.md and ROOT/docs/*.md. Reported, one line each as F
     scripts/) shown in a fenced code block or an inline code span, that uses an option the
     program's --help does not list, or for matrixctl a command its --help does not list;
   - such a program whose --help fails, or a script that does not exist.
-Blocks tagged text, json or mermaid hold no commands (diagrams, messages, output). Indented code
-blocks are not read: the documents fence theirs.
+Blocks tagged text, json or mermaid hold no commands (diagrams, messages, output). An indented code
+block is reported too: its commands would go unread, so the documents fence theirs.
 """
 import os
 import re
@@ -39,6 +39,8 @@ OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*)")
 # An option given a value in a help's option list: "--serial PORT   ...", "--port <N>  ...".
 VALUED = re.compile(r"^\s*(?:-\w,\s+)?(--?[\w-]+)[ =](<[^>]+>|[^\s<>-]\S*)(?:\s{2,}|$)")
 ASSIGNMENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*=(.*)$")
+# Four blanks after a blank line (list items here continue with two or three).
+INDENTED_CODE = re.compile(r"^ {4,}\S")
 SCRIPT = re.compile(r"(?:^|/)scripts/([\w.-]+\.sh)$")
 
 
@@ -97,6 +99,7 @@ class Document:
     def __init__(self, path):
         self.path = path
         self.prose = []    # (line number, text)
+        self.indented = []  # line numbers where an indented code block starts
         self.code = []     # (line number, text, block tag)
         self.anchors = set()
         counts = {}
@@ -105,6 +108,8 @@ class Document:
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
         for number, line in enumerate(lines, 1):
+            if fence is None and INDENTED_CODE.match(line) and number > 1 and not lines[number - 2].strip():
+                self.indented.append(number)
             match = FENCE.match(line)
             if fence is None and match:
                 fence, tag = match.group(1), match.group(2).lower()
@@ -148,6 +153,8 @@ class Checker:
     def check(self, paths):
         for path in paths:
             doc = self.document(path)
+            for number in doc.indented:
+                self.report(doc, number, "an indented code block: fence it (```sh) so that its commands are checked")
             for number, line in doc.prose:
                 self.check_links(doc, number, line)
                 for span in INLINE_CODE.finditer(line):

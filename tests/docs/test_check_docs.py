@@ -87,6 +87,7 @@ class Fixtures(unittest.TestCase):
             "README.md:13: matrixd does not know the option --open-to-all",
             "README.md:14: no such script: ./scripts/nothing.sh",
             "README.md:17: matrix-sim does not know the option --loud",
+            "README.md:21: an indented code block: fence it (```sh) so that its commands are checked",
             "docs/guide.md:5: link to a missing section: ../README.md#a-guide",
         ])
 
