@@ -264,6 +264,8 @@ class Checker:
         with tempfile.TemporaryDirectory() as home:
             env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen")
             env.pop("XDG_DATA_HOME", None)
+            # Under the sanitizer pass only what --help lists matters here; the suites hunt leaks.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
             try:
                 done = subprocess.run(command, cwd=home, env=env, capture_output=True, text=True, timeout=60)
             except (OSError, subprocess.TimeoutExpired):
