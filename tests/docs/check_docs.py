@@ -54,7 +54,6 @@ def github_slug(heading):
     return text.replace(" ", "-")
 
 
-
 def strip_comment(line):
     """The line without a shell comment: from a '#' that starts a word outside quotes."""
     quote = None
@@ -98,15 +97,17 @@ class Document:
 
     def __init__(self, path):
         self.path = path
-        self.prose = []    # (line number, text)
+        self.prose = []     # (line number, text)
+        self.code = []      # (line number, text, block tag)
         self.indented = []  # line numbers where an indented code block starts
-        self.code = []     # (line number, text, block tag)
         self.anchors = set()
+        with open(path, encoding="utf-8") as f:
+            self._split(f.read().split("\n"))
+
+    def _split(self, lines):
         counts = {}
         fence = None
         tag = ""
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
         for number, line in enumerate(lines, 1):
             if fence is None and INDENTED_CODE.match(line) and number > 1 and not lines[number - 2].strip():
                 self.indented.append(number)
