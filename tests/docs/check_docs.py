@@ -26,7 +26,8 @@ SUBCOMMAND_PROGRAM = "matrixctl"
 NO_COMMAND_BLOCKS = ("text", "json", "mermaid")
 COMMAND_PREFIXES = ("sudo", "env", "exec", "time", "command", "nohup")
 SEPARATORS = ("|", "||", "&&", ";", "&")
-HELP_OPTIONS = ("-h", "--help")
+# The option the checker itself runs: it works when the check could read the help at all.
+HELP_OPTION = "--help"
 
 FENCE = re.compile(r"^\s*(```+|~~~+)\s*([\w+-]*)")
 HEADING = re.compile(r"^#{1,6}\s+(.*?)\s*#*\s*$")
@@ -242,7 +243,7 @@ class Checker:
                 expect_command = True
             elif OPTION.fullmatch(word.split("=", 1)[0]):
                 name = word.split("=", 1)[0]
-                if name not in options and name not in HELP_OPTIONS:
+                if name not in options and name != HELP_OPTION:
                     self.report(doc, number, "%s does not know the option %s" % (program, name))
                 skip_value = name in valued and "=" not in word
             elif expect_command:

@@ -86,8 +86,9 @@ class Fixtures(unittest.TestCase):
             "README.md:12: scripts/run.sh does not know the option --fast",
             "README.md:13: matrixd does not know the option --open-to-all",
             "README.md:14: no such script: ./scripts/nothing.sh",
-            "README.md:17: matrix-sim does not know the option --loud",
-            "README.md:21: an indented code block: fence it (```sh) so that its commands are checked",
+            "README.md:15: matrixd does not know the option -h",
+            "README.md:18: matrix-sim does not know the option --loud",
+            "README.md:22: an indented code block: fence it (```sh) so that its commands are checked",
             "docs/guide.md:5: link to a missing section: ../README.md#a-guide",
         ])
 
