@@ -16,6 +16,8 @@
 # Headless by default (QT_QPA_PLATFORM=offscreen); another Qt platform set in the environment is
 # used for every program alike.
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 scripts/deps.sh --bench
 scripts/build.sh --target matrix-benches

@@ -4,10 +4,13 @@
 #
 #   scripts/build.sh [--target TARGET...] [-- CMAKE_OPTION...]
 #
-# Without targets it builds the default set: the panel, the simulator, matrixctl, the scripts'
-# helpers and the run files; the test suites and the benchmarks are built only on request
-# (targets matrix-tests and matrix-benches). The options are passed to cmake when it configures.
+# Without targets it builds the default set: the panel, the simulator, matrixctl, matrixd, the
+# scripts' helpers, the run files and the manual pages; the test suites and the benchmarks are
+# built only on request (targets matrix-tests and matrix-benches). The options are passed to cmake
+# when it configures.
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 targets=()
 if [ "${1:-}" = --target ]; then

@@ -3,6 +3,8 @@
 #
 #   scripts/deps.sh [--bench]   (--bench: also what the benchmarks compare against)
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 
 packages=(
   g++ cmake ninja-build pkg-config
@@ -16,6 +18,7 @@ packages=(
   libkf5dnssd-dev           # the service advertises its Videohub listener over mDNS
   libqt5websockets5-dev libboost-dev  # the web remote: WebSocket (QtWebSockets) and HTTP parsing (Boost.Beast)
   chromium chromium-driver python3-selenium  # the web remote's browser tests
+  python3                   # the documents' test reads the Markdown and the programs' --help
 )
 # The start-up benchmark's peer: another Qt serial-device window. Not needed to build or test.
 case "${1:-}" in

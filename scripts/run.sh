@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the panel and starts it.
+# Builds the panel, the simulator, matrixd and matrixctl, and starts the panel.
 #
 #   scripts/run.sh            the demo: the panel beside the simulated matrix switcher (matrix-sim on
 #                             127.0.0.1:6800 and a pseudo-terminal), in a demo working directory of
@@ -11,6 +11,8 @@
 # Both working directories survive rebuilds; the translations, resource.dll and the logo are
 # refreshed from the build on every start.
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 source scripts/lib/workdir.sh
 source scripts/lib/demo.sh
@@ -18,7 +20,6 @@ source scripts/lib/demo.sh
 case "${1:-}" in
   "") device=false ;;
   --device) device=true ;;
-  -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "run.sh: unknown option \"$1\" (see --help)" >&2; exit 2 ;;
 esac
 

@@ -12,7 +12,11 @@
 #   console              a text command and a hex frame typed into the console and sent
 #   cards                the card table after "Get" over the network link, with its menu open
 #   card-setting         the card as the device reported it, in the net setting dialog
+#
+#   scripts/screenshots.sh   (no options; the web remote's pictures come from its browser test)
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/build.sh --target matrix-run widget-map

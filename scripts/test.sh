@@ -4,7 +4,12 @@
 # build/) and runs every suite there too, failing on any finding; the fuzz suites run a tenth of
 # their rounds there (their full rounds ran in the first pass). MATRIX_SKIP_SANITIZE=1 skips the
 # second pass for a quick local run. Each pass prints how long its build and its tests took.
+#
+#   scripts/test.sh                            both passes
+#   MATRIX_SKIP_SANITIZE=1 scripts/test.sh     the plain pass only
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 cd "$(dirname "$0")/.."
 
 # The share of the fuzz suites' rounds the sanitizer pass runs, in percent.

@@ -7,6 +7,8 @@
 #
 #   scripts/update-translations.sh [TS_DIR]   (TS_DIR: where the two .ts files are, default resource/)
 source "$(dirname "$0")/lib/errors.sh"
+source "$(dirname "$0")/lib/help.sh"
+answer_help "$0" "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 ts_dir=${1:-$root/resource}
 "${LUPDATE:-lupdate}" -silent -no-obsolete -locations none -extensions h,cpp \

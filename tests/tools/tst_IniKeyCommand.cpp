@@ -38,6 +38,8 @@ private slots:
     void unreadableFileIsLeftAsItIs();
     void badUsageTouchesNothing_data();
     void badUsageTouchesNothing();
+    void helpPrintsTheUsage_data();
+    void helpPrintsTheUsage();
 };
 
 void tst_IniKeyCommand::storedValueReadsBackInTheProgram_data()
@@ -147,6 +149,25 @@ void tst_IniKeyCommand::badUsageTouchesNothing()
     IniKeyCommand command;
     QCOMPARE(command.run(arguments), IniKeyCommand::BadUsage);
     QVERIFY(command.error().startsWith("usage: matrix-ini"));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void tst_IniKeyCommand::helpPrintsTheUsage_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("long") << "--help";
+    QTest::newRow("short") << "-h";
+}
+
+// The usage goes to standard output with success, as a reader asked for it; nothing is touched.
+void tst_IniKeyCommand::helpPrintsTheUsage()
+{
+    QFETCH(QString, option);
+    ScratchDir dir;
+    QString printed;
+    QCOMPARE(runCommand({option}, &printed), IniKeyCommand::Done);
+    QVERIFY(printed.startsWith("usage: matrix-ini"));
+    QVERIFY(printed.contains("--keep"));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -9,6 +9,12 @@ namespace {
 
 const char *const KeepOption = "--keep";
 
+bool asksForHelp(const QStringList &arguments)
+{
+    const QStringList helpOptions{QStringLiteral("--help"), QStringLiteral("-h")};
+    return arguments.size() == 1 && helpOptions.contains(arguments.first());
+}
+
 } // namespace
 
 QString IniKeyCommand::usage()
@@ -17,11 +23,16 @@ QString IniKeyCommand::usage()
         "usage: matrix-ini FILE KEY               print KEY of the settings file FILE\n"
         "       matrix-ini FILE KEY VALUE         store VALUE under KEY\n"
         "       matrix-ini --keep FILE KEY VALUE  store VALUE unless FILE has KEY\n"
+        "       matrix-ini --help                 print this text\n"
         "Reads and writes as the program does (INI format, keys in the General section).\n");
 }
 
 IniKeyCommand::Exit IniKeyCommand::run(const QStringList &arguments)
 {
+    if (asksForHelp(arguments)) {
+        printed = usage();
+        return Done;
+    }
     if (!parse(arguments)) {
         message = usage();
         return BadUsage;

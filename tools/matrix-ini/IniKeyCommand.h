@@ -11,6 +11,7 @@
 //   matrix-ini FILE KEY                 prints the key's text, as the program reads it
 //   matrix-ini FILE KEY VALUE           stores VALUE under KEY
 //   matrix-ini --keep FILE KEY VALUE    stores VALUE unless FILE has KEY already
+//   matrix-ini --help                   prints the usage on standard output
 //
 // Keys stand at the top level, in the General section, as the program keeps them. A file that
 // exists but cannot be read, or that is not INI text the program can read, is left as it is.
