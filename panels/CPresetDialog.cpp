@@ -3,6 +3,8 @@
 #include "OperatorNotice.h"
 #include "PresetTexts.h"
 #include "protocol/PresetRecall.h"
+#include "service/MatrixService.h"
+#include "service/PresetWatch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -69,6 +71,13 @@ CPresetDialog::CPresetDialog(Capture capture, Show show, QWidget *parent)
     connect(deleteButton, SIGNAL(clicked(bool)), this, SLOT(clickDelete()));
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(accept()));
     connect(list, SIGNAL(currentRowChanged(int)), this, SLOT(onSelectionChanged()));
+    // Saved, renamed or deleted by a remote client or another program: the list follows.
+    connect(&MatrixService::panelService().presets(), &PresetWatch::presetsChanged, this, [this] {
+        if (!isVisible())
+            return;
+        store.load();
+        listPresets(selectedName());
+    });
     retranslate();
 }
 

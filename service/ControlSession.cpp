@@ -2,6 +2,7 @@
 
 #include "ClientConnection.h"
 #include "MatrixService.h"
+#include "PresetWatch.h"
 #include "StateJson.h"
 #include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
@@ -201,6 +202,9 @@ void ControlSession::followState()
         send(StateJson::wall(state, origin));
     });
     connect(&state, &MatrixState::linkChanged, this, [this, &state] { send(StateJson::link(state)); });
+    connect(&service.presets(), &PresetWatch::presetsChanged, this, [this](const QJsonArray &presets, const QString &origin) {
+        send(StateJson::presets(presets, origin));
+    });
 }
 
 void ControlSession::send(const QJsonObject &message)
@@ -549,8 +553,10 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
         return refused(tr("a preset name is 1 to %1 printable characters").arg(Preset::NameMaxLength));
     auto storeError = std::make_shared<QString>();
     MatrixState *state = &service.state();
+    PresetWatch *presets = &service.presets();
+    const QString origin = client.name;
     // A preset holds what the device reports: the status is read first.
-    auto save = [name, state, storeError](protocoladapter &d) {
+    auto save = [name, state, presets, origin, storeError](protocoladapter &d) {
         bool wallRead = false;
         if (!readDeviceStatus(d, wallRead) || !wallRead) {
             *storeError = tr("no usable status reply from the device; nothing saved");
@@ -567,8 +573,10 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
         preset.columnGap = w.columnGap;
         PresetStore store;
         store.load();
-        if (store.put(preset))
+        if (store.put(preset)) {
+            presets->noteChange(origin);
             return true;
+        }
         *storeError = presetStoreError(store);
         return false;
     };
@@ -603,7 +611,10 @@ ControlSession::Handled ControlSession::doPresetRename(const QJsonObject &r, con
         return refused(error);
     PresetStore store;
     store.load();
-    return store.rename(from, to) ? done() : refused(presetStoreError(store));
+    if (!store.rename(from, to))
+        return refused(presetStoreError(store));
+    service.presets().noteChange(client.name);
+    return done();
 }
 
 ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, const QJsonValue &)
@@ -613,5 +624,8 @@ ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, con
         return refused(error);
     PresetStore store;
     store.load();
-    return store.remove(name) ? done() : refused(presetStoreError(store));
+    if (!store.remove(name))
+        return refused(presetStoreError(store));
+    service.presets().noteChange(client.name);
+    return done();
 }

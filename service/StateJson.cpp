@@ -91,6 +91,13 @@ QJsonObject StateJson::link(const MatrixState &state)
     return o;
 }
 
+QJsonObject StateJson::presets(const QJsonArray &presets, const QString &origin)
+{
+    QJsonObject o = message("presets", origin);
+    o.insert(QStringLiteral("presets"), presets);
+    return o;
+}
+
 QJsonObject StateJson::answer(const QJsonValue &id, bool ok, const QString &error)
 {
     QJsonObject o = message("answer");

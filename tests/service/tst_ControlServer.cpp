@@ -9,14 +9,18 @@
 #include "protocol/protocoladapter.h"
 #include "service/ControlServer.h"
 #include "service/MatrixService.h"
+#include "service/PresetWatch.h"
 #include "service/ServiceLimits.h"
 #include "settings/AliasStore.h"
 #include "settings/DeviceFacts.h"
+#include "settings/PresetStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -57,6 +61,14 @@ bool leaveSocketFile(const QString &path)
     if (fd >= 0)
         ::close(fd);
     return bound && QFileInfo::exists(path);
+}
+
+QStringList presetNames(const QJsonObject &message)
+{
+    QStringList names;
+    for (const QJsonValue &preset : message.value(QStringLiteral("presets")).toArray())
+        names << preset.toObject().value(QStringLiteral("name")).toString();
+    return names;
 }
 
 int count(const QString &text, const QString &part)
@@ -115,6 +127,7 @@ private slots:
     void aLostDeviceIsAnnouncedAndNamedInTheAnswer();
     void aLockHoldsAgainstOtherSessions();
     void aLabelIsWrittenToTheAliasFile();
+    void presetChangesAreAnnouncedToEveryClient();
     void pastTheClientCapANewClientIsRefused();
     void aClientThatNeverReadsIsDroppedAndOthersGoOn();
     void aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer();
@@ -365,6 +378,58 @@ void tst_ControlServer::aLabelIsWrittenToTheAliasFile()
     QCOMPARE(a->answerTo(2).value("ok").toBool(true), false);
     a->request(3, QStringLiteral("label.set"), {{"kind", "wall"}, {"port", 1}, {"name", "x"}});
     QCOMPARE(a->answerTo(3).value("ok").toBool(true), false);
+}
+
+// Saved, renamed or deleted by one client, or written by another program: every client is told the
+// whole list, with who changed it when a client did. A file that does not read changes nothing.
+void tst_ControlServer::presetChangesAreAnnouncedToEveryClient()
+{
+    ScratchDir folder; // presets.json is the working folder's
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+
+    const struct
+    {
+        const char *command;
+        QJsonObject arguments;
+        QStringList after;
+    } changes[] = {
+        {"preset.save", {{"name", "Lecture"}}, {"Lecture"}},
+        {"preset.save", {{"name", "Panel"}}, {"Lecture", "Panel"}},
+        {"preset.rename", {{"name", "Lecture"}, {"to", "Keynote"}}, {"Keynote", "Panel"}},
+        {"preset.delete", {{"name", "Panel"}}, {"Keynote"}},
+    };
+    int id = 0;
+    for (const auto &change : changes) {
+        a->request(++id, QLatin1String(change.command), change.arguments);
+        QVERIFY2(a->answerTo(id).value("ok").toBool(), change.command);
+        for (ControlClient *c : {a.get(), b.get()}) {
+            const QJsonObject told = c->takeClass(QStringLiteral("presets"));
+            QCOMPARE(presetNames(told), change.after);
+            QCOMPARE(told.value("origin").toString(), a->serviceName());
+        }
+    }
+
+    PresetStore elsewhere; // another program on the same folder
+    elsewhere.load();
+    Preset wall;
+    wall.name = QStringLiteral("Wall only");
+    wall.hasWall = true;
+    QVERIFY(elsewhere.put(wall));
+    const QJsonObject told = b->takeClass(QStringLiteral("presets"));
+    QCOMPARE(presetNames(told), (QStringList{"Keynote", "Wall only"}));
+    QVERIFY(!told.contains("origin"));
+
+    QVERIFY(folder.write("presets.json", "{\"presets\": ["));
+    QVERIFY(b->takeClass(QStringLiteral("presets"), 3 * PresetWatch::SettleMs + 500).isEmpty());
+    QCOMPARE(folder.read("presets.json"), QByteArray("{\"presets\": ["));
 }
 
 void tst_ControlServer::pastTheClientCapANewClientIsRefused()
