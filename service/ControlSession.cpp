@@ -368,13 +368,8 @@ ControlSession::Handled ControlSession::doWall(const QJsonObject &r, const QJson
         || !numberArg(r, "rowGap", 0, DeviceFacts::GapMax, w.rowGap, error)
         || !numberArg(r, "columnGap", 0, DeviceFacts::GapMax, w.columnGap, error))
         return refused(error);
-    MatrixState *state = &service.state();
-    const QString origin = client.name;
-    return queued(id, tr("wall %1 × %2").arg(w.row).arg(w.column), [w, state, origin](protocoladapter &d) {
-        if (!d.setSpliceModel(w.row, w.column, w.rowGap, w.columnGap))
-            return false;
-        state->takeWall(w, false, origin);
-        return true;
+    return queued(id, tr("wall %1 × %2").arg(w.row).arg(w.column), [w](protocoladapter &d) {
+        return d.setSpliceModel(w.row, w.column, w.rowGap, w.columnGap);
     });
 }
 

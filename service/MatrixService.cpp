@@ -45,6 +45,10 @@ void MatrixService::followDevice()
     connect(&dev, &protocoladapter::onreceive, this, [this](matrixStatus wall) {
         matrixState.takeWall(wall, true, QString::fromLatin1(MatrixState::DeviceOrigin));
     });
+    // Whoever set it (a client, a preset recall, the panel), assumed until a status read reports it.
+    connect(&dev, &protocoladapter::wallSent, this, [this, actor](matrixStatus wall) {
+        matrixState.takeWall(wall, false, actor());
+    });
     connect(&dev, &protocoladapter::linkStateChanged, this, [this](const LinkStatus &) {
         matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
         followLocalName();

@@ -3,6 +3,8 @@
 #include "settings/AliasStore.h"
 #include "settings/DeviceFacts.h"
 
+#include <algorithm>
+
 const char *const MatrixState::DeviceOrigin = "device";
 
 MatrixState::MatrixState(QObject *parent) : QObject(parent)
@@ -92,9 +94,26 @@ void MatrixState::takeWall(const matrixStatus &layout, bool fromDevice, const QS
     emit wallChanged(origin);
 }
 
+// Without the device, what it reported may no longer hold (it may restart fresh): routes and wall
+// read as assumed until the next status read.
 void MatrixState::takeLink(const LinkStatus &status, bool deviceUp)
 {
     linkState = status;
     up = deviceUp;
     emit linkChanged();
+    if (!deviceUp)
+        forgetReports();
+}
+
+void MatrixState::forgetReports()
+{
+    QList<int> reported = reportedOutputs.values();
+    std::sort(reported.begin(), reported.end());
+    reportedOutputs.clear();
+    if (!reported.isEmpty())
+        emit routesChanged(reported, QString::fromLatin1(DeviceOrigin));
+    if (wallFromDevice) {
+        wallFromDevice = false;
+        emit wallChanged(QString::fromLatin1(DeviceOrigin));
+    }
 }

@@ -54,6 +54,7 @@ public:
 
     bool deviceUp() const { return up; }
     LinkStatus link() const { return linkState; }
+    // A link down also turns every reported route and the wall into assumed ones.
     void takeLink(const LinkStatus &status, bool deviceUp);
 
 signals:
@@ -66,6 +67,8 @@ signals:
     void linkChanged();
 
 private:
+    void forgetReports();
+
     QMap<int, int> routeTable;
     QSet<int> reportedOutputs;
     AliasStore *aliases = nullptr;

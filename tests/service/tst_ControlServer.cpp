@@ -128,6 +128,7 @@ private slots:
     void aLockHoldsAgainstOtherSessions();
     void aLabelIsWrittenToTheAliasFile();
     void presetChangesAreAnnouncedToEveryClient();
+    void theWallIsWhatWasLastSentUntilTheDeviceReportsIt();
     void pastTheClientCapANewClientIsRefused();
     void aClientThatNeverReadsIsDroppedAndOthersGoOn();
     void aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer();
@@ -430,6 +431,50 @@ void tst_ControlServer::presetChangesAreAnnouncedToEveryClient()
     QVERIFY(folder.write("presets.json", "{\"presets\": ["));
     QVERIFY(b->takeClass(QStringLiteral("presets"), 3 * PresetWatch::SettleMs + 500).isEmpty());
     QCOMPARE(folder.read("presets.json"), QByteArray("{\"presets\": ["));
+}
+
+// A preset recall sets the wall as a wall command does: every client hears the recalled layout as
+// assumed, from the client that recalled it, and as reported once a status read returns it.
+void tst_ControlServer::theWallIsWhatWasLastSentUntilTheDeviceReportsIt()
+{
+    ScratchDir folder;
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    const auto wallOf = [](int rows, int columns) {
+        return QJsonObject{{"rows", rows}, {"columns", columns}, {"rowGap", 0}, {"columnGap", 0}};
+    };
+    a->request(1, QStringLiteral("wall"), wallOf(2, 2));
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    a->request(2, QStringLiteral("preset.save"), {{"name", "Two by two"}});
+    QVERIFY(a->answerTo(2).value("ok").toBool());
+    a->request(3, QStringLiteral("wall"), wallOf(3, 3));
+    QVERIFY(a->answerTo(3).value("ok").toBool());
+    const auto isWall = [](int rows, bool reported) {
+        return [=](const QJsonObject &m) {
+            const QJsonObject w = m.value("wall").toObject();
+            return m.value("class").toString() == QLatin1String("wall") && w.value("rows").toInt() == rows
+                   && w.value("reported").toBool() == reported;
+        };
+    };
+    QVERIFY(!b->take(isWall(3, false)).isEmpty());
+
+    a->request(4, QStringLiteral("preset.recall"), {{"name", "Two by two"}});
+    QVERIFY(a->answerTo(4).value("ok").toBool());
+    const QJsonObject recalled = b->take(isWall(2, false));
+    QVERIFY(!recalled.isEmpty());
+    QCOMPARE(recalled.value("origin").toString(), a->serviceName());
+    QCOMPARE(rig.service.state().wall().row, 2);
+
+    a->request(5, QStringLiteral("status"));
+    QVERIFY(a->answerTo(5).value("ok").toBool());
+    QVERIFY(!b->take(isWall(2, true)).isEmpty());
 }
 
 void tst_ControlServer::pastTheClientCapANewClientIsRefused()

@@ -249,7 +249,8 @@ void tst_matrixd::aRouteThroughTheControlPortReachesTheDevice()
 }
 
 // A second link goes straight to the simulator's serial line (it takes one TCP client at a time,
-// and matrixd holds that one): the change reaches matrixd's clients only by its polling.
+// and matrixd holds that one): the changes (routes and wall) reach matrixd's clients only by its
+// polling.
 void tst_matrixd::aChangeMadeAroundTheServiceIsReadBack()
 {
     ScratchDir dir;
@@ -274,6 +275,16 @@ void tst_matrixd::aChangeMadeAroundTheServiceIsReadBack()
     QVERIFY2(!change.isEmpty(), qPrintable(daemon.log()));
     for (const QJsonValue &route : change.value("routes").toArray())
         QVERIFY(route[QStringLiteral("reported")].toBool());
+
+    // The wall is read back too.
+    QVERIFY(around.setSpliceModel(2, 3, 0, 0));
+    const auto wallReadBack = [](const QJsonObject &m) {
+        return m.value("class").toString() == QLatin1String("wall") && m.value("origin").toString() == QLatin1String("device")
+               && m.value("wall").toObject().value("columns").toInt() == 3;
+    };
+    const QJsonObject wall = c.take(wallReadBack, ReconnectWaitMs);
+    QVERIFY2(!wall.isEmpty(), qPrintable(daemon.log()));
+    QVERIFY(wall.value("wall").toObject().value("reported").toBool());
 }
 
 void tst_matrixd::aLostDeviceIsAnnouncedAndSoIsItsReturn()
