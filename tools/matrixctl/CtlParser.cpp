@@ -33,7 +33,7 @@ struct Options
 {
     QString serial, baud, tcp, id, server;
     bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false;
-    bool json = false, verbose = false, help = false, version = false, assumeRoutes = false;
+    bool json = false, verbose = false, help = false, version = false, assumeRoutes = false, once = false;
 };
 
 QString tr(const char *text)
@@ -48,7 +48,7 @@ QString generalHint()
 
 QString commandHint(const QString &command)
 {
-    return tr("\nTry \"matrixctl %1 --help\".").arg(command);
+    return CtlHelp::hintFor(command);
 }
 
 // "-5" is a number that is out of range, not an option.
@@ -60,7 +60,8 @@ bool looksLikeOption(const QString &word)
 bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
-                                   "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes"};
+                                   "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes",
+                                   "--once"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -106,6 +107,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
         flag = &o.version;
     else if (name == QLatin1String("--assume-routes"))
         flag = &o.assumeRoutes;
+    else if (name == QLatin1String("--once"))
+        flag = &o.once;
     if (!flag)
         return tr("unknown option \"%1\"").arg(word);
     if (eq >= 0)
@@ -181,6 +184,18 @@ public:
         return ok() ? int(value) : 0;
     }
 
+    // An input or output by number (counted from 1, kept as given) or by the operator's name for it,
+    // which the step keeps until the names are known.
+    int port(CtlStep &step, int index, bool input)
+    {
+        static const QRegularExpression signedNumber(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString &word = args.at(index);
+        if (signedNumber.match(word).hasMatch()) // a number, if out of range; never a name
+            return number(index, 1, input ? CtlParser::InputCount : CtlParser::OutputCount, input ? tr("input") : tr("output"));
+        step.namedPorts << CtlStep::NamedPort{input, input ? 0 : index - 1, word};
+        return 0;
+    }
+
     QString address(int index, const QString &what)
     {
         const QString &word = args.at(index);
@@ -211,9 +226,11 @@ void CtlParser::readRoute(StepReader &r, CtlStep &step)
     const bool all = r.command == QLatin1String("route-all");
     if (!r.argumentCount(all ? 1 : 2, all ? 1 : INT_MAX))
         return;
-    step.numbers << r.number(0, 1, CtlParser::InputCount, tr("input")) - 1;
-    for (int i = 1; i < r.args.size(); ++i)
-        step.texts << QString::number(r.number(i, 1, CtlParser::OutputCount, tr("output")));
+    step.numbers << r.port(step, 0, true) - 1;
+    for (int i = 1; i < r.args.size(); ++i) {
+        const int output = r.port(step, i, false);
+        step.texts << (output ? QString::number(output) : QString());
+    }
     for (int output = 1; all && output <= CtlParser::OutputCount; ++output)
         step.texts << QString::number(output);
 }
@@ -394,6 +411,18 @@ void CtlParser::readWatch(StepReader &r, CtlStep &step)
     r.takesNothing(step, CtlStep::Watch);
 }
 
+void CtlParser::readNames(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Names;
+    if (!r.argumentCount(1, 1))
+        return;
+    const QString which = r.args.first();
+    if (which == QLatin1String("inputs") || which == QLatin1String("outputs"))
+        step.numbers << (which == QLatin1String("inputs") ? 1 : 0);
+    else
+        r.fail(tr("\"%1\" is neither inputs nor outputs").arg(which));
+}
+
 namespace {
 
 QString readStep(const QStringList &words, CtlStep &step)
@@ -404,6 +433,7 @@ QString readStep(const QStringList &words, CtlStep &step)
         return tr("unknown command \"%1\"").arg(r.command) + generalHint();
     step.command = command;
     step.name = r.command;
+    step.words = words;
     command->read(r, step);
     return r.ok() ? QString() : r.error + commandHint(r.command);
 }
@@ -491,13 +521,23 @@ QString checkOrder(const CtlPlan &plan)
     return QString();
 }
 
-// Presets are listed and deleted without a device, so such a line needs no link.
+// Presets are listed and deleted, and names listed, without a device, so such a line needs no link.
 bool isOffline(const QList<QStringList> &commands)
 {
     return std::all_of(commands.cbegin(), commands.cend(), [](const QStringList &words) {
+        if (words.at(0) == QLatin1String("names"))
+            return true;
         return words.size() > 1 && words.at(0) == QLatin1String("preset")
                && (words.at(1) == QLatin1String("list") || words.at(1) == QLatin1String("delete"));
     });
+}
+
+// --once changes how watch ends, and nothing else.
+QString checkOnce(const Options &o, const CtlPlan &plan)
+{
+    const bool watches = std::any_of(plan.steps.cbegin(), plan.steps.cend(),
+                                     [](const CtlStep &step) { return step.kind == CtlStep::Watch; });
+    return o.once && !watches ? tr("--once is for watch, which this line does not run") : QString();
 }
 
 CtlParser::Result failure(const QString &message)
@@ -585,6 +625,7 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
     r.plan.json = o.json;
     r.plan.verbose = o.verbose;
     r.plan.assumeRoutes = o.assumeRoutes;
+    r.plan.once = o.once;
     for (const QStringList &words : commands) {
         CtlStep step;
         error = readStep(words, step);
@@ -595,6 +636,9 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
     error = checkOrder(r.plan);
     if (!error.isEmpty())
         return failure(error + commandHint(QStringLiteral("netcard")));
+    error = checkOnce(o, r.plan);
+    if (!error.isEmpty())
+        return failure(error + commandHint(QStringLiteral("watch")));
     r.outcome = Result::Run;
     return r;
 }

@@ -416,7 +416,7 @@ void tst_matrixctl_tcp::badInputExitsTwoAndSendsNothing_data()
     row("output 0", {"LINK", "route", "1", "0"}, "route: output 0 is out of range (1-16)");
     row("output 17", {"LINK", "route", "1", "2", "17"}, "route: output 17 is out of range (1-16)");
     row("output huge", {"LINK", "route", "1", "99999999999999999999"}, "out of range (1-16)");
-    row("output not a number", {"LINK", "route", "1", "two"}, "route: output \"two\" is not a number");
+    row("output by a name no output has", {"LINK", "route", "1", "two"}, "route: no output is named \"two\"");
     row("route without outputs", {"LINK", "route", "1"}, "route: wrong number of arguments; usage: route IN OUT...");
     row("route-all input 6", {"LINK", "route-all", "6"}, "route-all: input 6 is out of range (1-5)");
     row("route-all with outputs", {"LINK", "route-all", "1", "2"}, "route-all: wrong number of arguments");
