@@ -8,6 +8,7 @@
 #include "CtlHelp.h"
 #include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
+#include "settings/LinkOptions.h"
 #include "settings/PresetStore.h"
 
 #include <QRegularExpression>
@@ -18,15 +19,6 @@
 namespace {
 
 const QString Separator = QStringLiteral("--");
-
-bool isBaudRate(const QString &text)
-{
-    for (const int rate : DeviceFacts::BaudRates) {
-        if (text == QString::number(rate))
-            return true;
-    }
-    return false;
-}
 
 // What the options of the line said, before they are checked against each other.
 struct Options
@@ -438,71 +430,53 @@ QString readStep(const QStringList &words, CtlStep &step)
     return r.ok() ? QString() : r.error + commandHint(r.command);
 }
 
-// HOST, HOST:PORT, [IPV6] or [IPV6]:PORT; a bare IPv6 address takes the default port.
-QString readTcpAddress(const QString &text, CtlPlan &plan)
+// The service's control port, HOST[:PORT] as a device's address is given.
+QString readServer(const Options &o, CtlPlan &plan)
 {
-    static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.%]+)\\]|([A-Za-z0-9._-]+))(?::([^:]*))?$"));
-    static const QRegularExpression bareV6(QStringLiteral("^[0-9A-Fa-f]*:[0-9A-Fa-f:.]*:[0-9A-Fa-f.]*$"));
-    const QString malformed = tr("--tcp: \"%1\" is not HOST[:PORT]").arg(text);
-    if (bareV6.match(text).hasMatch()) {
-        plan.host = text;
-        return QString();
-    }
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return malformed;
-    plan.host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-    if (m.capturedStart(3) < 0)
-        return QString();
-    const QString port = m.captured(3);
-    bool ok = false;
-    const int value = isDecimal(port) ? port.toInt(&ok) : 0;
-    if (!ok || value < 1 || value > 65535)
-        return tr("--tcp: port \"%1\" is not a number 1-65535").arg(port);
-    plan.tcpPort = QString::number(value);
+    LinkEndpoint endpoint;
+    QString error;
+    if (!LinkOptions::readHostPort(QStringLiteral("--server"), o.server, ServiceOptions::DefaultControlPort, endpoint, error))
+        return error;
+    plan.link = CtlPlan::ServerLink;
+    plan.host = endpoint.address;
+    plan.tcpPort = QString::number(endpoint.number);
     return QString();
 }
 
+// The link and the matrix ID, by the rules every program shares.
 QString readLink(const Options &o, CtlPlan &plan)
 {
     if (o.serverGiven) {
         if (o.serialGiven || o.tcpGiven || o.baudGiven)
             return tr("--server goes through a service, which holds the device: give no --serial, --tcp or --baud");
-        plan.link = CtlPlan::ServerLink;
-        plan.tcpPort = QString::number(ServiceOptions::DefaultControlPort);
-        const QString error = readTcpAddress(o.server, plan);
-        return error.isEmpty() ? error : QString(error).replace(QStringLiteral("--tcp"), QStringLiteral("--server"));
+        return readServer(o, plan);
     }
-    if (o.serialGiven && o.tcpGiven)
-        return tr("give either --serial or --tcp, not both");
-    if (!o.serialGiven && !o.tcpGiven)
-        return tr("no link given: use --serial PORT or --tcp HOST[:PORT]");
-    if (o.baudGiven && !o.serialGiven)
-        return tr("--baud is for a serial link (--serial PORT)");
-    if (o.tcpGiven) {
-        plan.link = CtlPlan::TcpLink;
-        return readTcpAddress(o.tcp, plan);
-    }
-    plan.link = CtlPlan::SerialLink;
-    plan.serialPort = o.serial;
-    if (o.baudGiven) {
-        if (!isBaudRate(o.baud))
-            return tr("--baud: %1 is neither %2").arg(o.baud, CtlFacts::baudRates(tr(" nor ")));
-        plan.baud = o.baud;
-    }
+    LinkOptions link;
+    const auto take = [](bool given, const QString &value, LinkOptions::Option &option) {
+        if (given)
+            option.set(value);
+    };
+    take(o.serialGiven, o.serial, link.serial);
+    take(o.baudGiven, o.baud, link.baud);
+    take(o.tcpGiven, o.tcp, link.tcp);
+    if (!link.readLink())
+        return link.error();
+    const bool serial = link.kind == LinkKind::Serial;
+    plan.link = serial ? CtlPlan::SerialLink : CtlPlan::TcpLink;
+    (serial ? plan.serialPort : plan.host) = link.endpoint.address;
+    (serial ? plan.baud : plan.tcpPort) = QString::number(link.endpoint.number);
     return QString();
 }
 
 QString readId(const Options &o, CtlPlan &plan)
 {
-    if (!o.idGiven)
-        return QString();
-    bool ok = false;
-    const int id = isDecimal(o.id) ? o.id.toInt(&ok) : 0;
-    if (!ok)
-        return tr("--id: \"%1\" is not a matrix ID (a number from 0)").arg(o.id);
-    plan.idGiven = true;
-    plan.id = id;
+    LinkOptions link;
+    if (o.idGiven)
+        link.id.set(o.id);
+    if (!link.readId())
+        return link.error();
+    plan.idGiven = link.idGiven;
+    plan.id = link.matrixId;
     return QString();
 }
 
