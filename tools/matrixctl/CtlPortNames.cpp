@@ -88,7 +88,7 @@ QString CtlPortNames::resolve(CtlPlan &plan) const
             QString error;
             const int port = find(named.input, named.name, error);
             if (port < 0)
-                return QStringLiteral("%1: %2").arg(step.name, error) + CtlHelp::hintFor(step.words.value(0));
+                return QStringLiteral("%1: %2").arg(step.words.value(0), error) + CtlHelp::hintFor(step.words.value(0));
             if (named.input)
                 step.numbers[0] = port;
             else
