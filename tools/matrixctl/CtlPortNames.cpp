@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QJsonArray>
 
+#include <functional>
+
 namespace {
 
 int portCount(bool input)
@@ -99,23 +101,34 @@ QString CtlPortNames::resolve(CtlPlan &plan) const
     return QString();
 }
 
-// Ever looser: the name exactly, the whole name in any letter case, the start of a name.
-int CtlPortNames::find(bool input, const QString &name, QString &error) const
+// Ever looser: the name exactly, the whole name in any letter case, the start of a name. An empty
+// word, the start of every name, stands for none.
+QList<int> CtlPortNames::candidates(bool input, const QString &name) const
 {
+    if (name.isEmpty())
+        return {};
+    const std::function<bool(const QString &)> tiers[] = {
+        [&](const QString &n) { return n == name; },
+        [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; },
+        [&](const QString &n) { return n.startsWith(name, Qt::CaseInsensitive); },
+    };
     const QStringList &all = names(input);
-    const auto matches = [&](auto fits) {
+    for (const auto &fits : tiers) {
         QList<int> ports;
         for (int port = 0; port < portCount(input) && port < all.size(); ++port) {
             if (!all.at(port).isEmpty() && fits(all.at(port)))
                 ports << port;
         }
-        return ports;
-    };
-    QList<int> found = matches([&](const QString &n) { return n == name; });
-    if (found.isEmpty())
-        found = matches([&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
-    if (found.isEmpty())
-        found = matches([&](const QString &n) { return n.startsWith(name, Qt::CaseInsensitive); });
+        if (!ports.isEmpty())
+            return ports;
+    }
+    return {};
+}
+
+int CtlPortNames::find(bool input, const QString &name, QString &error) const
+{
+    const QList<int> found = candidates(input, name);
+    const QStringList &all = names(input);
     const QString what = input ? tr("input") : tr("output");
     if (found.size() == 1)
         return found.first();
@@ -123,11 +136,11 @@ int CtlPortNames::find(bool input, const QString &name, QString &error) const
         error = tr("no %1 is named \"%2\" (names from %3); nothing was sent").arg(what, CtlReport::escaped(name), source);
         return -1;
     }
-    QStringList candidates;
+    QStringList listed;
     for (int port : found)
-        candidates << QStringLiteral("%1 \"%2\"").arg(port + 1).arg(CtlReport::escaped(all.at(port)));
+        listed << QStringLiteral("%1 \"%2\"").arg(port + 1).arg(CtlReport::escaped(all.at(port)));
     error = tr("%1 \"%2\" may be any of %3; name it more fully or by number; nothing was sent")
-                .arg(what, CtlReport::escaped(name), candidates.join(QStringLiteral(", ")));
+                .arg(what, CtlReport::escaped(name), listed.join(QStringLiteral(", ")));
     return -1;
 }
 

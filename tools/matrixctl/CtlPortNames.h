@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,8 @@ public:
     QString listing(bool input) const;
 
 private:
+    // The ports a name may stand for, by the first rule any port's name meets.
+    QList<int> candidates(bool input, const QString &name) const;
     // The port a name stands for (from 0), or -1 with the reason in error.
     int find(bool input, const QString &name, QString &error) const;
     const QStringList &names(bool input) const { return input ? inputs : outputs; }

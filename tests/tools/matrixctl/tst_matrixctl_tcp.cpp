@@ -393,6 +393,8 @@ void tst_matrixctl_tcp::badInputExitsTwoAndSendsNothing_data()
     row("link given twice", {"LINK", "LINK", "status"}, "option --tcp is given twice");
     row("option without value", {"status", "--tcp"}, "option --tcp needs a value");
     row("baud on a TCP link", {"LINK", "--baud", "9600", "status"}, "--baud is for a serial link");
+    row("once without watch", {"LINK", "--once", "status"}, "--once is for watch, which this line does not run");
+    row("names of neither", {"LINK", "names", "ports"}, "names: \"ports\" is neither inputs nor outputs");
     row("separator first", {"LINK", "--", "status"}, "\"--\" must stand between two commands");
     row("separator last", {"LINK", "status", "--"}, "\"--\" must stand between two commands");
     row("separators doubled", {"LINK", "status", "--", "--", "status"}, "\"--\" must stand between two commands");
