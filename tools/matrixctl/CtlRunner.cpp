@@ -102,7 +102,7 @@ bool CtlRunner::failLost()
     const int first = firstUnconfirmedStep();
     echoUnconfirmed();
     if (first >= plan.steps.size()) {
-        note(tr("the link to %1 was lost after the last command had reached the device (%2)").arg(plan.linkName(), lostReason));
+        note(tr("the link to %1 was lost after every command was confirmed (%2)").arg(plan.linkName(), lostReason));
         return true;
     }
     fail(tr("the link to %1 was lost before the end of the run (%2): %3 may not have reached the device")
