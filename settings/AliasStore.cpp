@@ -40,8 +40,8 @@ AliasStore::AliasStore()
     settings->setIniCodec(IniTextCodec::instance());
     if (QFile::exists(QString::fromLatin1(FileName))) {
         qCDebug(lcMatrix) << "load file";
-        inputs = load(InputGroup);
-        outputs = load(OutputGroup);
+        inputs = load(*settings, InputGroup);
+        outputs = load(*settings, OutputGroup);
     } else {
         qCDebug(lcMatrix) << "create file";
         inputs = createDefaults(InputGroup, InputWord);
@@ -114,14 +114,31 @@ bool AliasStore::writeAtOnce(const QString &key, const QString &text, IfUnwritte
     return false;
 }
 
-QStringList AliasStore::load(const QString &group) const
+QStringList AliasStore::load(QSettings &file, const QString &group)
 {
     QStringList aliases;
-    settings->beginGroup(group);
+    file.beginGroup(group);
     for (int n = 1; n <= ChannelCount; ++n)
-        aliases << settings->value(QString::number(n)).toString(); // a missing key reads as empty
-    settings->endGroup();
+        aliases << file.value(QString::number(n)).toString(); // a missing key reads as empty
+    file.endGroup();
     return aliases;
+}
+
+void AliasStore::readFile(QStringList &inputs, QStringList &outputs)
+{
+    inputs.clear();
+    outputs.clear();
+    if (!QFile::exists(QString::fromLatin1(FileName))) {
+        for (int i = 0; i < ChannelCount; ++i) {
+            inputs << defaultInputAlias(i);
+            outputs << defaultOutputAlias(i);
+        }
+        return;
+    }
+    QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
+    file.setIniCodec(IniTextCodec::instance());
+    inputs = load(file, InputGroup);
+    outputs = load(file, OutputGroup);
 }
 
 QStringList AliasStore::createDefaults(const QString &group, const QString &word)

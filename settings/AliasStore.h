@@ -43,8 +43,12 @@ public:
     bool isInputRenamed(int i) const;
     bool isOutputRenamed(int i) const;
 
+    // The names as the file holds them now, for a program that only reads them: nothing is
+    // written, and without a file every channel has its default name.
+    static void readFile(QStringList &inputs, QStringList &outputs);
+
 private:
-    QStringList load(const QString &group) const;
+    static QStringList load(QSettings &file, const QString &group);
     QStringList createDefaults(const QString &group, const QString &word);
     void saveAtEnd();
     void fillMissing(const QString &group, const QStringList &aliases);

@@ -148,18 +148,20 @@ void tst_matrixd::badOptionsEndWithAMessage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    const QString noDevice = QStringLiteral("name the device with either --serial PORT or --tcp HOST:PORT");
-    QTest::newRow("no device") << QStringList{"--control-port", "0"} << noDevice;
-    QTest::newRow("both devices") << QStringList{"--serial", "/dev/null", "--tcp", "127.0.0.1:6800"} << noDevice;
-    QTest::newRow("device port 0") << QStringList{"--tcp", "127.0.0.1:0"} << "--tcp: a port from 1 to 65535";
-    QTest::newRow("device port too high") << QStringList{"--tcp", "127.0.0.1:65536"} << "--tcp: a port from 1 to 65535";
-    QTest::newRow("device without a port") << QStringList{"--tcp", "127.0.0.1"} << "--tcp: HOST:PORT";
-    QTest::newRow("device without a host") << QStringList{"--tcp", ":6800"} << "--tcp: HOST:PORT";
+    QTest::newRow("no device") << QStringList{"--control-port", "0"} << "no link given: use --serial PORT or --tcp HOST[:PORT]";
+    QTest::newRow("both devices") << QStringList{"--serial", "/dev/null", "--tcp", "127.0.0.1:6800"}
+                                  << "give either --serial or --tcp, not both";
+    QTest::newRow("device port 0") << QStringList{"--tcp", "127.0.0.1:0"} << "--tcp: port \"0\" is not a number 1-65535";
+    QTest::newRow("device port too high") << QStringList{"--tcp", "127.0.0.1:65536"} << "--tcp: port \"65536\" is not a number 1-65535";
+    QTest::newRow("device address with a blank") << QStringList{"--tcp", "my host"} << "--tcp: \"my host\" is not HOST[:PORT]";
+    QTest::newRow("device without a host") << QStringList{"--tcp", ":6800"} << "--tcp: \":6800\" is not HOST[:PORT]";
+    QTest::newRow("baud for a network link") << QStringList{"--tcp", "127.0.0.1:6800", "--baud", "9600"}
+                                             << "--baud is for a serial link (--serial PORT)";
     QTest::newRow("control port not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--control-port", "x"}
                                                << "--control-port: a port from 0 to 65535";
     QTest::newRow("Videohub port too high") << QStringList{"--tcp", "127.0.0.1:6800", "--videohub-port", "70000"}
                                             << "--videohub-port: a port from 0 to 65535";
-    QTest::newRow("bad baud") << QStringList{"--serial", "/dev/null", "--baud", "1234"} << "--baud: 9600 or 115200";
+    QTest::newRow("bad baud") << QStringList{"--serial", "/dev/null", "--baud", "1234"} << "--baud: 1234 is neither 9600 nor 115200";
     QTest::newRow("bad --listen") << QStringList{"--tcp", "127.0.0.1:6800", "--listen", "nowhere"}
                                   << "--listen: \"nowhere\" is not an IP address";
     QTest::newRow("negative poll") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "-1"}
