@@ -41,7 +41,7 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto tokenOption = option("token-file", QStringLiteral("File of the token web clients off the loopback address need "
                                                                 "(default: web-token in the working folder, made on first start, mode 0600)."), "PATH");
     const auto showTokenOption = option("show-token", QStringLiteral("Prints the web clients' token (making it when missing) and stops."));
-    const auto poll = option("poll-seconds", QStringLiteral("Read the routes back every N seconds while idle; 0 never (default 10)."), "N");
+    const auto poll = option("poll-seconds", QStringLiteral("Read the routes and the wall back every N seconds while idle; 0 never (default 10)."), "N");
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
