@@ -196,7 +196,9 @@ void CPresetDialog::clickRecall()
         listPresets(QString());
         return;
     }
-    const Preset preset = *found;
+    // Outputs another controller holds keep their routes.
+    QList<int> skipped;
+    const Preset preset = MatrixService::panelService().state().withoutLocked(*found, 0, skipped);
     switch (PresetRecall::recall(preset)) {
     case PresetRecall::Outcome::NoLink:
         refuse(tr("\"%1\" not recalled: no link is open.").arg(name));
@@ -208,7 +210,15 @@ void CPresetDialog::clickRecall()
         break;
     }
     showSettings(preset);
-    tell(tr("Recalled \"%1\".").arg(name));
+    if (skipped.isEmpty()) {
+        tell(tr("Recalled \"%1\".").arg(name));
+        return;
+    }
+    QStringList outputs;
+    for (int output : skipped)
+        outputs << QString::number(output + 1);
+    tell(tr("Recalled \"%1\"; outputs %2 are locked by another controller and kept their routes.")
+             .arg(name, outputs.join(QStringLiteral(", "))));
 }
 
 void CPresetDialog::clickRename()

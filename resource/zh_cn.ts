@@ -352,6 +352,10 @@
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>Recalled &quot;%1&quot;; outputs %2 are locked by another controller and kept their routes.</source>
+        <translation>已调用“%1”；输出 %2 已被其他控制端锁定，保持原路由。</translation>
+    </message>
 </context>
 <context>
     <name>CSwitcherFrame</name>
@@ -418,6 +422,18 @@
     <message>
         <source>A name holds at most %1 characters and no control characters.</source>
         <translation>名称最多 %1 个字符，且不能含有控制字符。</translation>
+    </message>
+    <message>
+        <source>output %1 (held by %2)</source>
+        <translation>输出 %1（由 %2 锁定）</translation>
+    </message>
+    <message>
+        <source>Locked by another controller: %1; nothing was sent.</source>
+        <translation>已被其他控制端锁定：%1；未发送任何指令。</translation>
+    </message>
+    <message>
+        <source>Locked by %1</source>
+        <translation>由 %1 锁定</translation>
     </message>
 </context>
 <context>

@@ -352,6 +352,10 @@
         <source>Close</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>Recalled &quot;%1&quot;; outputs %2 are locked by another controller and kept their routes.</source>
+        <translation>已載入「%1」；輸出 %2 已被其他控制端鎖定，保持原路由。</translation>
+    </message>
 </context>
 <context>
     <name>CSwitcherFrame</name>
@@ -418,6 +422,18 @@
     <message>
         <source>A name holds at most %1 characters and no control characters.</source>
         <translation>名稱最多 %1 個字元，且不能含有控制字元。</translation>
+    </message>
+    <message>
+        <source>output %1 (held by %2)</source>
+        <translation>輸出 %1（由 %2 鎖定）</translation>
+    </message>
+    <message>
+        <source>Locked by another controller: %1; nothing was sent.</source>
+        <translation>已被其他控制端鎖定：%1；未傳送任何指令。</translation>
+    </message>
+    <message>
+        <source>Locked by %1</source>
+        <translation>由 %1 鎖定</translation>
     </message>
 </context>
 <context>

@@ -594,8 +594,22 @@ ControlSession::Handled ControlSession::doPresetRecall(const QJsonObject &r, con
     if (!found)
         return refused(tr("there is no preset \"%1\"").arg(name));
     const Preset preset = *found;
-    return queued(id, tr("recall preset \"%1\"").arg(name), [preset](protocoladapter &d) {
-        return PresetRecall::recall(preset, d) == PresetRecall::Outcome::Sent;
+    MatrixState *state = &service.state();
+    const quint64 session = client.session;
+    auto skipped = std::make_shared<QList<int>>();
+    // The locks are read as the recall runs: one taken while it waited holds too.
+    const auto recall = [preset, state, session, skipped](protocoladapter &d) {
+        return PresetRecall::recall(state->withoutLocked(preset, session, *skipped), d) == PresetRecall::Outcome::Sent;
+    };
+    return queued(id, tr("recall preset \"%1\"").arg(name), recall, [skipped](QJsonObject &fields) {
+        if (skipped->isEmpty())
+            return;
+        QJsonArray outputs;
+        for (int output : *skipped)
+            outputs << output + 1;
+        fields.insert(QStringLiteral("skipped"), outputs);
+        fields.insert(QStringLiteral("note"), tr("outputs %1 are locked by another client and kept their routes")
+                                                  .arg(StateJson::outputList(*skipped)));
     });
 }
 

@@ -73,11 +73,34 @@ void MatrixState::setLock(int output, quint64 session, const QString &origin)
 {
     if (lockOwner(output) == session)
         return;
-    if (session == 0)
+    if (session == 0) {
         locks.remove(output);
-    else
+        holders.remove(output);
+    } else {
         locks.insert(output, session);
+        holders.insert(output, origin);
+    }
     emit lockChanged(output, origin);
+}
+
+Preset MatrixState::withoutLocked(const Preset &preset, quint64 session, QList<int> &skipped) const
+{
+    Preset allowed = preset;
+    skipped = lockedAgainst(preset.routes.keys(), session);
+    for (int output : skipped)
+        allowed.routes.remove(output);
+    return allowed;
+}
+
+QList<int> MatrixState::lockedAgainst(const QList<int> &outputs, quint64 session) const
+{
+    QList<int> locked;
+    for (int output : outputs) {
+        const quint64 owner = lockOwner(output);
+        if (owner != 0 && owner != session)
+            locked << output;
+    }
+    return locked;
 }
 
 void MatrixState::releaseLocks(quint64 session, const QString &origin)

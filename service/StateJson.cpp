@@ -98,6 +98,14 @@ QJsonObject StateJson::presets(const QJsonArray &presets, const QString &origin)
     return o;
 }
 
+QString StateJson::outputList(const QList<int> &outputs)
+{
+    QStringList numbers;
+    for (int output : outputs)
+        numbers << QString::number(output + 1);
+    return numbers.join(QStringLiteral(", "));
+}
+
 QJsonObject StateJson::answer(const QJsonValue &id, bool ok, const QString &error)
 {
     QJsonObject o = message("answer");

@@ -20,6 +20,8 @@ public:
     static QJsonObject link(const MatrixState &state);
     // The whole list of presets, after one was saved, renamed or deleted.
     static QJsonObject presets(const QJsonArray &presets, const QString &origin);
+    // "3, 7": outputs counted from 0, named from 1.
+    static QString outputList(const QList<int> &outputs);
     static QJsonObject answer(const QJsonValue &id, bool ok, const QString &error = QString());
 
     // "none", "mine" or "other", seen from a session.

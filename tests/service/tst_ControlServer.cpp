@@ -129,6 +129,7 @@ private slots:
     void aLabelIsWrittenToTheAliasFile();
     void presetChangesAreAnnouncedToEveryClient();
     void theWallIsWhatWasLastSentUntilTheDeviceReportsIt();
+    void aRecallLeavesLockedOutputsAndSaysWhich();
     void pastTheClientCapANewClientIsRefused();
     void aClientThatNeverReadsIsDroppedAndOthersGoOn();
     void aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer();
@@ -475,6 +476,46 @@ void tst_ControlServer::theWallIsWhatWasLastSentUntilTheDeviceReportsIt()
     a->request(5, QStringLiteral("status"));
     QVERIFY(a->answerTo(5).value("ok").toBool());
     QVERIFY(!b->take(isWall(2, true)).isEmpty());
+}
+
+// A preset recall leaves an output another client holds as it is, and its answer names it; the
+// client that holds the lock recalls over it.
+void tst_ControlServer::aRecallLeavesLockedOutputsAndSaysWhich()
+{
+    ScratchDir folder;
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    a->request(1, QStringLiteral("route"), routeRequest(2, {1, 2, 3, 4}));
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    a->request(2, QStringLiteral("preset.save"), {{"name", "All on 2"}});
+    QVERIFY(a->answerTo(2).value("ok").toBool());
+    a->request(3, QStringLiteral("route"), routeRequest(1, {1, 2, 3, 4}));
+    QVERIFY(a->answerTo(3).value("ok").toBool());
+    a->request(4, QStringLiteral("lock"), {{"output", 3}, {"lock", "lock"}});
+    QVERIFY(a->answerTo(4).value("ok").toBool());
+
+    b->request(5, QStringLiteral("preset.recall"), {{"name", "All on 2"}});
+    const QJsonObject answer = b->answerTo(5);
+    QVERIFY(answer.value("ok").toBool());
+    QCOMPARE(answer.value("skipped").toArray(), QJsonArray{3});
+    QVERIFY2(answer.value("note").toString().contains("3"), qPrintable(answer.value("note").toString()));
+    const QMap<int, int> routes = rig.service.state().routes();
+    QCOMPARE(routes.value(2), 0); // output 3 kept input 1
+    QCOMPARE(routes.value(0), 1); // the others took input 2
+    QCOMPARE(routes.value(3), 1);
+
+    a->request(6, QStringLiteral("preset.recall"), {{"name", "All on 2"}});
+    const QJsonObject own = a->answerTo(6);
+    QVERIFY(own.value("ok").toBool());
+    QVERIFY(!own.contains("skipped"));
+    QCOMPARE(rig.service.state().routes().value(2), 1);
 }
 
 void tst_ControlServer::pastTheClientCapANewClientIsRefused()
