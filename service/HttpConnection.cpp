@@ -27,13 +27,6 @@ namespace {
 
 namespace http = boost::beast::http;
 
-// A client that neither finishes a request nor waits for an answer gives its place back.
-constexpr int HttpIdleMs = 30000;
-// A client that takes none of the answers it left unsent for this long does not read them.
-constexpr int StalledMs = 5000;
-// After a last response, what the client still sends is read and dropped for this long: closing
-// on unread bytes would reset the connection and could lose the response on the way.
-constexpr int DrainMs = 2000;
 constexpr int CommandNameMax = 32;
 
 QByteArray headerValue(const http::request<http::string_body> &message, http::field field)
@@ -90,7 +83,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, Matr
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    idle->start(HttpIdleMs);
+    idle->start(ServiceLimits::HttpIdleMs);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
@@ -107,7 +100,7 @@ void HttpConnection::onReadyRead()
         if (outputFull()) {
             // What the client sends meanwhile waits in the socket, whose buffer is bounded.
             if (!paused)
-                idle->start(StalledMs);
+                idle->start(ServiceLimits::StalledMs);
             paused = true;
             return;
         }
@@ -126,17 +119,17 @@ void HttpConnection::onBytesWritten()
 {
     if (!paused)
         return;
-    idle->start(StalledMs);
+    idle->start(ServiceLimits::StalledMs);
     if (outputFull())
         return;
     paused = false;
-    idle->start(HttpIdleMs);
+    idle->start(ServiceLimits::HttpIdleMs);
     onReadyRead();
 }
 
 bool HttpConnection::outputFull() const
 {
-    return socket->bytesToWrite() > ServiceLimits::MaxUnsentOutput;
+    return ServiceLimits::overUnsent(socket->bytesToWrite());
 }
 
 bool HttpConnection::parse(Request &request)
@@ -291,12 +284,12 @@ void HttpConnection::respond(const Response &response)
     const std::string bytes = text.str();
     socket->write(bytes.data(), qint64(bytes.size()));
     if (keepAlive) {
-        idle->start(HttpIdleMs);
+        idle->start(ServiceLimits::HttpIdleMs);
         return;
     }
     socket->readAll();
     if (draining)
-        idle->start(DrainMs);
+        idle->start(ServiceLimits::DrainMs);
     else
         socket->disconnectFromHost();
 }
@@ -318,7 +311,7 @@ void HttpConnection::close()
         qCWarning(lcService).noquote() << "dropped http" << peer
                                        << QStringLiteral("because it does not read what it is sent (%1 bytes unsent)").arg(socket->bytesToWrite());
     else if (!draining)
-        qCDebug(lcService).noquote() << "closed" << peer << "after" << HttpIdleMs / 1000 << "s idle";
+        qCDebug(lcService).noquote() << "closed" << peer << "after" << ServiceLimits::HttpIdleMs / 1000 << "s idle";
     if (socket) {
         socket->readAll(); // nothing unread, so the close is an orderly one
         socket->abort();
