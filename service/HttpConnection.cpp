@@ -7,6 +7,8 @@
 #include "StateJson.h"
 #include "WebAccess.h"
 
+#include "protocol/Backoff.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -28,6 +30,9 @@ namespace {
 namespace http = boost::beast::http;
 
 constexpr int CommandNameMax = 32;
+// The page tries the service again after these waits, so a restarted service is found soon.
+constexpr Backoff PageReconnect{500, 5000};
+const QByteArray PageReconnectSlot = QByteArrayLiteral("[/*reconnect steps*/]");
 
 QByteArray headerValue(const http::request<http::string_body> &message, http::field field)
 {
@@ -42,6 +47,15 @@ QString resourceFor(const QString &path)
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
         return QStringLiteral(":/web/index.html");
     return QString();
+}
+
+// The page as served: the waits of its reconnect filled in.
+QByteArray servedPage(QByteArray page)
+{
+    QStringList steps;
+    for (int ms : PageReconnect.steps())
+        steps << QString::number(ms);
+    return page.replace(PageReconnectSlot, '[' + steps.join(QLatin1Char(',')).toLatin1() + ']');
 }
 
 } // namespace
@@ -217,7 +231,7 @@ void HttpConnection::serveFile(const QString &path)
     QFile file(resource);
     if (resource.isEmpty() || !file.open(QIODevice::ReadOnly))
         return refuse(404, tr("nothing at %1").arg(path.left(CommandNameMax)));
-    respond({200, "text/html; charset=utf-8", file.readAll()});
+    respond({200, "text/html; charset=utf-8", servedPage(file.readAll())});
 }
 
 // The same command table as the control port; the answer object becomes the response.
