@@ -10,6 +10,7 @@
 #include "protocol/PresetRecall.h"
 #include "protocol/protocoladapter.h"
 #include "settings/DeviceFacts.h"
+#include "settings/OutputResolution.h"
 #include "settings/PresetJson.h"
 #include "settings/PortName.h"
 #include "settings/PresetStore.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int ResolutionCount = 5;
 // How much of a client's text an error or a log line quotes.
 constexpr int QuotedMax = 64;
 
@@ -410,7 +410,7 @@ ControlSession::Handled ControlSession::doResolution(const QJsonObject &r, const
 {
     int index = 0;
     QString error;
-    if (!numberArg(r, "index", 0, ResolutionCount - 1, index, error))
+    if (!numberArg(r, "index", 0, OutputResolution::Count - 1, index, error))
         return refused(error);
     return queued(id, tr("resolution %1").arg(index), [index](protocoladapter &d) { return d.setResolution(index); });
 }
