@@ -710,6 +710,45 @@
     </message>
 </context>
 <context>
+    <name>LinkOptions</name>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>選項 %1 需要一個值</translation>
+    </message>
+    <message>
+        <source>give either --serial or --tcp, not both</source>
+        <translation>請給出 --serial 或 --tcp 其中之一，不能同時給出</translation>
+    </message>
+    <message>
+        <source>no link given: use --serial PORT or --tcp HOST[:PORT]</source>
+        <translation>未指定連線：請使用 --serial PORT 或 --tcp HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>--baud is for a serial link (--serial PORT)</source>
+        <translation>--baud 僅用於序列埠連線（--serial PORT）</translation>
+    </message>
+    <message>
+        <source>--baud: %1 is neither %2</source>
+        <translation>--baud：%1 不是 %2</translation>
+    </message>
+    <message>
+        <source> nor </source>
+        <translation> 或 </translation>
+    </message>
+    <message>
+        <source>--id: &quot;%1&quot; is not a matrix ID (a number 0-%2)</source>
+        <translation>--id：「%1」不是矩陣 ID（0-%2 的數字）</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not HOST[:PORT]</source>
+        <translation>%1：「%2」不是 HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>%1: port &quot;%2&quot; is not a number 1-%3</source>
+        <translation>%1：連接埠「%2」不是 1-%3 的數字</translation>
+    </message>
+</context>
+<context>
     <name>LinkText</name>
     <message>
         <source>Serial</source>

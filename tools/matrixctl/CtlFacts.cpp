@@ -1,7 +1,7 @@
 #include "CtlFacts.h"
 
 #include "settings/DeviceFacts.h"
-#include "settings/LinkOptions.h"
+#include "protocol/LinkOptions.h"
 
 #include <QStringList>
 

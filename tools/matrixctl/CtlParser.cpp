@@ -8,7 +8,7 @@
 #include "CtlHelp.h"
 #include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
-#include "settings/LinkOptions.h"
+#include "protocol/LinkOptions.h"
 #include "settings/PresetStore.h"
 
 #include <QRegularExpression>

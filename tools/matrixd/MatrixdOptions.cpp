@@ -2,7 +2,7 @@
 
 #include "BuildInfo.h"
 #include "settings/DeviceFacts.h"
-#include "settings/LinkOptions.h"
+#include "protocol/LinkOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "LinkOptions.h"
 
-#include "DeviceFacts.h"
+#include "settings/DeviceFacts.h"
 
 #include <QRegularExpression>
 #include <QStringList>

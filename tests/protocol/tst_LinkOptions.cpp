@@ -3,7 +3,7 @@
 // message.
 #include "CtlParser.h"
 #include "MatrixdOptions.h"
-#include "settings/LinkOptions.h"
+#include "protocol/LinkOptions.h"
 
 #include <QtTest>
 

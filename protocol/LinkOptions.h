@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/LinkEndpoint.h"
-#include "protocol/LinkStatus.h"
+#include "LinkEndpoint.h"
+#include "LinkStatus.h"
 
 #include <QCoreApplication>
 #include <QString>
