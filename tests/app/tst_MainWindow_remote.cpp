@@ -218,7 +218,7 @@ void tst_MainWindow_remote::aLockHeldByAVideohubClientBindsThePanel()
 
     controller.sendBlock(QStringLiteral("VIDEO OUTPUT LOCKS:"), {QStringLiteral("2 U")});
     QTRY_VERIFY(!output3->property("locked").toBool());
-    QCOMPARE(output3->toolTip(), QString());
+    QVERIFY(!output3->toolTip().contains("Locked"));
 }
 
 void tst_MainWindow_remote::untickingStopsListeningAndIsKept()

@@ -62,7 +62,7 @@ grep -qF -- '--workdir DIR' <<< "$(man_options matrix-controller)" || fail "matr
 grep -qF -- 'matrixctl ports' <<< "$(man_options matrixctl)" || fail "matrixctl.1 lacks ports"
 # Headings keep the words they quote; each example is a paragraph of its own; a command stands
 # over its description.
-grep -qF -- 'Link (exactly one; "preset list" and "preset delete" need none):' <<< "$(man_options matrixctl)" ||
+grep -qF -- 'Link (exactly one; "preset list", "preset delete" and "names" need none):' <<< "$(man_options matrixctl)" ||
   fail "matrixctl.1 garbles the link heading"
 examples=$(man_options matrixctl | sed -n '/^EXAMPLES/,/^SEE ALSO/p')
 [ "$(grep -c 'matrixctl ' <<< "$examples")" -ge 5 ] || fail "matrixctl.1 runs its examples together: $examples"
