@@ -9,6 +9,7 @@
 #include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
 #include "protocol/LinkOptions.h"
+#include "settings/OutputResolution.h"
 #include "settings/PresetStore.h"
 
 #include <QRegularExpression>
@@ -569,8 +570,7 @@ CtlParser::Result portsPlan(const QList<QStringList> &commands, const Options &o
 
 const QStringList &CtlParser::resolutions()
 {
-    static const QStringList names{"1024x768", "1280x800", "1280x720", "1920x1080", "1920x1200"};
-    return names;
+    return OutputResolution::shortNames();
 }
 
 CtlParser::Result CtlParser::parse(const QStringList &arguments)
