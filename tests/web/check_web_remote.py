@@ -67,8 +67,8 @@ def preset_recalled(driver, sim):
 
 def presets_followed(driver, web_port):
     """A preset saved, renamed and deleted by another client shows on the page without a reload."""
-    def buttons(d):
-        return [b.text for b in d.find_elements(By.CSS_SELECTOR, "#presets button")]
+    def buttons(d):  # read in one step: the buttons are drawn anew on every announcement
+        return d.execute_script("return [...document.querySelectorAll('#presets button')].map(b => b.textContent)")
     for command, fields, expected in (("preset.save", {"name": "Encore"}, ["Lecture", "Panel talk", "Encore"]),
                                       ("preset.rename", {"name": "Encore", "to": "Curtain call"},
                                        ["Lecture", "Panel talk", "Curtain call"]),
