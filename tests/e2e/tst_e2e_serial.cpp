@@ -136,7 +136,7 @@ void tst_e2e_serial::connectingReadsTheDevice()
 // keep the inputs another panel gave them.
 void tst_e2e_serial::switchKeepsTheOtherOutputsOfTheDevice()
 {
-    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2", "Output1", "Output5", "Switch"}));
+    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input 2", "Output 1", "Output 5", "Switch"}));
     QVERIFY(s.expect("matrix group selected"));
     routes[0] = routes[4] = 1;
     QVERIFY(s.expect("route table: outputs 1, 5 now show input 2"));
@@ -148,7 +148,7 @@ void tst_e2e_serial::switchKeepsTheOtherOutputsOfTheDevice()
 void tst_e2e_serial::switchAllRoutesEveryOutput()
 {
     routes = E2eSession::allOn(2);
-    s.route({"Input3", "Switch All"}, routes);
+    s.route({"Input 3", "Switch All"}, routes);
 }
 
 void tst_e2e_serial::oneByOneRoutesTheFirstFour()
