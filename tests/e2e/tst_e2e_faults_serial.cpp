@@ -315,7 +315,7 @@ void tst_e2e_faults_serial::filesAfterTheWindowIsGone()
     QCOMPARE(s.iniValue("UserData.ini", "Port").toString(), s.linkPath());
     QCOMPARE(s.iniValue("UserData.ini", "Baud").toString(), QString("9600"));
     QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/3").toString(), QString("Kamera 3"));
-    QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16").toString(), QString("输出通道 16"));
+    QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16"), QVariant(QString())); // unnamed: the key is there, empty
     const QVariantList cards = s.cardFile();
     QCOMPARE(cards.size(), 1);
     QCOMPARE(cards.at(0).toMap().value("ip").toString(), QString("127.0.0.1"));

@@ -234,7 +234,7 @@ void tst_e2e_net::filesAfterTheWindowIsGone()
     QCOMPARE(s.iniValue("UserData.ini", "Baud").toString(), QString("9600"));
     QCOMPARE(s.iniValue("UserData.ini", "audio").toString(), QString("0"));
     QCOMPARE(s.iniValue("AppConfig.ini", "langType").toInt(), 2);
-    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/5").toString(), QString("输入通道 5"));
+    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/5"), QVariant(QString())); // unnamed: the key is there, empty
     const QVariantList cards = s.cardFile();
     QCOMPARE(cards, (QVariantList{E2eSession::card("127.0.0.9", s.simPort(), "255.255.255.0", "192.168.1.1",
                                                     "00-0A-35-00-00-01", ""),
