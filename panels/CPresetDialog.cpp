@@ -3,6 +3,8 @@
 #include "OperatorNotice.h"
 #include "PresetTexts.h"
 #include "protocol/PresetRecall.h"
+#include "service/MatrixService.h"
+#include "service/PresetWatch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -69,6 +71,13 @@ CPresetDialog::CPresetDialog(Capture capture, Show show, QWidget *parent)
     connect(deleteButton, SIGNAL(clicked(bool)), this, SLOT(clickDelete()));
     connect(closeButton, SIGNAL(clicked(bool)), this, SLOT(accept()));
     connect(list, SIGNAL(currentRowChanged(int)), this, SLOT(onSelectionChanged()));
+    // Saved, renamed or deleted by a remote client or another program: the list follows.
+    connect(&MatrixService::panelService().presets(), &PresetWatch::presetsChanged, this, [this] {
+        if (!isVisible())
+            return;
+        store.load();
+        listPresets(selectedName());
+    });
     retranslate();
 }
 
@@ -187,7 +196,9 @@ void CPresetDialog::clickRecall()
         listPresets(QString());
         return;
     }
-    const Preset preset = *found;
+    // Outputs another controller holds keep their routes.
+    QList<int> skipped;
+    const Preset preset = MatrixService::panelService().state().withoutLocked(*found, 0, skipped);
     switch (PresetRecall::recall(preset)) {
     case PresetRecall::Outcome::NoLink:
         refuse(tr("\"%1\" not recalled: no link is open.").arg(name));
@@ -199,7 +210,15 @@ void CPresetDialog::clickRecall()
         break;
     }
     showSettings(preset);
-    tell(tr("Recalled \"%1\".").arg(name));
+    if (skipped.isEmpty()) {
+        tell(tr("Recalled \"%1\".").arg(name));
+        return;
+    }
+    QStringList outputs;
+    for (int output : skipped)
+        outputs << QString::number(output + 1);
+    tell(tr("Recalled \"%1\"; outputs %2 are locked by another controller and kept their routes.")
+             .arg(name, outputs.join(QStringLiteral(", "))));
 }
 
 void CPresetDialog::clickRename()

@@ -126,6 +126,24 @@ void CSwitcherFrame::followRemoteNames()
         if (index < DeviceFacts::OutputCount)
             showBoxText(false, index);
     });
+    connect(&state, &MatrixState::lockChanged, this, [this](int index) {
+        if (index < DeviceFacts::OutputCount)
+            showBoxText(false, index);
+    });
+}
+
+// A take to an output another controller holds is refused whole, naming who holds it.
+bool CSwitcherFrame::refuseLocked(const QList<int> &outputs) const
+{
+    const MatrixState &state = MatrixService::panelService().state();
+    const QList<int> locked = state.lockedAgainst(outputs, 0);
+    if (locked.isEmpty())
+        return false;
+    QStringList named;
+    for (int output : locked)
+        named << tr("output %1 (held by %2)").arg(output + 1).arg(state.lockHolder(output));
+    OperatorNotice::instance().refuse(tr("Locked by another controller: %1; nothing was sent.").arg(named.join(QStringLiteral(", "))));
+    return true;
 }
 
 // Puts back the switch type the panel started with, then lets the alias store save its file.
@@ -310,7 +328,7 @@ void CSwitcherFrame::clickSwitcher()
         OperatorNotice::instance().refuse(tr("Tick at least one output first: nothing was sent."));
         return;
     }
-    if (confirmUnreadRoutes(outputIndexes(outputs)))
+    if (!refuseLocked(outputIndexes(outputs)) && confirmUnreadRoutes(outputIndexes(outputs)))
         sendTake(inputs.first(), outputs);
 }
 
@@ -319,13 +337,14 @@ void CSwitcherFrame::clickSwitchToAll()
     if (!LinkGuard::require())
         return;
     const QList<int> inputs = selectedInputs();
-    if (requireOneInput(inputs) && confirmUnreadRoutes(firstOutputs(DeviceFacts::OutputCount)))
+    if (requireOneInput(inputs) && !refuseLocked(firstOutputs(DeviceFacts::OutputCount))
+        && confirmUnreadRoutes(firstOutputs(DeviceFacts::OutputCount)))
         sendTake(inputs.first(), allOutputNumbers());
 }
 
 void CSwitcherFrame::clickSwitchOneByOne()
 {
-    if (LinkGuard::require() && confirmUnreadRoutes(firstOutputs(OneByOneOutputs)))
+    if (LinkGuard::require() && !refuseLocked(firstOutputs(OneByOneOutputs)) && confirmUnreadRoutes(firstOutputs(OneByOneOutputs)))
         protocoladapter::getInstance().switchOneByOne();
 }
 
@@ -473,13 +492,25 @@ QString CSwitcherFrame::boxText(bool input, int index) const
     return renamed ? storedAlias(input, index) : defaultBoxText(input, index);
 }
 
-// The box shortens a long name; its tool tip shows it whole.
+// The box shortens a long name; its tool tip shows it whole, and who holds an output's lock.
 void CSwitcherFrame::showBoxText(bool input, int index)
 {
     CheckBoxWithMenu *box = (input ? inputBoxes : outputBoxes).at(index);
     const bool renamed = input ? aliases->isInputRenamed(index) : aliases->isOutputRenamed(index);
     box->setText(boxText(input, index));
-    box->setToolTip(renamed ? storedAlias(input, index) : QString());
+    QStringList tip;
+    if (renamed)
+        tip << storedAlias(input, index);
+    const MatrixState &state = MatrixService::panelService().state();
+    const bool locked = !input && state.lockOwner(index) != 0;
+    if (locked)
+        tip << tr("Locked by %1").arg(state.lockHolder(index));
+    box->setToolTip(tip.join(QLatin1Char('\n')));
+    if (box->property("locked").toBool() != locked) {
+        box->setProperty("locked", locked);
+        box->style()->unpolish(box); // the style sheet keys on the property
+        box->style()->polish(box);
+    }
 }
 
 void CSwitcherFrame::applyBoxTexts()

@@ -87,6 +87,7 @@ private:
     // stays), so the next take moves only the outputs ticked after it.
     void sendTake(int input, const QStringList &outputs);
     void untickOutputs();
+    bool refuseLocked(const QList<int> &outputs) const;
     void rename(int kind, int index);
     void followRemoteNames();
     static QString nameRefusal(const QString &name);

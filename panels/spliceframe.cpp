@@ -56,6 +56,18 @@ spliceframe::spliceframe(QWidget *parent)
 
     connect(&protocoladapter::getInstance(), SIGNAL(onreceive(matrixStatus)), this,
             SLOT(onGetStatus(matrixStatus)));
+    connect(&protocoladapter::getInstance(), &protocoladapter::linkStateChanged, this, &spliceframe::forgetSent);
+}
+
+void spliceframe::forgetSent(const LinkStatus &status)
+{
+    if (status.state == LinkState::Up || status.state == LinkState::Failed)
+        return; // a failed open changes nothing on a link that stays up
+    lastSignal = Preset::Signal::None;
+    lastAudio = 0;
+    addressDisplay = AddressDisplay::Unknown;
+    turns = TurnKnowledge::Unknown;
+    refreshSentMarks();
 }
 
 QPushButton *spliceframe::fixedButton(const QString &text, const char *slot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/LinkStatus.h"
 #include "protocol/matrixStatus.h"
 #include "settings/Preset.h"
 
@@ -41,6 +42,9 @@ public slots:
     void onAudioSwitch();
     void onGetStatus(matrixStatus status);
     void refreshSentMarks();
+    // A link that went down or closed: the device may have restarted fresh, so nothing sent
+    // before stands for its state any more.
+    void forgetSent(const LinkStatus &status);
 
 protected:
     void changeEvent(QEvent *event) override;

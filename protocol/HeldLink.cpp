@@ -15,8 +15,7 @@ HeldLink::HeldLink(DeviceLink *link, QObject *parent)
 
 void HeldLink::retrySoon(bool first)
 {
-    retryDelayMs = first ? int(ReconnectFirstMs) : qMin(retryDelayMs * 2, int(ReconnectLongestMs));
-    retry->start(retryDelayMs);
+    retry->start(first ? retryDelays.restart() : retryDelays.lengthen());
 }
 
 void HeldLink::retryAfter(int ms)
@@ -28,7 +27,7 @@ void HeldLink::stopRetrying()
 {
     retry->stop();
     statusDue = false;
-    retryDelayMs = ReconnectFirstMs;
+    retryDelays.restart();
 }
 
 void HeldLink::oweReply(int size, int ms)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backoff.h"
 #include "LinkEndpoint.h"
 #include "LinkStatus.h"
 
@@ -49,7 +50,7 @@ signals:
 private:
     DeviceLink *transport;
     QTimer *retry;
-    int retryDelayMs = ReconnectFirstMs;
+    Backoff retryDelays{ReconnectFirstMs, ReconnectLongestMs};
     int owedBytes = 0;
     QDeadlineTimer owedUntil;
 };

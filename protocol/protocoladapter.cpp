@@ -693,7 +693,10 @@ bool protocoladapter::selectDpSignal()
 
 bool protocoladapter::setSpliceModel(int row, int column, int rowGap, int columnGap)
 {
-    return sendSpliceSteps({frameStep(builder->spliceModelFrame(row, column, rowGap, columnGap), FramePauseMs)});
+    if (!sendSpliceSteps({frameStep(builder->spliceModelFrame(row, column, rowGap, columnGap), FramePauseMs)}))
+        return false;
+    emit wallSent(matrixStatus{row, column, rowGap, columnGap});
+    return true;
 }
 
 bool protocoladapter::setSpliceAddressOpen(bool open)

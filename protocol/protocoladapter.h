@@ -119,6 +119,8 @@ signals:
     // Only bytes the transport accepted: the command text, or the hex text of a frame.
     void sendData(QString text);
     void onreceive(matrixStatus status);
+    // A wall layout whose frame the transport took: what the device shows until it reports.
+    void wallSent(matrixStatus layout);
     // A command that did not reach the device (no usable link, or the write failed), and why.
     void sendFailed(QString text, QString reason);
     // Every byte that arrives from the device, replies and unsolicited bytes alike.

@@ -352,6 +352,10 @@
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>Recalled &quot;%1&quot;; outputs %2 are locked by another controller and kept their routes.</source>
+        <translation>已调用“%1”；输出 %2 已被其他控制端锁定，保持原路由。</translation>
+    </message>
 </context>
 <context>
     <name>CSwitcherFrame</name>
@@ -406,6 +410,18 @@
     <message>
         <source>A name holds at most %1 characters and no control characters.</source>
         <translation>名称最多 %1 个字符，且不能含有控制字符。</translation>
+    </message>
+    <message>
+        <source>output %1 (held by %2)</source>
+        <translation>输出 %1（由 %2 锁定）</translation>
+    </message>
+    <message>
+        <source>Locked by another controller: %1; nothing was sent.</source>
+        <translation>已被其他控制端锁定：%1；未发送任何指令。</translation>
+    </message>
+    <message>
+        <source>Locked by %1</source>
+        <translation>由 %1 锁定</translation>
     </message>
 </context>
 <context>
@@ -687,6 +703,45 @@
     <message>
         <source>up, not answering: %1</source>
         <translation>已连接，但无应答：%1</translation>
+    </message>
+</context>
+<context>
+    <name>LinkOptions</name>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>选项 %1 需要一个值</translation>
+    </message>
+    <message>
+        <source>give either --serial or --tcp, not both</source>
+        <translation>请给出 --serial 或 --tcp 其中之一，不能同时给出</translation>
+    </message>
+    <message>
+        <source>no link given: use --serial PORT or --tcp HOST[:PORT]</source>
+        <translation>未指定连接：请使用 --serial PORT 或 --tcp HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>--baud is for a serial link (--serial PORT)</source>
+        <translation>--baud 仅用于串口连接（--serial PORT）</translation>
+    </message>
+    <message>
+        <source>--baud: %1 is neither %2</source>
+        <translation>--baud：%1 不是 %2</translation>
+    </message>
+    <message>
+        <source> nor </source>
+        <translation> 或 </translation>
+    </message>
+    <message>
+        <source>--id: &quot;%1&quot; is not a matrix ID (a number 0-%2)</source>
+        <translation>--id：“%1”不是矩阵 ID（0-%2 的数字）</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not HOST[:PORT]</source>
+        <translation>%1：“%2”不是 HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>%1: port &quot;%2&quot; is not a number 1-%3</source>
+        <translation>%1：端口“%2”不是 1-%3 的数字</translation>
     </message>
 </context>
 <context>

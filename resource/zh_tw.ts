@@ -352,6 +352,10 @@
         <source>Close</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>Recalled &quot;%1&quot;; outputs %2 are locked by another controller and kept their routes.</source>
+        <translation>已載入「%1」；輸出 %2 已被其他控制端鎖定，保持原路由。</translation>
+    </message>
 </context>
 <context>
     <name>CSwitcherFrame</name>
@@ -406,6 +410,18 @@
     <message>
         <source>A name holds at most %1 characters and no control characters.</source>
         <translation>名稱最多 %1 個字元，且不能含有控制字元。</translation>
+    </message>
+    <message>
+        <source>output %1 (held by %2)</source>
+        <translation>輸出 %1（由 %2 鎖定）</translation>
+    </message>
+    <message>
+        <source>Locked by another controller: %1; nothing was sent.</source>
+        <translation>已被其他控制端鎖定：%1；未傳送任何指令。</translation>
+    </message>
+    <message>
+        <source>Locked by %1</source>
+        <translation>由 %1 鎖定</translation>
     </message>
 </context>
 <context>
@@ -687,6 +703,45 @@
     <message>
         <source>up, not answering: %1</source>
         <translation>已連線，但無回應：%1</translation>
+    </message>
+</context>
+<context>
+    <name>LinkOptions</name>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>選項 %1 需要一個值</translation>
+    </message>
+    <message>
+        <source>give either --serial or --tcp, not both</source>
+        <translation>請給出 --serial 或 --tcp 其中之一，不能同時給出</translation>
+    </message>
+    <message>
+        <source>no link given: use --serial PORT or --tcp HOST[:PORT]</source>
+        <translation>未指定連線：請使用 --serial PORT 或 --tcp HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>--baud is for a serial link (--serial PORT)</source>
+        <translation>--baud 僅用於序列埠連線（--serial PORT）</translation>
+    </message>
+    <message>
+        <source>--baud: %1 is neither %2</source>
+        <translation>--baud：%1 不是 %2</translation>
+    </message>
+    <message>
+        <source> nor </source>
+        <translation> 或 </translation>
+    </message>
+    <message>
+        <source>--id: &quot;%1&quot; is not a matrix ID (a number 0-%2)</source>
+        <translation>--id：「%1」不是矩陣 ID（0-%2 的數字）</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not HOST[:PORT]</source>
+        <translation>%1：「%2」不是 HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>%1: port &quot;%2&quot; is not a number 1-%3</source>
+        <translation>%1：連接埠「%2」不是 1-%3 的數字</translation>
     </message>
 </context>
 <context>

@@ -37,7 +37,7 @@ bool ClientConnection::send(const QByteArray &bytes)
 {
     if (!isOpen())
         return false;
-    if (socket->bytesToWrite() + bytes.size() > ServiceLimits::MaxUnsentOutput) {
+    if (ServiceLimits::overUnsent(socket->bytesToWrite(), bytes.size())) {
         drop(QStringLiteral("it does not read what it is sent (%1 bytes unsent)").arg(socket->bytesToWrite()));
         return false;
     }

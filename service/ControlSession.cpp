@@ -2,6 +2,7 @@
 
 #include "ClientConnection.h"
 #include "MatrixService.h"
+#include "PresetWatch.h"
 #include "StateJson.h"
 #include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
@@ -9,6 +10,7 @@
 #include "protocol/PresetRecall.h"
 #include "protocol/protocoladapter.h"
 #include "settings/DeviceFacts.h"
+#include "settings/OutputResolution.h"
 #include "settings/PresetJson.h"
 #include "settings/PortName.h"
 #include "settings/PresetStore.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-constexpr int ResolutionCount = 5;
 // How much of a client's text an error or a log line quotes.
 constexpr int QuotedMax = 64;
 
@@ -201,6 +202,9 @@ void ControlSession::followState()
         send(StateJson::wall(state, origin));
     });
     connect(&state, &MatrixState::linkChanged, this, [this, &state] { send(StateJson::link(state)); });
+    connect(&service.presets(), &PresetWatch::presetsChanged, this, [this](const QJsonArray &presets, const QString &origin) {
+        send(StateJson::presets(presets, origin));
+    });
 }
 
 void ControlSession::send(const QJsonObject &message)
@@ -364,13 +368,8 @@ ControlSession::Handled ControlSession::doWall(const QJsonObject &r, const QJson
         || !numberArg(r, "rowGap", 0, DeviceFacts::GapMax, w.rowGap, error)
         || !numberArg(r, "columnGap", 0, DeviceFacts::GapMax, w.columnGap, error))
         return refused(error);
-    MatrixState *state = &service.state();
-    const QString origin = client.name;
-    return queued(id, tr("wall %1 × %2").arg(w.row).arg(w.column), [w, state, origin](protocoladapter &d) {
-        if (!d.setSpliceModel(w.row, w.column, w.rowGap, w.columnGap))
-            return false;
-        state->takeWall(w, false, origin);
-        return true;
+    return queued(id, tr("wall %1 × %2").arg(w.row).arg(w.column), [w](protocoladapter &d) {
+        return d.setSpliceModel(w.row, w.column, w.rowGap, w.columnGap);
     });
 }
 
@@ -411,7 +410,7 @@ ControlSession::Handled ControlSession::doResolution(const QJsonObject &r, const
 {
     int index = 0;
     QString error;
-    if (!numberArg(r, "index", 0, ResolutionCount - 1, index, error))
+    if (!numberArg(r, "index", 0, OutputResolution::Count - 1, index, error))
         return refused(error);
     return queued(id, tr("resolution %1").arg(index), [index](protocoladapter &d) { return d.setResolution(index); });
 }
@@ -549,8 +548,10 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
         return refused(tr("a preset name is 1 to %1 printable characters").arg(Preset::NameMaxLength));
     auto storeError = std::make_shared<QString>();
     MatrixState *state = &service.state();
+    PresetWatch *presets = &service.presets();
+    const QString origin = client.name;
     // A preset holds what the device reports: the status is read first.
-    auto save = [name, state, storeError](protocoladapter &d) {
+    auto save = [name, state, presets, origin, storeError](protocoladapter &d) {
         bool wallRead = false;
         if (!readDeviceStatus(d, wallRead) || !wallRead) {
             *storeError = tr("no usable status reply from the device; nothing saved");
@@ -567,8 +568,10 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
         preset.columnGap = w.columnGap;
         PresetStore store;
         store.load();
-        if (store.put(preset))
+        if (store.put(preset)) {
+            presets->noteChange(origin);
             return true;
+        }
         *storeError = presetStoreError(store);
         return false;
     };
@@ -591,8 +594,22 @@ ControlSession::Handled ControlSession::doPresetRecall(const QJsonObject &r, con
     if (!found)
         return refused(tr("there is no preset \"%1\"").arg(name));
     const Preset preset = *found;
-    return queued(id, tr("recall preset \"%1\"").arg(name), [preset](protocoladapter &d) {
-        return PresetRecall::recall(preset, d) == PresetRecall::Outcome::Sent;
+    MatrixState *state = &service.state();
+    const quint64 session = client.session;
+    auto skipped = std::make_shared<QList<int>>();
+    // The locks are read as the recall runs: one taken while it waited holds too.
+    const auto recall = [preset, state, session, skipped](protocoladapter &d) {
+        return PresetRecall::recall(state->withoutLocked(preset, session, *skipped), d) == PresetRecall::Outcome::Sent;
+    };
+    return queued(id, tr("recall preset \"%1\"").arg(name), recall, [skipped](QJsonObject &fields) {
+        if (skipped->isEmpty())
+            return;
+        QJsonArray outputs;
+        for (int output : *skipped)
+            outputs << output + 1;
+        fields.insert(QStringLiteral("skipped"), outputs);
+        fields.insert(QStringLiteral("note"), tr("outputs %1 are locked by another client and kept their routes")
+                                                  .arg(StateJson::outputList(*skipped)));
     });
 }
 
@@ -603,7 +620,10 @@ ControlSession::Handled ControlSession::doPresetRename(const QJsonObject &r, con
         return refused(error);
     PresetStore store;
     store.load();
-    return store.rename(from, to) ? done() : refused(presetStoreError(store));
+    if (!store.rename(from, to))
+        return refused(presetStoreError(store));
+    service.presets().noteChange(client.name);
+    return done();
 }
 
 ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, const QJsonValue &)
@@ -613,5 +633,8 @@ ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, con
         return refused(error);
     PresetStore store;
     store.load();
-    return store.remove(name) ? done() : refused(presetStoreError(store));
+    if (!store.remove(name))
+        return refused(presetStoreError(store));
+    service.presets().noteChange(client.name);
+    return done();
 }

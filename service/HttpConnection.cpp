@@ -7,6 +7,8 @@
 #include "StateJson.h"
 #include "WebAccess.h"
 
+#include "protocol/Backoff.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -27,14 +29,10 @@ namespace {
 
 namespace http = boost::beast::http;
 
-// A client that neither finishes a request nor waits for an answer gives its place back.
-constexpr int HttpIdleMs = 30000;
-// A client that takes none of the answers it left unsent for this long does not read them.
-constexpr int StalledMs = 5000;
-// After a last response, what the client still sends is read and dropped for this long: closing
-// on unread bytes would reset the connection and could lose the response on the way.
-constexpr int DrainMs = 2000;
 constexpr int CommandNameMax = 32;
+// The page tries the service again after these waits, so a restarted service is found soon.
+constexpr Backoff PageReconnect{500, 5000};
+const QByteArray PageReconnectSlot = QByteArrayLiteral("[/*reconnect steps*/]");
 
 QByteArray headerValue(const http::request<http::string_body> &message, http::field field)
 {
@@ -49,6 +47,15 @@ QString resourceFor(const QString &path)
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
         return QStringLiteral(":/web/index.html");
     return QString();
+}
+
+// The page as served: the waits of its reconnect filled in.
+QByteArray servedPage(QByteArray page)
+{
+    QStringList steps;
+    for (int ms : PageReconnect.steps())
+        steps << QString::number(ms);
+    return page.replace(PageReconnectSlot, '[' + steps.join(QLatin1Char(',')).toLatin1() + ']');
 }
 
 } // namespace
@@ -90,7 +97,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, Matr
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    idle->start(HttpIdleMs);
+    idle->start(ServiceLimits::HttpIdleMs);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
@@ -107,7 +114,7 @@ void HttpConnection::onReadyRead()
         if (outputFull()) {
             // What the client sends meanwhile waits in the socket, whose buffer is bounded.
             if (!paused)
-                idle->start(StalledMs);
+                idle->start(ServiceLimits::StalledMs);
             paused = true;
             return;
         }
@@ -126,17 +133,17 @@ void HttpConnection::onBytesWritten()
 {
     if (!paused)
         return;
-    idle->start(StalledMs);
+    idle->start(ServiceLimits::StalledMs);
     if (outputFull())
         return;
     paused = false;
-    idle->start(HttpIdleMs);
+    idle->start(ServiceLimits::HttpIdleMs);
     onReadyRead();
 }
 
 bool HttpConnection::outputFull() const
 {
-    return socket->bytesToWrite() > ServiceLimits::MaxUnsentOutput;
+    return ServiceLimits::overUnsent(socket->bytesToWrite());
 }
 
 bool HttpConnection::parse(Request &request)
@@ -224,7 +231,7 @@ void HttpConnection::serveFile(const QString &path)
     QFile file(resource);
     if (resource.isEmpty() || !file.open(QIODevice::ReadOnly))
         return refuse(404, tr("nothing at %1").arg(path.left(CommandNameMax)));
-    respond({200, "text/html; charset=utf-8", file.readAll()});
+    respond({200, "text/html; charset=utf-8", servedPage(file.readAll())});
 }
 
 // The same command table as the control port; the answer object becomes the response.
@@ -291,12 +298,12 @@ void HttpConnection::respond(const Response &response)
     const std::string bytes = text.str();
     socket->write(bytes.data(), qint64(bytes.size()));
     if (keepAlive) {
-        idle->start(HttpIdleMs);
+        idle->start(ServiceLimits::HttpIdleMs);
         return;
     }
     socket->readAll();
     if (draining)
-        idle->start(DrainMs);
+        idle->start(ServiceLimits::DrainMs);
     else
         socket->disconnectFromHost();
 }
@@ -318,7 +325,7 @@ void HttpConnection::close()
         qCWarning(lcService).noquote() << "dropped http" << peer
                                        << QStringLiteral("because it does not read what it is sent (%1 bytes unsent)").arg(socket->bytesToWrite());
     else if (!draining)
-        qCDebug(lcService).noquote() << "closed" << peer << "after" << HttpIdleMs / 1000 << "s idle";
+        qCDebug(lcService).noquote() << "closed" << peer << "after" << ServiceLimits::HttpIdleMs / 1000 << "s idle";
     if (socket) {
         socket->readAll(); // nothing unread, so the close is an orderly one
         socket->abort();

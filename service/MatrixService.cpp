@@ -1,18 +1,21 @@
 #include "MatrixService.h"
 
 #include "ControlServer.h"
+#include "PresetWatch.h"
 #include "RoutePoller.h"
 #include "ServiceAdvert.h"
 #include "ServiceLog.h"
 #include "VideohubServer.h"
 #include "WebServer.h"
 #include "protocol/protocoladapter.h"
+#include "settings/PresetStore.h"
 
 #include <QSysInfo>
 
 MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent)
     : QObject(parent), dev(device), origin(localOrigin), commandQueue(device, matrixState),
-      poller(new RoutePoller(device, commandQueue, this))
+      poller(new RoutePoller(device, commandQueue, this)),
+      presetWatch(new PresetWatch(QString::fromLatin1(PresetStore::FileName), this))
 {
     followDevice();
 }
@@ -41,6 +44,10 @@ void MatrixService::followDevice()
     });
     connect(&dev, &protocoladapter::onreceive, this, [this](matrixStatus wall) {
         matrixState.takeWall(wall, true, QString::fromLatin1(MatrixState::DeviceOrigin));
+    });
+    // Whoever set it (a client, a preset recall, the panel), assumed until a status read reports it.
+    connect(&dev, &protocoladapter::wallSent, this, [this, actor](matrixStatus wall) {
+        matrixState.takeWall(wall, false, actor());
     });
     connect(&dev, &protocoladapter::linkStateChanged, this, [this](const LinkStatus &) {
         matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class protocoladapter;
+class PresetWatch;
 class AliasStore;
 class RoutePoller;
 class VideohubServer;
@@ -34,6 +35,8 @@ public:
     protocoladapter &device() { return dev; }
     MatrixState &state() { return matrixState; }
     CommandQueue &queue() { return commandQueue; }
+    // The presets of the working folder, and their changes.
+    PresetWatch &presets() { return *presetWatch; }
     // What the process's own operator's changes are announced as.
     QString localOrigin() const { return origin; }
 
@@ -74,6 +77,7 @@ private:
     MatrixState matrixState;
     CommandQueue commandQueue;
     RoutePoller *poller = nullptr;
+    PresetWatch *presetWatch = nullptr;
     VideohubServer *videohub = nullptr;
     ControlServer *control = nullptr;
     ServiceAdvert *advert = nullptr;

@@ -4,6 +4,8 @@
 #include "settings/DeviceFacts.h"
 #include "settings/PortDefaults.h"
 
+#include <algorithm>
+
 const char *const MatrixState::DeviceOrigin = "device";
 
 MatrixState::MatrixState(QObject *parent) : QObject(parent)
@@ -78,11 +80,34 @@ void MatrixState::setLock(int output, quint64 session, const QString &origin)
 {
     if (lockOwner(output) == session)
         return;
-    if (session == 0)
+    if (session == 0) {
         locks.remove(output);
-    else
+        holders.remove(output);
+    } else {
         locks.insert(output, session);
+        holders.insert(output, origin);
+    }
     emit lockChanged(output, origin);
+}
+
+Preset MatrixState::withoutLocked(const Preset &preset, quint64 session, QList<int> &skipped) const
+{
+    Preset allowed = preset;
+    skipped = lockedAgainst(preset.routes.keys(), session);
+    for (int output : skipped)
+        allowed.routes.remove(output);
+    return allowed;
+}
+
+QList<int> MatrixState::lockedAgainst(const QList<int> &outputs, quint64 session) const
+{
+    QList<int> locked;
+    for (int output : outputs) {
+        const quint64 owner = lockOwner(output);
+        if (owner != 0 && owner != session)
+            locked << output;
+    }
+    return locked;
 }
 
 void MatrixState::releaseLocks(quint64 session, const QString &origin)
@@ -99,9 +124,26 @@ void MatrixState::takeWall(const matrixStatus &layout, bool fromDevice, const QS
     emit wallChanged(origin);
 }
 
+// Without the device, what it reported may no longer hold (it may restart fresh): routes and wall
+// read as assumed until the next status read.
 void MatrixState::takeLink(const LinkStatus &status, bool deviceUp)
 {
     linkState = status;
     up = deviceUp;
     emit linkChanged();
+    if (!deviceUp)
+        forgetReports();
+}
+
+void MatrixState::forgetReports()
+{
+    QList<int> reported = reportedOutputs.values();
+    std::sort(reported.begin(), reported.end());
+    reportedOutputs.clear();
+    if (!reported.isEmpty())
+        emit routesChanged(reported, QString::fromLatin1(DeviceOrigin));
+    if (wallFromDevice) {
+        wallFromDevice = false;
+        emit wallChanged(QString::fromLatin1(DeviceOrigin));
+    }
 }

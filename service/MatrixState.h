@@ -3,6 +3,7 @@
 #include "protocol/LinkStatus.h"
 #include "protocol/matrixStatus.h"
 #include "settings/AliasStore.h"
+#include "settings/Preset.h"
 
 #include <QList>
 #include <QMap>
@@ -47,8 +48,14 @@ public:
     bool setOutputName(int output, const QString &name, const QString &origin,
                        AliasStore::IfUnwritten ifUnwritten = AliasStore::IfUnwritten::Refuse);
 
-    // The session holding an output's lock, 0 when it is unlocked.
+    // The session holding an output's lock, 0 when it is unlocked, and the holder's name.
     quint64 lockOwner(int output) const { return locks.value(output, 0); }
+    QString lockHolder(int output) const { return holders.value(output); }
+    // Those of outputs that another session than this one holds (session 0 holds none: the panel's
+    // own operator, a preset recalled in the panel).
+    QList<int> lockedAgainst(const QList<int> &outputs, quint64 session) const;
+    // The preset without the routes of outputs another session holds (those in skipped).
+    Preset withoutLocked(const Preset &preset, quint64 session, QList<int> &skipped) const;
     void setLock(int output, quint64 session, const QString &origin);
     // Frees every lock a session held (it went away).
     void releaseLocks(quint64 session, const QString &origin);
@@ -59,6 +66,7 @@ public:
 
     bool deviceUp() const { return up; }
     LinkStatus link() const { return linkState; }
+    // A link down also turns every reported route and the wall into assumed ones.
     void takeLink(const LinkStatus &status, bool deviceUp);
 
 signals:
@@ -71,10 +79,13 @@ signals:
     void linkChanged();
 
 private:
+    void forgetReports();
+
     QMap<int, int> routeTable;
     QSet<int> reportedOutputs;
     AliasStore *aliases = nullptr;
     QMap<int, quint64> locks;
+    QMap<int, QString> holders;
     matrixStatus wallLayout;
     bool wallFromDevice = false;
     LinkStatus linkState;

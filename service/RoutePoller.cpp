@@ -31,6 +31,6 @@ void RoutePoller::poll()
 {
     if (!queue.idle() || device.isBusy() || !device.isConnected())
         return;
-    queue.run(tr("read the routes"), [](protocoladapter &d) { return d.readRoutes(); },
+    queue.run(tr("read the status"), [](protocoladapter &d) { return d.readStatus(); },
               {0, QString::fromLatin1(MatrixState::DeviceOrigin)}, {});
 }

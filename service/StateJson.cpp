@@ -116,6 +116,21 @@ QJsonObject StateJson::link(const MatrixState &state)
     return o;
 }
 
+QJsonObject StateJson::presets(const QJsonArray &presets, const QString &origin)
+{
+    QJsonObject o = message("presets", origin);
+    o.insert(QStringLiteral("presets"), presets);
+    return o;
+}
+
+QString StateJson::outputList(const QList<int> &outputs)
+{
+    QStringList numbers;
+    for (int output : outputs)
+        numbers << QString::number(output + 1);
+    return numbers.join(QStringLiteral(", "));
+}
+
 QJsonObject StateJson::answer(const QJsonValue &id, bool ok, const QString &error)
 {
     QJsonObject o = message("answer");

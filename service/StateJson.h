@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -18,6 +19,10 @@ public:
     static QJsonObject lock(const MatrixState &state, int output, quint64 session, const QString &origin);
     static QJsonObject wall(const MatrixState &state, const QString &origin);
     static QJsonObject link(const MatrixState &state);
+    // The whole list of presets, after one was saved, renamed or deleted.
+    static QJsonObject presets(const QJsonArray &presets, const QString &origin);
+    // "3, 7": outputs counted from 0, named from 1.
+    static QString outputList(const QList<int> &outputs);
     static QJsonObject answer(const QJsonValue &id, bool ok, const QString &error = QString());
 
     // "none", "mine" or "other", seen from a session.

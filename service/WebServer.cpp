@@ -17,7 +17,7 @@ namespace {
 // A client that is sent more than this and does not read it is dropped, as on the control port.
 bool roomToSend(QWebSocket *socket, qint64 size)
 {
-    return socket->bytesToWrite() + size <= ServiceLimits::MaxUnsentOutput;
+    return !ServiceLimits::overUnsent(socket->bytesToWrite(), size);
 }
 
 // QtWebSockets closes a WebSocket by itself for a message too big, a protocol error or a frame

@@ -28,8 +28,8 @@ AliasStore::AliasStore()
     settings->setIniCodec(IniTextCodec::instance());
     if (QFile::exists(QString::fromLatin1(FileName))) {
         qCDebug(lcMatrix) << "load file";
-        inputs = load(InputGroup);
-        outputs = load(OutputGroup);
+        inputs = load(*settings, InputGroup);
+        outputs = load(*settings, OutputGroup);
     } else {
         qCDebug(lcMatrix) << "create file";
         inputs = createEmpty(InputGroup);
@@ -56,6 +56,8 @@ bool AliasStore::setOutputAlias(int i, const QString &text, IfUnwritten ifUnwrit
     return setAlias(outputs, OutputGroup, i, PortDefaults::ownName(false, i, text), ifUnwritten);
 }
 
+QString AliasStore::defaultInputAlias(int i) { return PortDefaults::name(true, i, PortDefaults::english()); }
+QString AliasStore::defaultOutputAlias(int i) { return PortDefaults::name(false, i, PortDefaults::english()); }
 bool AliasStore::isInputRenamed(int i) const { return !inputAlias(i).isEmpty(); }
 bool AliasStore::isOutputRenamed(int i) const { return !outputAlias(i).isEmpty(); }
 
@@ -101,17 +103,39 @@ bool AliasStore::writeAtOnce(const QString &key, const QString &text, IfUnwritte
     return false;
 }
 
-QStringList AliasStore::load(const QString &group) const
+QStringList AliasStore::load(QSettings &file, const QString &group)
 {
     const bool input = group == InputGroup;
     QStringList aliases;
-    settings->beginGroup(group);
+    file.beginGroup(group);
     for (int i = 0; i < ChannelCount; ++i) {
         // A missing key reads as empty.
-        aliases << PortDefaults::ownName(input, i, settings->value(QString::number(i + 1)).toString());
+        aliases << PortDefaults::ownName(input, i, file.value(QString::number(i + 1)).toString());
     }
-    settings->endGroup();
+    file.endGroup();
     return aliases;
+}
+
+void AliasStore::readFile(QStringList &inputs, QStringList &outputs)
+{
+    inputs.clear();
+    outputs.clear();
+    if (QFile::exists(QString::fromLatin1(FileName))) {
+        QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
+        file.setIniCodec(IniTextCodec::instance());
+        inputs = load(file, InputGroup);
+        outputs = load(file, OutputGroup);
+    } else {
+        for (int i = 0; i < ChannelCount; ++i)
+            inputs << QString();
+        outputs = inputs;
+    }
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (inputs.at(i).isEmpty())
+            inputs[i] = defaultInputAlias(i);
+        if (outputs.at(i).isEmpty())
+            outputs[i] = defaultOutputAlias(i);
+    }
 }
 
 // Every key is there from the start, so the file shows which names it can hold.

@@ -43,8 +43,15 @@ public:
     bool isInputRenamed(int i) const;
     bool isOutputRenamed(int i) const;
 
+    // The name every listener tells for an unnamed channel (English), i counted from 0.
+    static QString defaultInputAlias(int i);
+    static QString defaultOutputAlias(int i);
+    // The names as the file holds them now, for a program that only reads them: nothing is
+    // written, and a channel without a name (or without a file) has its English default.
+    static void readFile(QStringList &inputs, QStringList &outputs);
+
 private:
-    QStringList load(const QString &group) const;
+    static QStringList load(QSettings &file, const QString &group);
     QStringList createEmpty(const QString &group);
     void saveAtEnd();
     // True when it added a key.

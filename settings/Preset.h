@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceFacts.h"
+#include "OutputResolution.h"
 
 #include <QMap>
 #include <QString>
@@ -41,14 +42,7 @@ struct Preset
     }
 
     // The device's names: never translated.
-    static const QStringList &resolutionNames()
-    {
-        static const QStringList names = {
-            QStringLiteral("1024*768@60HZ"),  QStringLiteral("1280*800@60HZ"),  QStringLiteral("1280*720@60HZ"),
-            QStringLiteral("1920*1080@60HZ"), QStringLiteral("1920*1200@60HZ"),
-        };
-        return names;
-    }
+    static const QStringList &resolutionNames() { return OutputResolution::deviceNames(); }
     static const QStringList &signalNames() // in the order of Signal, after None
     {
         static const QStringList names = {QStringLiteral("HDMI1"), QStringLiteral("HDMI2"), QStringLiteral("HDMI3"),

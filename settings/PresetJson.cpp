@@ -1,5 +1,7 @@
 #include "PresetJson.h"
 
+#include "OutputResolution.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -126,7 +128,7 @@ bool PresetJson::fromObject(const QJsonObject &entry, Preset &preset, QString &b
     if (badKey.isEmpty() && entry.contains(AudioKey)
         && !wholeNumber(entry.value(AudioKey), 1, Preset::AudioCount, preset.audio))
         badKey = AudioKey;
-    const int resolutionMax = Preset::resolutionNames().size() - 1;
+    const int resolutionMax = OutputResolution::Count - 1;
     if (badKey.isEmpty() && entry.contains(ResolutionKey)
         && !wholeNumber(entry.value(ResolutionKey), 0, resolutionMax, preset.resolution))
         badKey = ResolutionKey;

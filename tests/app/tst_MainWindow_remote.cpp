@@ -7,7 +7,9 @@
 #include "TitleBarProbe.h"
 #include "VideohubClient.h"
 #include "app/CTitleFrame.h"
+#include "WidgetFinder.h"
 #include "app/MainWindow.h"
+#include "panels/OperatorNotice.h"
 #include "panels/RouteSourceLabel.h"
 #include "protocol/CommandBuilder.h"
 #include "protocol/protocoladapter.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -72,6 +75,7 @@ private slots:
     void aVideohubRenameShowsOnTheBoxAndAClearedNameGoesBackToTheDefault();
     void aVideohubRouteShowsInTheLabelsAndTheConsole();
     void theWebRemoteShowsTheRouteMadeRemotely();
+    void aLockHeldByAVideohubClientBindsThePanel();
     void untickingStopsListeningAndIsKept();
     void aPortInUseReadsAsAFailure();
 
@@ -211,6 +215,37 @@ void tst_MainWindow_remote::theWebRemoteShowsTheRouteMadeRemotely()
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const QJsonObject state = QJsonDocument::fromJson(reply->readAll()).object();
     QCOMPARE(state.value("routes").toArray().at(6).toObject().value("input").toInt(), 3); // the route of the case before
+}
+
+// A Videohub controller locks output 3: the panel's box shows who holds it, and the panel's own
+// take to it is refused, naming the holder, with nothing sent.
+void tst_MainWindow_remote::aLockHeldByAVideohubClientBindsThePanel()
+{
+    VideohubClient controller;
+    QVERIFY(controller.connectTo(MatrixService::panelService().videohubPort()));
+    QVERIFY(!controller.prelude().isEmpty());
+    controller.sendBlock(QStringLiteral("VIDEO OUTPUT LOCKS:"), {QStringLiteral("2 O")});
+    QCOMPARE(controller.next().header, QStringLiteral("ACK"));
+    const QList<CheckBoxWithMenu *> boxes = window->findChildren<CheckBoxWithMenu *>();
+    CheckBoxWithMenu *output3 = boxes.at(5 + 2); // five inputs come first
+    QTRY_VERIFY(output3->property("locked").toBool());
+    QVERIFY2(output3->toolTip().contains("Locked by videohub 127.0.0.1:"), qPrintable(output3->toolTip()));
+    QVERIFY(!boxes.at(5 + 3)->property("locked").toBool());
+
+    peer.clear();
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    clickButton(boxes.at(0));
+    clickButton(output3);
+    clickButton(buttonWithText(window.get(), "Switch"));
+    QCOMPARE(refusals.size(), 1);
+    const QString said = refusals.at(0).at(0).toString();
+    QVERIFY2(said.contains("output 3 (held by videohub 127.0.0.1:"), qPrintable(said));
+    QTest::qWait(protocoladapter::FramePauseMs);
+    QCOMPARE(peer.received(), QByteArray());
+
+    controller.sendBlock(QStringLiteral("VIDEO OUTPUT LOCKS:"), {QStringLiteral("2 U")});
+    QTRY_VERIFY(!output3->property("locked").toBool());
+    QCOMPARE(output3->toolTip(), QString());
 }
 
 void tst_MainWindow_remote::untickingStopsListeningAndIsKept()

@@ -80,6 +80,7 @@ private slots:
     void renameAndDelete_data();
     void renameAndDelete();
     void aDamagedFileIsReportedAndKeptAside();
+    void aChangeMadeElsewhereShowsAtOnce();
 
 private:
     QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(name); }
@@ -298,6 +299,20 @@ void tst_CPresetDialog::aDamagedFileIsReportedAndKeptAside()
     QVERIFY2(message().contains(aside.first()), qPrintable(message()));
     QCOMPARE(dir.read(aside.first()), QByteArray("{ this is not json"));
     QVERIFY(!button("presetRecallButton")->isEnabled());
+}
+
+// Another program (matrixctl on its own link, a remote client through the service) saves and
+// deletes presets while the dialog is open: its list follows, keeping the selection.
+void tst_CPresetDialog::aChangeMadeElsewhereShowsAtOnce()
+{
+    select("second");
+    PresetStore elsewhere;
+    elsewhere.load();
+    QVERIFY(elsewhere.put(audioAndResolution("third", 1, 0)));
+    QTRY_COMPARE(listed(), (QStringList{"first", "second", "third"}));
+    QVERIFY(elsewhere.remove("first"));
+    QTRY_COMPARE(listed(), (QStringList{"second", "third"}));
+    QCOMPARE(dialog->findChild<QListWidget *>("presetList")->currentItem()->text(), QString("second"));
 }
 
 QTEST_MAIN(tst_CPresetDialog)

@@ -66,6 +66,7 @@ private slots:
     void spliceModelKeepsTheGapLimit();
     void statusFromTheDeviceIsShown_data();
     void statusFromTheDeviceIsShown();
+    void aLostLinkTakesTheMarksAway();
 
 private:
     QAbstractButton *button(const QString &text) const;
@@ -338,6 +339,20 @@ void tst_spliceframe::statusFromTheDeviceIsShown()
     QTEST(field("Column Gap")->text(), "columnGap");
     // The reply's turn mask is the device's word: no display is turned.
     QVERIFY2(marked().contains("No Turn=reported"), qPrintable(marked().join(", ")));
+}
+
+// The device may come back fresh after its link went down: nothing this panel sent stands for
+// its state any more, so no button stays marked.
+void tst_spliceframe::aLostLinkTakesTheMarksAway()
+{
+    protocoladapter::getInstance().setAutoReconnect(false);
+    QVERIFY(protocoladapter::getInstance().isNetConnected());
+    QVERIFY(!trafficOf(peer, [this] { clickButton(button("UA2")); }).isEmpty());
+    QVERIFY(marked().contains("UA2=assumed"));
+    peer.dropClient();
+    QTRY_VERIFY(!protocoladapter::getInstance().isNetConnected());
+    QCOMPARE(marked(), QStringList());
+    QCOMPARE(button("UA2")->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_spliceframe)

@@ -33,6 +33,11 @@ else
   echo "SKIP: appstreamcli is not installed (appstream): the AppStream file is not validated"
 fi
 grep -qx 'Exec=matrix-controller' "$desktop" || fail "the menu entry does not start matrix-controller"
+# The units start the program this installation holds, wherever its prefix is.
+for unit in system/matrixd.service user/matrixd@.service; do
+  grep -q "^ExecStart=$prefix/bin/matrixd " "$prefix/lib/systemd/$unit" ||
+    fail "$unit does not start $prefix/bin/matrixd: $(grep ExecStart= "$prefix/lib/systemd/$unit")"
+done
 grep -qx 'Icon=matrix-controller' "$desktop" || fail "the menu entry does not name the icon"
 
 for png in "$prefix"/share/icons/hicolor/*/apps/matrix-controller.png; do

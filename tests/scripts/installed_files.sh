@@ -5,7 +5,7 @@ installed_files() {
   local size
   {
     printf '%s\n' bin/matrix-controller bin/matrixctl bin/matrix-sim bin/matrixd \
-      lib/systemd/system/matrixd.service \
+      lib/systemd/system/matrixd.service lib/systemd/user/matrixd@.service \
       share/matrix-controller/Lang/zh_cn.qm share/matrix-controller/Lang/zh_tw.qm \
       share/matrix-controller/resource.dll share/matrix-controller/logo.png \
       share/matrix-controller/defaults/AppConfig.ini \

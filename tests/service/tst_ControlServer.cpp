@@ -9,14 +9,18 @@
 #include "protocol/protocoladapter.h"
 #include "service/ControlServer.h"
 #include "service/MatrixService.h"
+#include "service/PresetWatch.h"
 #include "service/ServiceLimits.h"
 #include "settings/AliasStore.h"
 #include "settings/DeviceFacts.h"
+#include "settings/PresetStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -57,6 +61,14 @@ bool leaveSocketFile(const QString &path)
     if (fd >= 0)
         ::close(fd);
     return bound && QFileInfo::exists(path);
+}
+
+QStringList presetNames(const QJsonObject &message)
+{
+    QStringList names;
+    for (const QJsonValue &preset : message.value(QStringLiteral("presets")).toArray())
+        names << preset.toObject().value(QStringLiteral("name")).toString();
+    return names;
 }
 
 int count(const QString &text, const QString &part)
@@ -115,6 +127,9 @@ private slots:
     void aLostDeviceIsAnnouncedAndNamedInTheAnswer();
     void aLockHoldsAgainstOtherSessions();
     void aLabelIsWrittenToTheAliasFile();
+    void presetChangesAreAnnouncedToEveryClient();
+    void theWallIsWhatWasLastSentUntilTheDeviceReportsIt();
+    void aRecallLeavesLockedOutputsAndSaysWhich();
     void pastTheClientCapANewClientIsRefused();
     void aClientThatNeverReadsIsDroppedAndOthersGoOn();
     void aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer();
@@ -388,6 +403,142 @@ void tst_ControlServer::aLabelIsWrittenToTheAliasFile()
     QCOMPARE(a->answerTo(2).value("ok").toBool(true), false);
     a->request(3, QStringLiteral("label.set"), {{"kind", "wall"}, {"port", 1}, {"name", "x"}});
     QCOMPARE(a->answerTo(3).value("ok").toBool(true), false);
+}
+
+// Saved, renamed or deleted by one client, or written by another program: every client is told the
+// whole list, with who changed it when a client did. A file that does not read changes nothing.
+void tst_ControlServer::presetChangesAreAnnouncedToEveryClient()
+{
+    ScratchDir folder; // presets.json is the working folder's
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+
+    const struct
+    {
+        const char *command;
+        QJsonObject arguments;
+        QStringList after;
+    } changes[] = {
+        {"preset.save", {{"name", "Lecture"}}, {"Lecture"}},
+        {"preset.save", {{"name", "Panel"}}, {"Lecture", "Panel"}},
+        {"preset.rename", {{"name", "Lecture"}, {"to", "Keynote"}}, {"Keynote", "Panel"}},
+        {"preset.delete", {{"name", "Panel"}}, {"Keynote"}},
+    };
+    int id = 0;
+    for (const auto &change : changes) {
+        a->request(++id, QLatin1String(change.command), change.arguments);
+        QVERIFY2(a->answerTo(id).value("ok").toBool(), change.command);
+        for (ControlClient *c : {a.get(), b.get()}) {
+            const QJsonObject told = c->takeClass(QStringLiteral("presets"));
+            QCOMPARE(presetNames(told), change.after);
+            QCOMPARE(told.value("origin").toString(), a->serviceName());
+        }
+    }
+
+    PresetStore elsewhere; // another program on the same folder
+    elsewhere.load();
+    Preset wall;
+    wall.name = QStringLiteral("Wall only");
+    wall.hasWall = true;
+    QVERIFY(elsewhere.put(wall));
+    const QJsonObject told = b->takeClass(QStringLiteral("presets"));
+    QCOMPARE(presetNames(told), (QStringList{"Keynote", "Wall only"}));
+    QVERIFY(!told.contains("origin"));
+
+    QVERIFY(folder.write("presets.json", "{\"presets\": ["));
+    QVERIFY(b->takeClass(QStringLiteral("presets"), 3 * PresetWatch::SettleMs + 500).isEmpty());
+    QCOMPARE(folder.read("presets.json"), QByteArray("{\"presets\": ["));
+}
+
+// A preset recall sets the wall as a wall command does: every client hears the recalled layout as
+// assumed, from the client that recalled it, and as reported once a status read returns it.
+void tst_ControlServer::theWallIsWhatWasLastSentUntilTheDeviceReportsIt()
+{
+    ScratchDir folder;
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    const auto wallOf = [](int rows, int columns) {
+        return QJsonObject{{"rows", rows}, {"columns", columns}, {"rowGap", 0}, {"columnGap", 0}};
+    };
+    a->request(1, QStringLiteral("wall"), wallOf(2, 2));
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    a->request(2, QStringLiteral("preset.save"), {{"name", "Two by two"}});
+    QVERIFY(a->answerTo(2).value("ok").toBool());
+    a->request(3, QStringLiteral("wall"), wallOf(3, 3));
+    QVERIFY(a->answerTo(3).value("ok").toBool());
+    const auto isWall = [](int rows, bool reported) {
+        return [=](const QJsonObject &m) {
+            const QJsonObject w = m.value("wall").toObject();
+            return m.value("class").toString() == QLatin1String("wall") && w.value("rows").toInt() == rows
+                   && w.value("reported").toBool() == reported;
+        };
+    };
+    QVERIFY(!b->take(isWall(3, false)).isEmpty());
+
+    a->request(4, QStringLiteral("preset.recall"), {{"name", "Two by two"}});
+    QVERIFY(a->answerTo(4).value("ok").toBool());
+    const QJsonObject recalled = b->take(isWall(2, false));
+    QVERIFY(!recalled.isEmpty());
+    QCOMPARE(recalled.value("origin").toString(), a->serviceName());
+    QCOMPARE(rig.service.state().wall().row, 2);
+
+    a->request(5, QStringLiteral("status"));
+    QVERIFY(a->answerTo(5).value("ok").toBool());
+    QVERIFY(!b->take(isWall(2, true)).isEmpty());
+}
+
+// A preset recall leaves an output another client holds as it is, and its answer names it; the
+// client that holds the lock recalls over it.
+void tst_ControlServer::aRecallLeavesLockedOutputsAndSaysWhich()
+{
+    ScratchDir folder;
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Rig rig;
+    QVERIFY(rig.ready);
+    auto a = rig.client();
+    auto b = rig.client();
+    QVERIFY(a && b);
+    a->request(1, QStringLiteral("route"), routeRequest(2, {1, 2, 3, 4}));
+    QVERIFY(a->answerTo(1).value("ok").toBool());
+    a->request(2, QStringLiteral("preset.save"), {{"name", "All on 2"}});
+    QVERIFY(a->answerTo(2).value("ok").toBool());
+    a->request(3, QStringLiteral("route"), routeRequest(1, {1, 2, 3, 4}));
+    QVERIFY(a->answerTo(3).value("ok").toBool());
+    a->request(4, QStringLiteral("lock"), {{"output", 3}, {"lock", "lock"}});
+    QVERIFY(a->answerTo(4).value("ok").toBool());
+
+    b->request(5, QStringLiteral("preset.recall"), {{"name", "All on 2"}});
+    const QJsonObject answer = b->answerTo(5);
+    QVERIFY(answer.value("ok").toBool());
+    QCOMPARE(answer.value("skipped").toArray(), QJsonArray{3});
+    QVERIFY2(answer.value("note").toString().contains("3"), qPrintable(answer.value("note").toString()));
+    const QMap<int, int> routes = rig.service.state().routes();
+    QCOMPARE(routes.value(2), 0); // output 3 kept input 1
+    QCOMPARE(routes.value(0), 1); // the others took input 2
+    QCOMPARE(routes.value(3), 1);
+
+    a->request(6, QStringLiteral("preset.recall"), {{"name", "All on 2"}});
+    const QJsonObject own = a->answerTo(6);
+    QVERIFY(own.value("ok").toBool());
+    QVERIFY(!own.contains("skipped"));
+    QCOMPARE(rig.service.state().routes().value(2), 1);
 }
 
 void tst_ControlServer::pastTheClientCapANewClientIsRefused()

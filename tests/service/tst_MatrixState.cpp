@@ -39,6 +39,7 @@ private slots:
     void aNameTheFileCannotTakeIsReportedAsNotSaved();
     void locksAreHeldPerSession();
     void aSessionThatLeavesReleasesOnlyItsOwnLocks();
+    void aLinkDownTurnsWhatWasReportedIntoAssumed();
 };
 
 void tst_MatrixState::initTestCase()
@@ -267,6 +268,38 @@ void tst_MatrixState::aSessionThatLeavesReleasesOnlyItsOwnLocks()
     QCOMPARE(spy.at(1).at(0).toInt(), 5);
     state.releaseLocks(7, QStringLiteral("a")); // nothing left to release
     QCOMPARE(spy.size(), 2);
+}
+
+// The device may come back fresh: nothing it reported before the link went down stands, and every
+// client is told which routes and that the wall are now assumed.
+void tst_MatrixState::aLinkDownTurnsWhatWasReportedIntoAssumed()
+{
+    MatrixState state;
+    QMap<int, int> table;
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
+        table.insert(k, k % 4);
+    state.takeRoutes(table, true, QStringLiteral("device"));
+    state.takeRoutes({{2, 3}}, false, QStringLiteral("control"));
+    state.takeWall(matrixStatus{2, 2, 0, 0}, true, QStringLiteral("device"));
+    QSignalSpy routes(&state, &MatrixState::routesChanged);
+    QSignalSpy wall(&state, &MatrixState::wallChanged);
+    LinkStatus lost;
+    lost.state = LinkState::Lost;
+
+    state.takeLink(lost, false);
+    QCOMPARE(routes.size(), 1);
+    QList<int> wasReported = allOutputs();
+    wasReported.removeOne(2); // assumed already
+    QCOMPARE(routes.at(0).at(0).value<QList<int>>(), wasReported);
+    for (int k = 0; k < DeviceFacts::OutputCount; ++k)
+        QVERIFY(!state.routeReported(k));
+    QCOMPARE(wall.size(), 1);
+    QVERIFY(!state.wallReported());
+    QCOMPARE(state.wall().row, 2); // what it last was, now assumed
+
+    state.takeLink(lost, false); // nothing more to take back
+    QCOMPARE(routes.size(), 1);
+    QCOMPARE(wall.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MatrixState)

@@ -266,6 +266,8 @@ void tst_WebServer::httpApi_data()
     QTest::addColumn<QString>("contains");
     QTest::newRow("state") << QByteArray("GET") << "/api/state" << QByteArray() << 200 << "\"class\":\"state\"";
     QTest::newRow("page") << QByteArray("GET") << "/" << QByteArray() << 200 << "<html";
+    QTest::newRow("page, its reconnect waits filled in") << QByteArray("GET") << "/index.html" << QByteArray() << 200
+                                                         << "const RECONNECT_STEPS = [500,1000,2000,4000,5000];";
     QTest::newRow("route") << QByteArray("POST") << "/api/route" << QByteArray(R"({"input":2,"outputs":[1,5]})") << 200
                            << "\"ok\":true";
     QTest::newRow("route, id repeated") << QByteArray("POST") << "/api/route" << QByteArray(R"({"id":"a","input":2,"outputs":[1]})")

@@ -148,18 +148,20 @@ void tst_matrixd::badOptionsEndWithAMessage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    const QString noDevice = QStringLiteral("name the device with either --serial PORT or --tcp HOST:PORT");
-    QTest::newRow("no device") << QStringList{"--control-port", "0"} << noDevice;
-    QTest::newRow("both devices") << QStringList{"--serial", "/dev/null", "--tcp", "127.0.0.1:6800"} << noDevice;
-    QTest::newRow("device port 0") << QStringList{"--tcp", "127.0.0.1:0"} << "--tcp: a port from 1 to 65535";
-    QTest::newRow("device port too high") << QStringList{"--tcp", "127.0.0.1:65536"} << "--tcp: a port from 1 to 65535";
-    QTest::newRow("device without a port") << QStringList{"--tcp", "127.0.0.1"} << "--tcp: HOST:PORT";
-    QTest::newRow("device without a host") << QStringList{"--tcp", ":6800"} << "--tcp: HOST:PORT";
+    QTest::newRow("no device") << QStringList{"--control-port", "0"} << "no link given: use --serial PORT or --tcp HOST[:PORT]";
+    QTest::newRow("both devices") << QStringList{"--serial", "/dev/null", "--tcp", "127.0.0.1:6800"}
+                                  << "give either --serial or --tcp, not both";
+    QTest::newRow("device port 0") << QStringList{"--tcp", "127.0.0.1:0"} << "--tcp: port \"0\" is not a number 1-65535";
+    QTest::newRow("device port too high") << QStringList{"--tcp", "127.0.0.1:65536"} << "--tcp: port \"65536\" is not a number 1-65535";
+    QTest::newRow("device address with a blank") << QStringList{"--tcp", "my host"} << "--tcp: \"my host\" is not HOST[:PORT]";
+    QTest::newRow("device without a host") << QStringList{"--tcp", ":6800"} << "--tcp: \":6800\" is not HOST[:PORT]";
+    QTest::newRow("baud for a network link") << QStringList{"--tcp", "127.0.0.1:6800", "--baud", "9600"}
+                                             << "--baud is for a serial link (--serial PORT)";
     QTest::newRow("control port not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--control-port", "x"}
                                                << "--control-port: a port from 0 to 65535";
     QTest::newRow("Videohub port too high") << QStringList{"--tcp", "127.0.0.1:6800", "--videohub-port", "70000"}
                                             << "--videohub-port: a port from 0 to 65535";
-    QTest::newRow("bad baud") << QStringList{"--serial", "/dev/null", "--baud", "1234"} << "--baud: 9600 or 115200";
+    QTest::newRow("bad baud") << QStringList{"--serial", "/dev/null", "--baud", "1234"} << "--baud: 1234 is neither 9600 nor 115200";
     QTest::newRow("bad --listen") << QStringList{"--tcp", "127.0.0.1:6800", "--listen", "nowhere"}
                                   << "--listen: \"nowhere\" is not an IP address";
     QTest::newRow("negative poll") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "-1"}
@@ -249,7 +251,8 @@ void tst_matrixd::aRouteThroughTheControlPortReachesTheDevice()
 }
 
 // A second link goes straight to the simulator's serial line (it takes one TCP client at a time,
-// and matrixd holds that one): the change reaches matrixd's clients only by its polling.
+// and matrixd holds that one): the changes (routes and wall) reach matrixd's clients only by its
+// polling.
 void tst_matrixd::aChangeMadeAroundTheServiceIsReadBack()
 {
     ScratchDir dir;
@@ -274,6 +277,16 @@ void tst_matrixd::aChangeMadeAroundTheServiceIsReadBack()
     QVERIFY2(!change.isEmpty(), qPrintable(daemon.log()));
     for (const QJsonValue &route : change.value("routes").toArray())
         QVERIFY(route[QStringLiteral("reported")].toBool());
+
+    // The wall is read back too.
+    QVERIFY(around.setSpliceModel(2, 3, 0, 0));
+    const auto wallReadBack = [](const QJsonObject &m) {
+        return m.value("class").toString() == QLatin1String("wall") && m.value("origin").toString() == QLatin1String("device")
+               && m.value("wall").toObject().value("columns").toInt() == 3;
+    };
+    const QJsonObject wall = c.take(wallReadBack, ReconnectWaitMs);
+    QVERIFY2(!wall.isEmpty(), qPrintable(daemon.log()));
+    QVERIFY(wall.value("wall").toObject().value("reported").toBool());
 }
 
 void tst_matrixd::aLostDeviceIsAnnouncedAndSoIsItsReturn()

@@ -66,6 +66,20 @@ def preset_recalled(driver, sim):
     print("ok: a tap on a preset recalled it on the device")
 
 
+def presets_followed(driver, web_port):
+    """A preset saved, renamed and deleted by another client shows on the page without a reload."""
+    def buttons(d):
+        return [b.text for b in d.find_elements(By.CSS_SELECTOR, "#presets button")]
+    for command, fields, expected in (("preset.save", {"name": "Encore"}, ["Lecture", "Panel talk", "Encore"]),
+                                      ("preset.rename", {"name": "Encore", "to": "Curtain call"},
+                                       ["Lecture", "Panel talk", "Curtain call"]),
+                                      ("preset.delete", {"name": "Curtain call"}, ["Lecture", "Panel talk"])):
+        if not post(web_port, command, fields)["ok"]:
+            fail(f"{command} {fields} was refused")
+        wait_until(driver, lambda d, e=expected: buttons(d) == e, f"the preset buttons {expected} after {command}")
+    print("ok: presets saved, renamed and deleted elsewhere show at once")
+
+
 def names_shown(driver):
     header = driver.find_element(By.CSS_SELECTOR, '[data-choose-input="1"]').text
     check("Lectern PC" in header, f"the grid names input 1 as the alias file does: {header!r}")
@@ -209,6 +223,7 @@ def main():
         unnamed_follows_language(driver, web_port)
         language_kept(driver)
         preset_recalled(driver, sim)
+        presets_followed(driver, web_port)
         tap_and_take(driver, sim)
         one_tap(driver, sim)
         other_client(driver, matrixctl, control_port, workdir)

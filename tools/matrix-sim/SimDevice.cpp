@@ -2,6 +2,8 @@
 
 #include "DeviceFrame.h"
 
+#include "settings/OutputResolution.h"
+
 #include <QMap>
 #include <QStringList>
 
@@ -18,14 +20,6 @@ const QMap<quint8, QString> &signalNames()
     static const QMap<quint8, QString> names{
         {0x00, QStringLiteral("HDMI1")}, {0x03, QStringLiteral("HDMI2")}, {0x02, QStringLiteral("HDMI3")},
         {0x01, QStringLiteral("HDMI4")}, {0x05, QStringLiteral("DP")}};
-    return names;
-}
-
-const QStringList &resolutionNames()
-{
-    static const QStringList names{QStringLiteral("1024*768@60HZ"), QStringLiteral("1280*800@60HZ"),
-                                   QStringLiteral("1280*720@60HZ"), QStringLiteral("1920*1080@60HZ"),
-                                   QStringLiteral("1920*1200@60HZ")};
     return names;
 }
 
@@ -92,7 +86,7 @@ QString SimDevice::signalName(quint8 code)
 
 QString SimDevice::resolutionName(int index)
 {
-    return resolutionNames().value(index);
+    return OutputResolution::deviceNames().value(index);
 }
 
 const QList<SimDevice::Command> &SimDevice::commands()
@@ -285,7 +279,7 @@ SimDevice::Response SimDevice::setResolution(quint8, const QByteArray &data)
     if (name.isEmpty())
         return rejected(QStringLiteral("resolution index %1 is not in the list of %2")
                             .arg(index)
-                            .arg(resolutionNames().size()));
+                            .arg(OutputResolution::Count));
     current.resolution = index;
     return done(QStringLiteral("output resolution: %1 (%2)").arg(name).arg(index));
 }

@@ -7,14 +7,16 @@
 const QList<CtlCommand> CtlCommands::table{
     {"route", "route IN OUT...", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on the outputs OUT (\"Switch\")"),
      QT_TRANSLATE_NOOP("CtlHelp",
-                       "IN is an input 1-%1 (%1 is \"4 Channels\"), each OUT an output 1-%2.\n"
+                       "IN is an input 1-%1 (%1 is \"4 Channels\"), each OUT an output 1-%2, or its name\n"
+                       "(see \"names\").\n"
                        "The device takes the whole route table at once, so the outputs not named keep\n"
                        "the input this run knows for them: the device's own, read when the link opens.\n"
                        "When the device does not answer that read, the run is refused (exit status 3,\n"
                        "no command sent), naming the outputs that would be set to the start-up table\n"
                        "(input 1); --assume-routes sends it all the same, with a note."),
      "--tcp 192.168.1.168 route 2 1 5\n"
-     "--serial /dev/ttyUSB0 route 1 16",
+     "--serial /dev/ttyUSB0 route 1 16\n"
+     "--server 127.0.0.1 route \"Stage camera\" \"Projector L\" proj",
      &CtlParser::readRoute, &CtlRunner::runRoute, &CtlServerRunner::requestRoute, nullptr},
     {"route-all", "route-all IN", QT_TRANSLATE_NOOP("CtlHelp", "show input IN on all %2 outputs (\"Switch All\")"),
      QT_TRANSLATE_NOOP("CtlHelp", "IN is an input 1-%1 (%1 is \"4 Channels\")."),
@@ -136,11 +138,32 @@ const QList<CtlCommand> CtlCommands::table{
                        "Prints the state a running service holds (routes, names, locks, wall, link),\n"
                        "then one line for each change, whatever made it (the panel, another client,\n"
                        "the device's own reply), naming who made it, until interrupted (Ctrl+C).\n"
-                       "With --json: the service's own messages, one JSON object a line.\n"
+                       "Routes show the operator's names beside the numbers.\n"
+                       "With --json: the service's own messages, one JSON object a line; each route\n"
+                       "also carries \"outputName\" and \"inputName\".\n"
+                       "When the service goes away, watch says so once on standard error, waits for\n"
+                       "it, says when it is back and goes on from its state; with --once it ends\n"
+                       "instead (exit status 1).\n"
                        "Needs a service: --server, or matrixd holding the device named."),
      "--server 127.0.0.1 watch\n"
+     "--server 127.0.0.1 watch --once\n"
      "--serial /dev/ttyUSB0 watch --json",
      &CtlParser::readWatch, &CtlRunner::refuseWatch, nullptr, nullptr},
+    {"names", "names inputs|outputs",
+     QT_TRANSLATE_NOOP("CtlHelp", "list the names the operator gave the inputs or outputs"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "One port a line: its number, a tab, its name. Ports that keep their default\n"
+                       "name are left out. The names are those of AliasConfig.ini in the working\n"
+                       "directory, or with --server (or matrixd holding the device named) the\n"
+                       "service's. Needs no link otherwise.\n"
+                       "Wherever a command takes an input or output, its name will do: the name\n"
+                       "exactly, else the whole name in any letter case, else the start of one name\n"
+                       "only (\"proj\" for \"Projector L\" when no other name starts so). A name that\n"
+                       "fits several ports, or none, is refused with the candidates (exit status 2,\n"
+                       "nothing sent). A word of digits is always a number."),
+     "--server 127.0.0.1 names inputs\n"
+     "names outputs",
+     &CtlParser::readNames, &CtlRunner::listNames, nullptr, nullptr},
 };
 
 const QList<CtlCommand> &CtlCommands::all()

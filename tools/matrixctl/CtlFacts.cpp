@@ -1,6 +1,7 @@
 #include "CtlFacts.h"
 
 #include "settings/DeviceFacts.h"
+#include "protocol/LinkOptions.h"
 
 #include <QStringList>
 
@@ -8,10 +9,7 @@
 
 QString CtlFacts::baudRates(const QString &separator)
 {
-    QStringList rates;
-    for (const int rate : DeviceFacts::BaudRates)
-        rates << QString::number(rate);
-    return rates.join(separator);
+    return LinkOptions::baudRates(separator);
 }
 
 QString CtlFacts::hdmiSignals(const QString &separator)

@@ -47,7 +47,7 @@ QString CtlHelp::general()
         "text, which has no end mark, is followed by the panel's 100 ms pause when more follows.\n"
         "Everything is checked before the link opens.\n"
         "\n"
-        "Link (exactly one; \"preset list\" and \"preset delete\" need none):\n"
+        "Link (exactly one; \"preset list\", \"preset delete\" and \"names\" need none):\n"
         "  --serial PORT          serial port, e.g. /dev/ttyUSB0 (8 data bits, no parity,\n"
         "                         1 stop bit); the device's status is read when it opens\n"
         "  --baud %12     baud rate of the serial port (default %13)\n"
@@ -60,18 +60,23 @@ QString CtlHelp::general()
         "--tcp, the commands go through it instead of taking the link away from it.\n"
         "\n"
         "Options (anywhere on the line):\n"
-        "  --id N                 matrix ID for this run; by default the \"id\" of UserData.ini\n"
+        "  --id N                 matrix ID 0-255 for this run; by default the \"id\" of UserData.ini\n"
         "                         in the working directory (1 without one). The file is not changed.\n"
         "  --json                 print \"status\", \"netcard get\" and \"preset list\" as JSON\n"
         "  --assume-routes        send \"route\" and \"one-by-one\" even when the device's routes\n"
         "                         could not be read: the outputs not named get the start-up\n"
         "                         table (input 1)\n"
+        "  --once                 \"watch\" ends when the service goes away, instead of waiting\n"
+        "                         for it to come back\n"
         "  -v, --verbose          print every command on standard error as it goes out: texts as\n"
-        "                         sent, frames and send-hex bytes as spaced hexadecimal\n"
+        "                         sent, frames and send-hex bytes as spaced hexadecimal; a\n"
+        "                         command is shown once the link was still up after its pause,\n"
+        "                         or marked \"(unconfirmed)\" when the link was lost first\n"
         "  -h, --help             this help; \"matrixctl COMMAND --help\" explains a command\n"
         "  --version              the version\n"
         "\n"
-        "Commands (inputs, outputs and addresses count from 1):\n"));
+        "Commands (inputs, outputs and addresses count from 1; an input or output may also be\n"
+        "given by its name, see \"names\"):\n"));
     for (const CtlCommand &e : CtlCommands::all())
         text += QStringLiteral("  %1\n      %2\n").arg(usage(QLatin1String(e.name)), CtlFacts::filled(tr(e.summary)));
     text += tr(
@@ -79,9 +84,9 @@ QString CtlHelp::general()
         "Exit status:\n"
         "  0  every command was sent (and answered, where an answer is read)\n"
         "  1  the link could not be opened or was lost, a command did not reach the device\n"
-        "     (the message names it), the device did not answer, or presets.json could not\n"
-        "     be written\n"
-        "  2  bad input; nothing was sent\n"
+        "     (the message names it, or the first one whose delivery is not confirmed), the\n"
+        "     device did not answer, or presets.json could not be written\n"
+        "  2  bad input, or a name that stands for no port or for several; nothing was sent\n"
         "  3  the device's routes could not be read and a route command would set outputs\n"
         "     it does not name; no command was sent (see --assume-routes)\n"
         "\n"
@@ -89,6 +94,7 @@ QString CtlHelp::general()
         "\n"
         "Examples:\n"
         "  matrixctl --tcp 192.168.1.168 route 2 1 5\n"
+        "  matrixctl --tcp 192.168.1.168 route \"Stage camera\" \"Projector L\"\n"
         "  matrixctl --tcp 192.168.1.168:6800 input hdmi1 -- wall 2 2 0 0 -- address open\n"
         "  matrixctl --serial /dev/ttyUSB0 --baud 115200 status --json\n"
         "  matrixctl --serial /dev/ttyUSB0 -v netcard get\n"
@@ -111,4 +117,9 @@ QString CtlHelp::forCommand(const QString &command)
     text += tr("\nExamples:\n") + examplesOf(*e);
     text += tr("\nSee \"matrixctl --help\" for the link and the options.\n");
     return text;
+}
+
+QString CtlHelp::hintFor(const QString &command)
+{
+    return tr("\nTry \"matrixctl %1 --help\".").arg(command);
 }

@@ -17,4 +17,6 @@ public:
     static QString usage(const QString &command);
     static QString general();
     static QString forCommand(const QString &command);
+    // The line after a message about a command's arguments that points to its help.
+    static QString hintFor(const QString &command);
 };

@@ -8,6 +8,7 @@
 #include "CtlHelp.h"
 #include "protocol/DottedAddress.h"
 #include "protocol/HexText.h"
+#include "protocol/LinkOptions.h"
 #include "settings/PresetStore.h"
 
 #include <QRegularExpression>
@@ -19,21 +20,12 @@ namespace {
 
 const QString Separator = QStringLiteral("--");
 
-bool isBaudRate(const QString &text)
-{
-    for (const int rate : DeviceFacts::BaudRates) {
-        if (text == QString::number(rate))
-            return true;
-    }
-    return false;
-}
-
 // What the options of the line said, before they are checked against each other.
 struct Options
 {
     QString serial, baud, tcp, id, server;
     bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false;
-    bool json = false, verbose = false, help = false, version = false, assumeRoutes = false;
+    bool json = false, verbose = false, help = false, version = false, assumeRoutes = false, once = false;
 };
 
 QString tr(const char *text)
@@ -48,7 +40,7 @@ QString generalHint()
 
 QString commandHint(const QString &command)
 {
-    return tr("\nTry \"matrixctl %1 --help\".").arg(command);
+    return CtlHelp::hintFor(command);
 }
 
 // "-5" is a number that is out of range, not an option.
@@ -60,7 +52,8 @@ bool looksLikeOption(const QString &word)
 bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
-                                   "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes"};
+                                   "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes",
+                                   "--once"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -106,6 +99,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
         flag = &o.version;
     else if (name == QLatin1String("--assume-routes"))
         flag = &o.assumeRoutes;
+    else if (name == QLatin1String("--once"))
+        flag = &o.once;
     if (!flag)
         return tr("unknown option \"%1\"").arg(word);
     if (eq >= 0)
@@ -181,6 +176,18 @@ public:
         return ok() ? int(value) : 0;
     }
 
+    // An input or output by number (counted from 1, kept as given) or by the operator's name for it,
+    // which the step keeps until the names are known.
+    int port(CtlStep &step, int index, bool input)
+    {
+        static const QRegularExpression signedNumber(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString &word = args.at(index);
+        if (signedNumber.match(word).hasMatch()) // a number, if out of range; never a name
+            return number(index, 1, input ? CtlParser::InputCount : CtlParser::OutputCount, input ? tr("input") : tr("output"));
+        step.namedPorts << CtlStep::NamedPort{input, input ? 0 : index - 1, word};
+        return 0;
+    }
+
     QString address(int index, const QString &what)
     {
         const QString &word = args.at(index);
@@ -211,9 +218,11 @@ void CtlParser::readRoute(StepReader &r, CtlStep &step)
     const bool all = r.command == QLatin1String("route-all");
     if (!r.argumentCount(all ? 1 : 2, all ? 1 : INT_MAX))
         return;
-    step.numbers << r.number(0, 1, CtlParser::InputCount, tr("input")) - 1;
-    for (int i = 1; i < r.args.size(); ++i)
-        step.texts << QString::number(r.number(i, 1, CtlParser::OutputCount, tr("output")));
+    step.numbers << r.port(step, 0, true) - 1;
+    for (int i = 1; i < r.args.size(); ++i) {
+        const int output = r.port(step, i, false);
+        step.texts << (output ? QString::number(output) : QString());
+    }
     for (int output = 1; all && output <= CtlParser::OutputCount; ++output)
         step.texts << QString::number(output);
 }
@@ -394,6 +403,18 @@ void CtlParser::readWatch(StepReader &r, CtlStep &step)
     r.takesNothing(step, CtlStep::Watch);
 }
 
+void CtlParser::readNames(StepReader &r, CtlStep &step)
+{
+    step.kind = CtlStep::Names;
+    if (!r.argumentCount(1, 1))
+        return;
+    const QString which = r.args.first();
+    if (which == QLatin1String("inputs") || which == QLatin1String("outputs"))
+        step.numbers << (which == QLatin1String("inputs") ? 1 : 0);
+    else
+        r.fail(tr("\"%1\" is neither inputs nor outputs").arg(which));
+}
+
 namespace {
 
 QString readStep(const QStringList &words, CtlStep &step)
@@ -404,75 +425,58 @@ QString readStep(const QStringList &words, CtlStep &step)
         return tr("unknown command \"%1\"").arg(r.command) + generalHint();
     step.command = command;
     step.name = r.command;
+    step.words = words;
     command->read(r, step);
     return r.ok() ? QString() : r.error + commandHint(r.command);
 }
 
-// HOST, HOST:PORT, [IPV6] or [IPV6]:PORT; a bare IPv6 address takes the default port.
-QString readTcpAddress(const QString &text, CtlPlan &plan)
+// The service's control port, HOST[:PORT] as a device's address is given.
+QString readServer(const Options &o, CtlPlan &plan)
 {
-    static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.%]+)\\]|([A-Za-z0-9._-]+))(?::([^:]*))?$"));
-    static const QRegularExpression bareV6(QStringLiteral("^[0-9A-Fa-f]*:[0-9A-Fa-f:.]*:[0-9A-Fa-f.]*$"));
-    const QString malformed = tr("--tcp: \"%1\" is not HOST[:PORT]").arg(text);
-    if (bareV6.match(text).hasMatch()) {
-        plan.host = text;
-        return QString();
-    }
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return malformed;
-    plan.host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-    if (m.capturedStart(3) < 0)
-        return QString();
-    const QString port = m.captured(3);
-    bool ok = false;
-    const int value = isDecimal(port) ? port.toInt(&ok) : 0;
-    if (!ok || value < 1 || value > 65535)
-        return tr("--tcp: port \"%1\" is not a number 1-65535").arg(port);
-    plan.tcpPort = QString::number(value);
+    LinkEndpoint endpoint;
+    QString error;
+    if (!LinkOptions::readHostPort(QStringLiteral("--server"), o.server, ServiceOptions::DefaultControlPort, endpoint, error))
+        return error;
+    plan.link = CtlPlan::ServerLink;
+    plan.host = endpoint.address;
+    plan.tcpPort = QString::number(endpoint.number);
     return QString();
 }
 
+// The link and the matrix ID, by the rules every program shares.
 QString readLink(const Options &o, CtlPlan &plan)
 {
     if (o.serverGiven) {
         if (o.serialGiven || o.tcpGiven || o.baudGiven)
             return tr("--server goes through a service, which holds the device: give no --serial, --tcp or --baud");
-        plan.link = CtlPlan::ServerLink;
-        plan.tcpPort = QString::number(ServiceOptions::DefaultControlPort);
-        const QString error = readTcpAddress(o.server, plan);
-        return error.isEmpty() ? error : QString(error).replace(QStringLiteral("--tcp"), QStringLiteral("--server"));
+        return readServer(o, plan);
     }
-    if (o.serialGiven && o.tcpGiven)
-        return tr("give either --serial or --tcp, not both");
-    if (!o.serialGiven && !o.tcpGiven)
-        return tr("no link given: use --serial PORT or --tcp HOST[:PORT]");
-    if (o.baudGiven && !o.serialGiven)
-        return tr("--baud is for a serial link (--serial PORT)");
-    if (o.tcpGiven) {
-        plan.link = CtlPlan::TcpLink;
-        return readTcpAddress(o.tcp, plan);
-    }
-    plan.link = CtlPlan::SerialLink;
-    plan.serialPort = o.serial;
-    if (o.baudGiven) {
-        if (!isBaudRate(o.baud))
-            return tr("--baud: %1 is neither %2").arg(o.baud, CtlFacts::baudRates(tr(" nor ")));
-        plan.baud = o.baud;
-    }
+    LinkOptions link;
+    const auto take = [](bool given, const QString &value, LinkOptions::Option &option) {
+        if (given)
+            option.set(value);
+    };
+    take(o.serialGiven, o.serial, link.serial);
+    take(o.baudGiven, o.baud, link.baud);
+    take(o.tcpGiven, o.tcp, link.tcp);
+    if (!link.readLink())
+        return link.error();
+    const bool serial = link.kind == LinkKind::Serial;
+    plan.link = serial ? CtlPlan::SerialLink : CtlPlan::TcpLink;
+    (serial ? plan.serialPort : plan.host) = link.endpoint.address;
+    (serial ? plan.baud : plan.tcpPort) = QString::number(link.endpoint.number);
     return QString();
 }
 
 QString readId(const Options &o, CtlPlan &plan)
 {
-    if (!o.idGiven)
-        return QString();
-    bool ok = false;
-    const int id = isDecimal(o.id) ? o.id.toInt(&ok) : 0;
-    if (!ok)
-        return tr("--id: \"%1\" is not a matrix ID (a number from 0)").arg(o.id);
-    plan.idGiven = true;
-    plan.id = id;
+    LinkOptions link;
+    if (o.idGiven)
+        link.id.set(o.id);
+    if (!link.readId())
+        return link.error();
+    plan.idGiven = link.idGiven;
+    plan.id = link.matrixId;
     return QString();
 }
 
@@ -491,13 +495,23 @@ QString checkOrder(const CtlPlan &plan)
     return QString();
 }
 
-// Presets are listed and deleted without a device, so such a line needs no link.
+// Presets are listed and deleted, and names listed, without a device, so such a line needs no link.
 bool isOffline(const QList<QStringList> &commands)
 {
     return std::all_of(commands.cbegin(), commands.cend(), [](const QStringList &words) {
+        if (words.at(0) == QLatin1String("names"))
+            return true;
         return words.size() > 1 && words.at(0) == QLatin1String("preset")
                && (words.at(1) == QLatin1String("list") || words.at(1) == QLatin1String("delete"));
     });
+}
+
+// --once changes how watch ends, and nothing else.
+QString checkOnce(const Options &o, const CtlPlan &plan)
+{
+    const bool watches = std::any_of(plan.steps.cbegin(), plan.steps.cend(),
+                                     [](const CtlStep &step) { return step.kind == CtlStep::Watch; });
+    return o.once && !watches ? tr("--once is for watch, which this line does not run") : QString();
 }
 
 CtlParser::Result failure(const QString &message)
@@ -585,6 +599,7 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
     r.plan.json = o.json;
     r.plan.verbose = o.verbose;
     r.plan.assumeRoutes = o.assumeRoutes;
+    r.plan.once = o.once;
     for (const QStringList &words : commands) {
         CtlStep step;
         error = readStep(words, step);
@@ -595,6 +610,9 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
     error = checkOrder(r.plan);
     if (!error.isEmpty())
         return failure(error + commandHint(QStringLiteral("netcard")));
+    error = checkOnce(o, r.plan);
+    if (!error.isEmpty())
+        return failure(error + commandHint(QStringLiteral("watch")));
     r.outcome = Result::Run;
     return r;
 }

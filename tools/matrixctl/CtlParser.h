@@ -53,4 +53,5 @@ private:
     static void readSendHex(StepReader &r, CtlStep &step);
     static void readPreset(StepReader &r, CtlStep &step);
     static void readWatch(StepReader &r, CtlStep &step);
+    static void readNames(StepReader &r, CtlStep &step);
 };

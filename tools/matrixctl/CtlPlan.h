@@ -27,6 +27,7 @@ struct CtlPlan
     bool json = false;
     bool verbose = false;
     bool assumeRoutes = false; // send routes even when the device's own could not be read
+    bool once = false;         // watch: end when the service goes away instead of waiting for it
 
     QList<CtlStep> steps;
 

@@ -27,14 +27,17 @@ QString jsonLine(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
 }
 
-QString statusJson(const CtlDeviceStatus &s)
+QString statusJson(const CtlDeviceStatus &s, const CtlPortNames &names)
 {
     QJsonArray turned;
     for (int address : turnedAddresses(s.turnMask))
         turned.append(address);
     QJsonArray routes;
     for (auto it = s.routes.cbegin(); it != s.routes.cend(); ++it)
-        routes.append(QJsonObject{{"output", it.key() + 1}, {"input", it.value() + 1}});
+        routes.append(QJsonObject{{"output", it.key() + 1},
+                                  {"input", it.value() + 1},
+                                  {"outputName", names.outputName(it.key())},
+                                  {"inputName", names.inputName(it.value())}});
     return jsonLine(QJsonObject{{"rows", s.wall.row},
                                 {"columns", s.wall.column},
                                 {"rowGap", s.wall.rowGap},
@@ -44,7 +47,7 @@ QString statusJson(const CtlDeviceStatus &s)
                                 {"routes", routes}});
 }
 
-QString statusText(const CtlDeviceStatus &s)
+QString statusText(const CtlDeviceStatus &s, const CtlPortNames &names)
 {
     QStringList turned;
     for (int address : turnedAddresses(s.turnMask))
@@ -57,15 +60,15 @@ QString statusText(const CtlDeviceStatus &s)
     text += QStringLiteral("turn mask: %1\n").arg(s.turnMask, MaskBits, 2, QLatin1Char('0'));
     text += QStringLiteral("turned: %1\n").arg(turned.isEmpty() ? QStringLiteral("none") : turned.join(QLatin1Char(' ')));
     for (auto it = s.routes.cbegin(); it != s.routes.cend(); ++it)
-        text += QStringLiteral("output %1: input %2\n").arg(it.key() + 1).arg(it.value() + 1);
+        text += QStringLiteral("output %1: input %2\n").arg(names.shownOutput(it.key()), names.shownInput(it.value()));
     return text;
 }
 
 } // namespace
 
-QString CtlReport::status(const CtlDeviceStatus &status, bool json)
+QString CtlReport::status(const CtlDeviceStatus &status, const CtlPortNames &names, bool json)
 {
-    return json ? statusJson(status) : statusText(status);
+    return json ? statusJson(status, names) : statusText(status, names);
 }
 
 QString CtlReport::netCard(const NetCardReply &card, bool json)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CtlDeviceStatus.h"
+#include "CtlPortNames.h"
 #include "protocol/NetCardReply.h"
 #include "protocol/SerialPortNames.h"
 
@@ -14,7 +15,9 @@
 class CtlReport
 {
 public:
-    static QString status(const CtlDeviceStatus &status, bool json);
+    // Each route names its ports beside their numbers where the operator named them (with --json
+    // every port's name, in "outputName" and "inputName").
+    static QString status(const CtlDeviceStatus &status, const CtlPortNames &names, bool json);
     static QString netCard(const NetCardReply &card, bool json);
     // One port a line: the name to give --serial, then its device, description and maker,
     // separated by tabs (empty fields stay empty).

@@ -30,6 +30,7 @@ CtlRunner::CtlRunner(QTextStream &out, QTextStream &err, QObject *parent)
     connect(&adapter(), SIGNAL(sendFailed(QString, QString)), this, SLOT(onSendFailed(QString, QString)));
     connect(&adapter(), SIGNAL(onreceive(matrixStatus)), this, SLOT(onGetStatus(matrixStatus)));
     connect(&adapter(), &protocoladapter::linkStateChanged, this, &CtlRunner::onLinkStateChanged);
+    connect(&adapter(), &protocoladapter::dataReceived, this, &CtlRunner::onDataReceived);
     // A run is over in moments: a link that went down fails it rather than being opened again.
     adapter().setAutoReconnect(false);
 }
@@ -46,6 +47,13 @@ int CtlRunner::run(const CtlPlan &thePlan)
         fail(tr("preset: there is no preset \"%1\"").arg(CtlReport::escaped(missing)));
         return CtlExit::BadInput;
     }
+    names = CtlPortNames::fromAliasFile();
+    const QString unnamed = names.resolve(plan);
+    if (!unnamed.isEmpty()) {
+        fail(unnamed);
+        return CtlExit::BadInput;
+    }
+    clock.start();
     if (plan.link != CtlPlan::NoLink && !openLink())
         return CtlExit::Failed;
     if (!plan.assumeRoutes && refuseUnreadRoutes()) {
@@ -57,10 +65,13 @@ int CtlRunner::run(const CtlPlan &thePlan)
         // does, so a text is not read together with what follows it.
         if (i > 0 && plan.steps.at(i - 1).sendsText())
             LocalWait(protocoladapter::FramePauseMs).exec();
+        currentStep = i;
         const bool ok = runStep(plan.steps.at(i));
         openingStatusFresh = false;
         if (!ok)
             return CtlExit::Failed;
+        finishedSteps = i + 1;
+        confirmDelivery(false);
     }
     if (!linkOutlivedTheRun())
         return CtlExit::Failed;
@@ -75,18 +86,67 @@ bool CtlRunner::linkOutlivedTheRun()
 {
     if (!lostReason.isEmpty())
         return failLost();
-    if (plan.link != CtlPlan::TcpLink || !adapter().isNetConnected())
-        return true; // given up by the run itself (a card that took new settings)
-    LocalWait(protocoladapter::FramePauseMs).exec();
-    return lostReason.isEmpty() || failLost();
+    if (plan.link == CtlPlan::TcpLink && adapter().isNetConnected()) { // else given up by the run itself
+        LocalWait(protocoladapter::FramePauseMs).exec();
+        confirmDelivery(false);
+        if (!lostReason.isEmpty())
+            return failLost();
+    }
+    echoUnconfirmed(); // no loss was seen: a serial line has nothing more to tell
+    return true;
 }
 
+// Names the first command whose delivery is not confirmed: those before it reached the device.
 bool CtlRunner::failLost()
 {
-    fail(tr("the link to %1 was lost before the end of the run (%2); the last commands may not have "
-            "reached the device")
-             .arg(plan.linkName(), lostReason));
+    const int first = firstUnconfirmedStep();
+    echoUnconfirmed();
+    if (first >= plan.steps.size()) {
+        note(tr("the link to %1 was lost after every command was confirmed (%2)").arg(plan.linkName(), lostReason));
+        return true;
+    }
+    fail(tr("the link to %1 was lost before the end of the run (%2): %3 may not have reached the device")
+             .arg(plan.linkName(), lostReason, unconfirmedCommands(first)));
     return false;
+}
+
+QString CtlRunner::unconfirmedCommands(int first) const
+{
+    const QString named = QStringLiteral("'%1'").arg(CtlReport::escaped(plan.steps.at(first).given()));
+    const int after = plan.steps.size() - first - 1;
+    if (after == 0)
+        return named;
+    if (after == 1)
+        return tr("%1 and the command after it").arg(named);
+    return tr("%1 and the %2 commands after it").arg(named).arg(after);
+}
+
+int CtlRunner::firstUnconfirmedStep() const
+{
+    if (unconfirmed.isEmpty())
+        return finishedSteps;
+    return std::min(finishedSteps, std::max(0, unconfirmed.first().step));
+}
+
+void CtlRunner::confirmDelivery(bool answered)
+{
+    if (!lostReason.isEmpty())
+        return;
+    const qint64 now = clock.elapsed();
+    while (!unconfirmed.isEmpty() && (answered || unconfirmed.first().atMs + protocoladapter::FramePauseMs <= now))
+        echoFrame(unconfirmed.takeFirst(), QString());
+}
+
+void CtlRunner::echoUnconfirmed()
+{
+    for (const Written &w : qAsConst(unconfirmed))
+        echoFrame(w, lostReason.isEmpty() ? QString() : tr(" (unconfirmed)"));
+    unconfirmed.clear();
+}
+
+void CtlRunner::onDataReceived()
+{
+    confirmDelivery(true);
 }
 
 void CtlRunner::onLinkStateChanged(LinkStatus status)
@@ -185,6 +245,8 @@ bool CtlRunner::stepReachedTheDevice(const CtlStep &step)
 {
     if (unsentText.isEmpty())
         return true;
+    if (!lostReason.isEmpty())
+        return failLost();
     fail(tr("%1: %2 did not reach the device: %3")
              .arg(step.name, CtlReport::echo(unsentText, step.kind == CtlStep::SendHex).trimmed(), unsentReason));
     return false;
@@ -297,6 +359,13 @@ bool CtlRunner::runPreset(const CtlStep &step)
     }
 }
 
+bool CtlRunner::listNames(const CtlStep &step)
+{
+    out << names.listing(step.numbers.at(0) == 1);
+    out.flush();
+    return true;
+}
+
 bool CtlRunner::refuseWatch(const CtlStep &)
 {
     fail(tr("watch: no service holds %1; start matrixd for it, or name one with --server").arg(plan.linkName()));
@@ -333,7 +402,7 @@ bool CtlRunner::reportStatus(const CtlStep &step)
         fail(tr("status: no usable reply from the device to the %1").arg(missing));
         return false;
     }
-    out << CtlReport::status(lastStatus, plan.json);
+    out << CtlReport::status(lastStatus, names, plan.json);
     out.flush();
     return true;
 }
@@ -385,9 +454,17 @@ void CtlRunner::noteUnreadState(const CtlStep &step)
 
 void CtlRunner::onDataSending(QString text)
 {
+    confirmDelivery(false);
+    unconfirmed << Written{text, echoAsBytes, currentStep, clock.elapsed()};
+}
+
+void CtlRunner::echoFrame(const Written &w, const QString &mark)
+{
     if (!plan.verbose)
         return;
-    err << CtlReport::echo(text, echoAsBytes);
+    QString line = CtlReport::echo(w.text, w.asBytes);
+    line.insert(line.size() - 1, mark);
+    err << line;
     err.flush();
 }
 
@@ -414,6 +491,7 @@ void CtlRunner::onSendFailed(QString text, QString reason)
 
 void CtlRunner::fail(const QString &message)
 {
+    echoUnconfirmed(); // what went out before it, above the message
     err << "matrixctl: " << message << '\n';
     err.flush();
 }

@@ -2,10 +2,12 @@
 
 #include "CtlDeviceStatus.h"
 #include "CtlPlan.h"
+#include "CtlPortNames.h"
 #include "CtlPresets.h"
 #include "protocol/LinkStatus.h"
 #include "protocol/matrixStatus.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 
 #include <QObject>
@@ -28,6 +30,7 @@ private slots:
     void onSendFailed(QString text, QString reason);
     void onGetStatus(matrixStatus status);
     void onLinkStateChanged(LinkStatus status);
+    void onDataReceived();
 
 private:
     friend class CtlCommands;
@@ -46,6 +49,7 @@ private:
     bool listPorts(const CtlStep &step);
     bool runPreset(const CtlStep &step);
     bool refuseWatch(const CtlStep &step);
+    bool listNames(const CtlStep &step);
     // After the adapter took the step's commands: keeps what a preset saved later needs.
     bool sent(const CtlStep &step);
 
@@ -55,6 +59,14 @@ private:
     static QMap<int, int> outputsSetBesides(const CtlStep &step);
     bool linkOutlivedTheRun();
     bool failLost();
+    // A frame written counts as delivered once the link was still up a frame pause after it, or
+    // the device answered; only what the link took and kept is shown as sent.
+    void confirmDelivery(bool answered);
+    void echoUnconfirmed();
+    struct Written;
+    void echoFrame(const Written &w, const QString &mark);
+    int firstUnconfirmedStep() const;
+    QString unconfirmedCommands(int first) const;
     bool runStep(const CtlStep &step);
     // True when every command of the step reached the device; else says which did not, and why.
     bool stepReachedTheDevice(const CtlStep &step);
@@ -86,4 +98,17 @@ private:
     bool routesNoted = false;
     bool maskNoted = false;
     QString lostReason; // why the link went down by itself during the run
+    CtlPortNames names;
+
+    struct Written
+    {
+        QString text;
+        bool asBytes;
+        int step; // -1: the link's own status read
+        qint64 atMs;
+    };
+    QList<Written> unconfirmed; // frames written whose delivery is not yet confirmed, oldest first
+    QElapsedTimer clock;
+    int currentStep = -1;
+    int finishedSteps = 0; // the steps, in order, that ran to their end
 };

@@ -12,6 +12,7 @@
 #include "settings/PresetJson.h"
 #include "settings/QuitSignals.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,22 +61,29 @@ QString CtlServerRunner::localServiceFor(const CtlPlan &plan)
 int CtlServerRunner::run(const CtlPlan &thePlan, const QString &localSocket)
 {
     plan = thePlan;
-    if (!connectToService(plan, localSocket))
+    localName = localSocket;
+    where = localName.isEmpty() ? plan.linkName() : localName;
+    if (!connectToService())
         return CtlExit::Failed;
-    const QJsonObject state = nextMessage(ConnectWaitMs);
-    if (state.value(QStringLiteral("class")).toString() != QLatin1String("state")) {
+    QJsonObject state;
+    if (!readState(state)) {
         fail(tr("the service at %1 did not send its state").arg(where));
         return CtlExit::Failed;
     }
+    names = CtlPortNames::fromState(state, where);
+    const QString unnamed = names.resolve(plan);
+    if (!unnamed.isEmpty()) {
+        fail(unnamed);
+        return CtlExit::BadInput;
+    }
     for (int i = 0; i < plan.steps.size(); ++i) {
         const CtlStep &step = plan.steps.at(i);
-        if (step.kind == CtlStep::Watch) {
-            if (plan.json)
-                out << QJsonDocument(state).toJson(QJsonDocument::Compact) << '\n';
-            else
-                out << CtlWatchText::line(state) << '\n';
+        if (step.kind == CtlStep::Watch)
+            return watch(state);
+        if (step.kind == CtlStep::Names) {
+            out << names.listing(step.numbers.at(0) == 1);
             out.flush();
-            return watch();
+            continue;
         }
         if (!runStep(step, i + 1))
             return exitStatus;
@@ -83,26 +91,42 @@ int CtlServerRunner::run(const CtlPlan &thePlan, const QString &localSocket)
     return CtlExit::Done;
 }
 
-bool CtlServerRunner::connectToService(const CtlPlan &plan, const QString &localSocket)
+bool CtlServerRunner::connectToService()
 {
-    if (!localSocket.isEmpty()) {
+    QString error;
+    if (openConnection(error))
+        return true;
+    fail(tr("cannot reach the service at %1: %2").arg(where, error));
+    return false;
+}
+
+bool CtlServerRunner::openConnection(QString &error)
+{
+    if (socket)
+        socket->deleteLater();
+    partial.clear();
+    if (!localName.isEmpty()) {
         auto *local = new QLocalSocket(this);
-        local->connectToServer(localSocket);
-        where = localSocket;
         socket = local;
+        local->connectToServer(localName);
         if (local->waitForConnected(ConnectWaitMs))
             return true;
-        fail(tr("cannot reach the service at %1: %2").arg(where, local->errorString()));
+        error = local->errorString();
         return false;
     }
     auto *tcp = new QTcpSocket(this);
-    tcp->connectToHost(plan.host, plan.tcpPort.toUShort());
-    where = plan.linkName();
     socket = tcp;
+    tcp->connectToHost(plan.host, plan.tcpPort.toUShort());
     if (tcp->waitForConnected(ConnectWaitMs))
         return true;
-    fail(tr("cannot reach the service at %1: %2").arg(where, tcp->errorString()));
+    error = tcp->errorString();
     return false;
+}
+
+bool CtlServerRunner::readState(QJsonObject &state)
+{
+    state = nextMessage(ConnectWaitMs);
+    return state.value(QStringLiteral("class")).toString() == QLatin1String("state");
 }
 
 QJsonObject CtlServerRunner::nextMessage(int waitMs)
@@ -261,7 +285,7 @@ bool CtlServerRunner::reportStatus(const CtlStep &, const QJsonObject &a)
     const QJsonArray routes = a.value(QStringLiteral("routes")).toArray();
     for (int k = 0; k < routes.size(); ++k)
         status.routes.insert(k, routes.at(k).toInt() - 1);
-    out << CtlReport::status(status, plan.json);
+    out << CtlReport::status(status, names, plan.json);
     out.flush();
     return true;
 }
@@ -299,8 +323,9 @@ bool CtlServerRunner::reportPresets(const CtlStep &step, const QJsonObject &a)
     return true;
 }
 
-// Prints each change until interrupted (SIGINT, SIGTERM) or until the service goes away.
-int CtlServerRunner::watch()
+// Prints each change until interrupted (SIGINT, SIGTERM). A service that goes away is waited for,
+// or with --once ends the run.
+int CtlServerRunner::watch(const QJsonObject &state)
 {
     QuitSignals quit;
     bool interrupted = false;
@@ -308,22 +333,75 @@ int CtlServerRunner::watch()
         interrupted = true;
         socket->close(); // ends the wait for the next message
     });
+    printWatched(state);
     for (;;) {
         const QJsonObject m = nextMessage(AnswerWaitMs);
         if (interrupted)
             return CtlExit::Done;
-        if (m.isEmpty()) {
-            if (connected())
-                continue; // quiet for a while
+        if (!m.isEmpty()) {
+            printWatched(m);
+            continue;
+        }
+        if (connected())
+            continue; // quiet for a while
+        if (plan.once) {
             fail(tr("watch: the service at %1 went away").arg(where));
             return CtlExit::Failed;
         }
-        if (plan.json)
-            out << QJsonDocument(m).toJson(QJsonDocument::Compact) << '\n';
-        else
-            out << CtlWatchText::line(m) << '\n';
-        out.flush();
+        fail(tr("watch: the service at %1 went away; waiting for it to come back").arg(where));
+        if (!waitForService(interrupted))
+            return CtlExit::Done;
+        fail(tr("watch: the service at %1 is back").arg(where));
     }
+}
+
+bool CtlServerRunner::waitForService(const bool &interrupted)
+{
+    constexpr int RetryMs = 1000;
+    constexpr int SliceMs = 100; // how soon an interruption ends the wait
+    for (;;) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < RetryMs) {
+            LocalWait(SliceMs).exec();
+            if (interrupted)
+                return false;
+        }
+        QString error;
+        QJsonObject state;
+        if (openConnection(error) && readState(state)) {
+            printWatched(state);
+            return !interrupted;
+        }
+        if (interrupted)
+            return false;
+    }
+}
+
+// A route names its ports as the watch knows them now; a new name is taken in before it is shown.
+void CtlServerRunner::printWatched(QJsonObject m)
+{
+    const QString kind = m.value(QStringLiteral("class")).toString();
+    if (kind == QLatin1String("state"))
+        names = CtlPortNames::fromState(m, where);
+    else if (kind == QLatin1String("label"))
+        names.rename(m.value(QStringLiteral("kind")).toString() == QLatin1String("input"),
+                     m.value(QStringLiteral("port")).toInt() - 1, m.value(QStringLiteral("name")).toString());
+    if (plan.json) {
+        QJsonArray routes;
+        for (const QJsonValue &v : m.value(QStringLiteral("routes")).toArray()) {
+            QJsonObject r = v.toObject();
+            r.insert(QStringLiteral("outputName"), names.outputName(r.value(QStringLiteral("output")).toInt() - 1));
+            r.insert(QStringLiteral("inputName"), names.inputName(r.value(QStringLiteral("input")).toInt() - 1));
+            routes << r;
+        }
+        if (m.contains(QStringLiteral("routes")))
+            m.insert(QStringLiteral("routes"), routes);
+        out << QJsonDocument(m).toJson(QJsonDocument::Compact) << '\n';
+    } else {
+        out << CtlWatchText::line(m, names) << '\n';
+    }
+    out.flush();
 }
 
 bool CtlServerRunner::connected() const

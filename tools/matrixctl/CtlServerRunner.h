@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CtlPlan.h"
+#include "CtlPortNames.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -29,7 +30,11 @@ public:
     int run(const CtlPlan &plan, const QString &localSocket = QString());
 
 private:
-    bool connectToService(const CtlPlan &plan, const QString &localSocket);
+    bool connectToService();
+    // Opens a new connection to the service; false with the reason when it cannot.
+    bool openConnection(QString &error);
+    // The service's first message; false when it is not its state.
+    bool readState(QJsonObject &state);
     // The next whole message; an empty object when the service went away or time ran out.
     QJsonObject nextMessage(int waitMs);
     bool connected() const;
@@ -55,7 +60,11 @@ private:
     bool reportStatus(const CtlStep &step, const QJsonObject &answer);
     bool reportNetCard(const CtlStep &step, const QJsonObject &answer);
     bool reportPresets(const CtlStep &step, const QJsonObject &answer);
-    int watch();
+    int watch(const QJsonObject &state);
+    // After the service went away: tries again until it answers with its state (true) or the
+    // run is interrupted (false).
+    bool waitForService(const bool &interrupted);
+    void printWatched(QJsonObject message);
     void fail(const QString &message);
 
     QTextStream &out;
@@ -64,5 +73,7 @@ private:
     QIODevice *socket = nullptr;
     QByteArray partial;
     QString where;
+    QString localName; // the local socket of a service on this machine, or empty
+    CtlPortNames names;
     int exitStatus = 0;
 };

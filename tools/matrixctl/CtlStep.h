@@ -33,11 +33,23 @@ struct CtlStep
         PresetRecall, // texts: name
         PresetDelete, // texts: name
         Watch,        // through a service: print each change until interrupted
+        Names,        // numbers: 1 the inputs' names, 0 the outputs'
+    };
+
+    // An input or output given by the operator's name for it, until CtlPortNames puts the port in
+    // its place: the input numbers[0], or the output texts[index].
+    struct NamedPort
+    {
+        bool input = true;
+        int index = 0;
+        QString name;
     };
 
     Kind kind = Status;
     const CtlCommand *command = nullptr; // the row of CtlCommands that read it
     QString name;                        // as messages name it: "route", "netcard get"
+    QStringList words;                   // the command as given: "route", "2", "Projector L"
+    QList<NamedPort> namedPorts;
     QList<int> numbers;
     QStringList texts;
     QByteArray bytes;
@@ -49,4 +61,6 @@ struct CtlStep
     // Commands that go out as text (or raw bytes), which has no end mark: the device tells one
     // from the next only by a gap on the line.
     bool sendsText() const { return kind == Send || kind == SendHex || kind == NetCardSet || kind == NetCardReset; }
+    // The command as given, quoting the words that hold a blank: route 2 "Projector L".
+    QString given() const;
 };

@@ -5,17 +5,17 @@
 #include <QJsonArray>
 #include <QStringList>
 
-QString CtlWatchText::line(const QJsonObject &m)
+QString CtlWatchText::line(const QJsonObject &m, const CtlPortNames &names)
 {
     const QString kind = m.value(QStringLiteral("class")).toString();
     // What the service passes on from its clients and the device reaches a terminal: escaped.
     const QString origin = CtlReport::escaped(m.value(QStringLiteral("origin")).toString());
     const QString by = origin.isEmpty() ? QString() : tr(" (by %1)").arg(origin);
     if (kind == QLatin1String("state"))
-        return tr("state: %1; %2; %3").arg(link(m.value(QStringLiteral("link")).toObject()), routes(m),
+        return tr("state: %1; %2; %3").arg(link(m.value(QStringLiteral("link")).toObject()), routes(m, names),
                                            wall(m.value(QStringLiteral("wall")).toObject()));
     if (kind == QLatin1String("routes"))
-        return routes(m) + by;
+        return routes(m, names) + by;
     if (kind == QLatin1String("label"))
         return tr("name: %1 %2 is \"%3\"%4")
             .arg(m.value(QStringLiteral("kind")).toString())
@@ -32,13 +32,14 @@ QString CtlWatchText::line(const QJsonObject &m)
     return QString();
 }
 
-QString CtlWatchText::routes(const QJsonObject &m)
+QString CtlWatchText::routes(const QJsonObject &m, const CtlPortNames &names)
 {
     QStringList items;
     bool reported = true;
     for (const QJsonValue &v : m.value(QStringLiteral("routes")).toArray()) {
         const QJsonObject r = v.toObject();
-        items << QStringLiteral("%1←%2").arg(r.value(QStringLiteral("output")).toInt()).arg(r.value(QStringLiteral("input")).toInt());
+        items << QStringLiteral("%1←%2").arg(names.shownOutput(r.value(QStringLiteral("output")).toInt() - 1),
+                                             names.shownInput(r.value(QStringLiteral("input")).toInt() - 1));
         reported = reported && r.value(QStringLiteral("reported")).toBool();
     }
     return tr("routes (output←input, %1): %2").arg(reported ? tr("reported") : tr("assumed"), items.join(QLatin1Char(' ')));

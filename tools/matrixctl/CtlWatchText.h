@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CtlPortNames.h"
+
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
@@ -10,10 +12,11 @@ class CtlWatchText
     Q_DECLARE_TR_FUNCTIONS(CtlWatchText)
 
 public:
-    static QString line(const QJsonObject &message);
+    // Routes name their ports beside the numbers, as names holds them.
+    static QString line(const QJsonObject &message, const CtlPortNames &names = CtlPortNames());
 
 private:
-    static QString routes(const QJsonObject &message);
+    static QString routes(const QJsonObject &message, const CtlPortNames &names);
     static QString link(const QJsonObject &link);
     static QString wall(const QJsonObject &wall);
 };

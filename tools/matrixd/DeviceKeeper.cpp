@@ -17,7 +17,7 @@ bool DeviceKeeper::start()
 {
     if (open())
         return true;
-    timer->start(delayMs);
+    timer->start(delays.restart());
     return false;
 }
 
@@ -38,7 +38,7 @@ void DeviceKeeper::retry()
 {
     if (open())
         return;
-    delayMs = qMin(delayMs * 2, int(RetryLongestMs));
+    const int delayMs = delays.lengthen();
     qCInfo(lcService).noquote() << tr("the device at %1 is not reachable yet: %2; trying again in %3 s")
                                        .arg(endpoint.name(kind == LinkKind::Net), service.device().linkErrorString())
                                        .arg(delayMs / 1000);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/Backoff.h"
 #include "protocol/LinkEndpoint.h"
 #include "protocol/LinkStatus.h"
 
@@ -32,5 +33,5 @@ private:
     LinkKind kind;
     LinkEndpoint endpoint;
     QTimer *timer;
-    int delayMs = RetryFirstMs;
+    Backoff delays{RetryFirstMs, RetryLongestMs};
 };

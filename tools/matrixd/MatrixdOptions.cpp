@@ -2,12 +2,10 @@
 
 #include "BuildInfo.h"
 #include "settings/DeviceFacts.h"
+#include "protocol/LinkOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -29,8 +27,12 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
         "matrixd", "Holds the matrix switcher's link and shares it: Videohub clients (Companion, Stream Deck, "
                    "show control), matrixctl --server and the JSON control protocol."));
     const auto serial = option("serial", QStringLiteral("The device's serial port."), "PORT");
-    const auto baud = option("baud", QStringLiteral("Baud rate of the serial port (9600 or 115200; default 9600)."), "N");
-    const auto tcp = option("tcp", QStringLiteral("The device's network card, HOST:PORT."), "HOST:PORT");
+    const auto baud = option("baud", QStringLiteral("Baud rate of the serial port (%1; default %2).")
+                                         .arg(LinkOptions::baudRates(QStringLiteral(" or ")), QLatin1String(DeviceFacts::DefaultBaud)),
+                             "N");
+    const auto tcp = option("tcp", QStringLiteral("The device's network card, HOST[:PORT] (port %1 by default).")
+                                       .arg(QLatin1String(DeviceFacts::DefaultNetPort)),
+                            "HOST[:PORT]");
     const auto folder = option("workdir", QStringLiteral("Folder of the aliases, presets and cards (default: the current one)."), "DIR");
     const auto listen = option("listen", QStringLiteral("Address the listeners bind to (default 127.0.0.1)."), "ADDR");
     const auto videohub = option("videohub-port", QStringLiteral("Videohub protocol port (default 9990)."), "N");
@@ -39,7 +41,7 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto tokenOption = option("token-file", QStringLiteral("File of the token web clients off the loopback address need "
                                                                 "(default: web-token in the working folder, made on first start, mode 0600)."), "PATH");
     const auto showTokenOption = option("show-token", QStringLiteral("Prints the web clients' token (making it when missing) and stops."));
-    const auto poll = option("poll-seconds", QStringLiteral("Read the routes back every N seconds while idle; 0 never (default 10)."), "N");
+    const auto poll = option("poll-seconds", QStringLiteral("Read the routes and the wall back every N seconds while idle; 0 never (default 10)."), "N");
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
@@ -65,9 +67,23 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     showToken = parser.isSet(showTokenOption);
     if (showToken)
         return Outcome::Run; // needs no device
-    if (!readLink(parser.value(serial), parser.isSet(baud) ? parser.value(baud) : QString::fromLatin1(DeviceFacts::DefaultBaud),
-                  parser.value(tcp)))
+    LinkOptions link;
+    const auto take = [&parser](const QCommandLineOption &given, LinkOptions::Option &option) {
+        if (parser.isSet(given))
+            option.set(parser.value(given));
+    };
+    take(serial, link.serial);
+    take(baud, link.baud);
+    take(tcp, link.tcp);
+    take(id, link.id);
+    if (!link.read()) {
+        text = link.error();
         return Outcome::Error;
+    }
+    linkKind = link.kind;
+    endpoint = link.endpoint;
+    if (link.idGiven)
+        matrixId = link.matrixId;
     if (parser.isSet(listen) && !service.listenAddress.setAddress(parser.value(listen))) {
         text = QStringLiteral("--listen: \"%1\" is not an IP address").arg(parser.value(listen));
         return Outcome::Error;
@@ -85,43 +101,7 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
             return Outcome::Error;
         }
     }
-    if (parser.isSet(id)) {
-        matrixId = parser.value(id).toInt(&ok);
-        if (!ok || matrixId < 0 || matrixId > 255) {
-            text = QStringLiteral("--id: a whole number from 0 to 255");
-            return Outcome::Error;
-        }
-    }
     return Outcome::Run;
-}
-
-bool MatrixdOptions::readLink(const QString &serial, const QString &baud, const QString &tcp)
-{
-    if (serial.isEmpty() == tcp.isEmpty()) {
-        text = QStringLiteral("name the device with either --serial PORT or --tcp HOST:PORT");
-        return false;
-    }
-    if (!serial.isEmpty()) {
-        const int rate = baud.toInt();
-        if (std::find(std::begin(DeviceFacts::BaudRates), std::end(DeviceFacts::BaudRates), rate) == std::end(DeviceFacts::BaudRates)) {
-            text = QStringLiteral("--baud: 9600 or 115200");
-            return false;
-        }
-        linkKind = LinkKind::Serial;
-        endpoint = {serial, rate};
-        return true;
-    }
-    const int colon = tcp.lastIndexOf(QLatin1Char(':'));
-    quint16 port = 0;
-    if (colon <= 0) {
-        text = QStringLiteral("--tcp: HOST:PORT, not \"%1\"").arg(tcp);
-        return false;
-    }
-    if (!readPort(tcp.mid(colon + 1), "--tcp", port, 1))
-        return false;
-    linkKind = LinkKind::Net;
-    endpoint = {tcp.left(colon), port};
-    return true;
 }
 
 bool MatrixdOptions::readPort(const QString &value, const char *option, quint16 &port, int lowest)

@@ -30,7 +30,6 @@ public:
     bool showToken = false; // print the token (made when missing) and stop
 
 private:
-    bool readLink(const QString &serial, const QString &baud, const QString &tcp);
     bool readPort(const QString &value, const char *option, quint16 &port, int lowest);
 
     QString text;

@@ -134,6 +134,8 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes_data()
     QTest::newRow("preset recall") << "preset recall Lobby" << CtlStep::PresetRecall << L{} << QStringList{"Lobby"};
     QTest::newRow("preset delete") << "preset delete Lobby" << CtlStep::PresetDelete << L{} << QStringList{"Lobby"};
     QTest::newRow("watch") << "watch" << CtlStep::Watch << L{} << QStringList{};
+    QTest::newRow("names of the inputs") << "names inputs" << CtlStep::Names << L{1} << QStringList{};
+    QTest::newRow("names of the outputs") << "names outputs" << CtlStep::Names << L{0} << QStringList{};
 }
 
 void tst_CtlParser::stepsHoldWhatTheAdapterTakes()
@@ -165,7 +167,7 @@ void tst_CtlParser::everyStepRunsOnALinkAndThroughAService()
     QVERIFY(step.command);
     QCOMPARE(QString(step.command->name), command.section(' ', 0, 0));
     QVERIFY(step.command->runOnDevice);
-    if (kind == CtlStep::Watch) {
+    if (kind == CtlStep::Watch || kind == CtlStep::Names) {
         QVERIFY(!step.command->request); // it asks for nothing: it prints what the service announces
         return;
     }

@@ -262,7 +262,7 @@ void tst_matrixctl_sim::droppedLinkFailsTheRun_data()
     QTest::newRow("status: the wall query is answered, then the link goes")
         << QStringList{"status"} << "matrixctl: status: no usable reply from the device to the route query\n";
     QTest::newRow("frames into a dropped link") << QStringList{"audio", "1", "--", "audio", "2", "--", "audio", "3"}
-                                                << "was lost: The remote host closed the connection\n";
+                                                << "may not have reached the device\n";
 }
 
 void tst_matrixctl_sim::droppedLinkFailsTheRun()
@@ -286,8 +286,10 @@ void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand_data()
     QTest::newRow("serial, simulator killed") << true;
 }
 
-// Only what a link took is echoed (-v), and the run ends with exit status 1 naming the command
-// that did not go out: a frame the device never saw is not reported as sent.
+// The run ends with exit status 1 naming the first command whose delivery is not confirmed (and
+// how many follow it); -v shows a frame as sent only once its delivery is confirmed, and the frames
+// written after that marked "(unconfirmed)". A command before the one named must be one the device
+// logged: a frame the device never saw is not reported as delivered.
 void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand()
 {
     QFETCH(bool, serialLine);
@@ -297,8 +299,9 @@ void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand()
     QVERIFY(device.waitForListening());
     QStringList commands{"-v"};
     const int count = 40;
+    const auto audioOf = [](int i) { return QString::number(i % 4 + 1); };
     for (int i = 0; i < count; ++i)
-        commands << (i ? QStringList{"--", "audio", QString::number(i % 4 + 1)} : QStringList{"audio", "1"});
+        commands << (i ? QStringList{"--", "audio", audioOf(i)} : QStringList{"audio", "1"});
     const QStringList link = serialLine ? QStringList{"--serial", path}
                                         : QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(device.port())};
     CtlProcess ctl;
@@ -310,20 +313,31 @@ void tst_matrixctl_sim::lostLinkFailsTheRunNamingTheCommand()
     const CtlResult r = ctl.finish();
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 1);
-    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
-    const QString message = lines.last();
-    QVERIFY2(message.startsWith("matrixctl: audio: C5 3A 03 12 80 0") && message.contains("did not reach the device"),
-             qPrintable(message));
-    const int echoed = lines.count() - 1;
-    QVERIFY2(echoed < count, qPrintable(r.err));
+    const QRegularExpressionMatch named =
+        QRegularExpression("^matrixctl: the link to .+ was lost before the end of the run \\(.+\\): "
+                           "'audio ([1-4])' and the ([0-9]+) commands after it may not have reached the device$")
+            .match(lines.takeLast());
+    QVERIFY2(named.hasMatch(), qPrintable(r.err));
+    const int first = count - 1 - named.captured(2).toInt(); // counted from 0
+    QVERIFY2(first >= 0, qPrintable(r.err));
+    QCOMPARE(named.captured(1), audioOf(first));
+    // The opening status read of a serial link is echoed too; each audio command is one frame.
+    const int opening = serialLine ? 3 : 0;
+    const int confirmed = lines.count() - lines.filter(QRegularExpression(" \\(unconfirmed\\)$")).count();
+    QCOMPARE(confirmed, opening + first);
+    for (int i = confirmed; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).endsWith(" (unconfirmed)"), qPrintable(r.err));
+    QVERIFY2(lines.count() - opening < count, qPrintable(r.err));
     if (serialLine)
         return; // a killed simulator's last lines may never be printed: only the TCP device counts
     QVERIFY(device.waitForOutput(QRegularExpression("dropping the client after 3 commands")));
     const int seen = device.output().count(QRegularExpression("audio: UA"));
     QCOMPARE(seen, 3);
+    QVERIFY2(first <= seen, qPrintable(QStringLiteral("'audio' %1 named, %2 seen").arg(first + 1).arg(seen)));
     // A frame written just before the close reached this end may still have left: at most one more.
-    QVERIFY2(echoed <= seen + 1, qPrintable(QStringLiteral("%1 echoed, %2 seen").arg(echoed).arg(seen)));
+    QVERIFY2(lines.count() <= seen + 1, qPrintable(QStringLiteral("%1 echoed, %2 seen").arg(lines.count()).arg(seen)));
 }
 
 // The device closes the link after the status read and the first route, while the later route

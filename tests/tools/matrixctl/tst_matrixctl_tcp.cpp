@@ -393,6 +393,8 @@ void tst_matrixctl_tcp::badInputExitsTwoAndSendsNothing_data()
     row("link given twice", {"LINK", "LINK", "status"}, "option --tcp is given twice");
     row("option without value", {"status", "--tcp"}, "option --tcp needs a value");
     row("baud on a TCP link", {"LINK", "--baud", "9600", "status"}, "--baud is for a serial link");
+    row("once without watch", {"LINK", "--once", "status"}, "--once is for watch, which this line does not run");
+    row("names of neither", {"LINK", "names", "ports"}, "names: \"ports\" is neither inputs nor outputs");
     row("separator first", {"LINK", "--", "status"}, "\"--\" must stand between two commands");
     row("separator last", {"LINK", "status", "--"}, "\"--\" must stand between two commands");
     row("separators doubled", {"LINK", "status", "--", "--", "status"}, "\"--\" must stand between two commands");
@@ -416,7 +418,7 @@ void tst_matrixctl_tcp::badInputExitsTwoAndSendsNothing_data()
     row("output 0", {"LINK", "route", "1", "0"}, "route: output 0 is out of range (1-16)");
     row("output 17", {"LINK", "route", "1", "2", "17"}, "route: output 17 is out of range (1-16)");
     row("output huge", {"LINK", "route", "1", "99999999999999999999"}, "out of range (1-16)");
-    row("output not a number", {"LINK", "route", "1", "two"}, "route: output \"two\" is not a number");
+    row("output by a name no output has", {"LINK", "route", "1", "two"}, "route: no output is named \"two\"");
     row("route without outputs", {"LINK", "route", "1"}, "route: wrong number of arguments; usage: route IN OUT...");
     row("route-all input 6", {"LINK", "route-all", "6"}, "route-all: input 6 is out of range (1-5)");
     row("route-all with outputs", {"LINK", "route-all", "1", "2"}, "route-all: wrong number of arguments");

@@ -1,0 +1,2 @@
+#include "Link.h"
+#include "../settings/Store.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "settings/Store.h"
+
+class Link {};

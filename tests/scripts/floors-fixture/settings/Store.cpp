@@ -1,0 +1,3 @@
+#include "Store.h"
+#include "../protocol/Link.h"
+#include <QString>

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "protocol/Link.h"
+
+class Store {};
