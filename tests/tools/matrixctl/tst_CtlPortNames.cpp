@@ -103,7 +103,8 @@ void tst_CtlPortNames::onlyTheOperatorsNamesAreShownAndListed()
     QCOMPARE(n.shownOutput(8), QString("9"));                  // the default name
     QCOMPARE(n.shownInput(3), QString("4"));                   // no name
     QCOMPARE(n.shownOutput(6), QString("7 (Bell\\u{001b}[2J)")); // nothing reaches the terminal raw
-    QCOMPARE(n.listing(true), QString("1\tLectern\n2\tStage camera\n3\tStage cam\n5\t4 Channels\n"));
+    // "4 Channels" is input 5's default, as "Output 9" is output 9's: no name of the operator's.
+    QCOMPARE(n.listing(true), QString("1\tLectern\n2\tStage camera\n3\tStage cam\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_CtlPortNames)
