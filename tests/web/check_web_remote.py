@@ -97,13 +97,16 @@ def unnamed_follows_language(driver, web_port):
     """A port whose name is cleared shows its default, in the page's own language."""
     post(web_port, "label.set", {"kind": "output", "port": 2, "name": ""})
     post(web_port, "label.set", {"kind": "input", "port": 5, "name": ""})
-    row = lambda d: d.find_element(By.CSS_SELECTOR, '[data-choose-output="2"]').text
-    quad = lambda d: d.find_element(By.CSS_SELECTOR, '[data-choose-input="5"]').text
+    # Read in one step: the grid is drawn anew on every announcement, so an element found may be gone.
+    text = lambda d, selector: d.execute_script(f"return document.querySelector('{selector}').textContent")
+    row = lambda d: text(d, '[data-choose-output="2"]')
+    quad = lambda d: text(d, '[data-choose-input="5"]')
     for value, output, input_ in (("en", "Output 2", "4 Channels"), ("zh_CN", "输出 2", "4 通道"),
                                   ("zh_TW", "輸出 2", "4 通道")):
         Select(driver.find_element(By.ID, "language")).select_by_value(value)
-        wait_until(driver, lambda d: row(d) == "2 " + output, f"{value}: unnamed output 2 reads {output} ({row(driver)!r})")
-        check(quad(driver).endswith(input_), f"{value}: unnamed input 5 reads {input_} ({quad(driver)!r})")
+        wait_until(driver, lambda d: row(d) == "2 " + output and quad(d).endswith(input_),
+                   f"{value}: unnamed output 2 reading {output} and unnamed input 5 {input_}")
+        print(f"ok: {value}: unnamed output 2 reads {row(driver)!r}, unnamed input 5 {quad(driver)!r}")
     names_shown(driver)  # a name of its own stays in every language
     Select(driver.find_element(By.ID, "language")).select_by_value("en")
     post(web_port, "label.set", {"kind": "output", "port": 2, "name": OUTPUT_NAMES[1]})
