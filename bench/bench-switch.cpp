@@ -109,7 +109,7 @@ SwitchBench::SwitchBench()
     spliceOk = buttonWithText<QPushButton>(splice, QStringLiteral("OK"));
     switchButton = buttonWithText<QPushButton>(switcher, QStringLiteral("Switch"));
     oneByOneButton = buttonWithText<QPushButton>(switcher, QStringLiteral("One By One"));
-    for (const char *box : {"Input2", "Output3"}) {
+    for (const char *box : {"Input 2", "Output 3"}) {
         if (QAbstractButton *b = buttonWithText(switcher, QLatin1String(box)))
             clickButton(b);
     }

@@ -1,6 +1,7 @@
 #include "CSwitcherFrame.h"
 
 #include "CAliasSetting.h"
+#include "DefaultPortName.h"
 #include "LinkGuard.h"
 #include "OperatorNotice.h"
 #include "RouteConfirmation.h"
@@ -199,8 +200,6 @@ CheckBoxWithMenu *CSwitcherFrame::addBox(QGridLayout *grid, int row, int column,
 
 void CSwitcherFrame::buildInputs()
 {
-    inputPrefix = tr("Input");
-    inputBoxPrefix = inputPrefix;
     QGridLayout *grid = nullptr;
     inputGroup = buildGroup(grid);
     inputGroup->setTitle(tr("Matrix In"));
@@ -219,8 +218,6 @@ void CSwitcherFrame::buildInputs()
 
 void CSwitcherFrame::buildOutputs()
 {
-    outputPrefix = tr("Output");
-    outputBoxPrefix = outputPrefix;
     QGridLayout *grid = nullptr;
     outputGroup = buildGroup(grid);
     outputGroup->setTitle(tr("Matrix Out"));
@@ -446,14 +443,9 @@ void CSwitcherFrame::rename(int kind, int index)
     aliasDialog->setNewText(boxText(input, index)); // what the box reads, not a stored default
     if (aliasDialog->exec() != QDialog::Accepted)
         return;
-    const QString name = aliasDialog->value();
-    // Choosing the box's default text gives the channel its default name back, which then follows
-    // the language like any other default.
-    const bool backToDefault = name == defaultBoxText(input, index);
-    const QString alias = backToDefault ? (input ? AliasStore::defaultInputAlias(index)
-                                                 : AliasStore::defaultOutputAlias(index))
-                                        : name;
-    if (!storeAlias(input, index, alias))
+    // Choosing the box's default text (or any language's) takes the name away: the store keeps
+    // none, and the box follows the language like any other unnamed one.
+    if (!storeAlias(input, index, aliasDialog->value()))
         OperatorNotice::instance().refuse(
             tr("The name could not be written to %1; it is kept until the program ends.")
                 .arg(QLatin1String(AliasStore::FileName)));
@@ -491,9 +483,7 @@ bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
 
 QString CSwitcherFrame::defaultBoxText(bool input, int index) const
 {
-    if (input && index == FourChannelsIndex)
-        return tr("4 Channels");
-    return (input ? inputBoxPrefix : outputBoxPrefix) + QString::number(index + 1);
+    return DefaultPortName::of(input, index);
 }
 
 QString CSwitcherFrame::boxText(bool input, int index) const
@@ -533,11 +523,7 @@ void CSwitcherFrame::applyBoxTexts()
 
 QString CSwitcherFrame::sourceName(int input) const
 {
-    if (aliases->isInputRenamed(input))
-        return aliases->inputAlias(input);
-    if (input == FourChannelsIndex)
-        return tr("4 Channels");
-    return inputPrefix + QString::number(input + 1);
+    return boxText(true, input);
 }
 
 QString CSwitcherFrame::shortSourceName(int input) const
@@ -564,16 +550,12 @@ void CSwitcherFrame::changeEvent(QEvent *event)
         retranslate();
 }
 
-// After a language change the boxes without a name of their own read "Matrix In1", "Matrix Out1";
+// After a language change the boxes without a name of their own read the new language's default;
 // the names the operator gave stay.
 void CSwitcherFrame::retranslate()
 {
     inputGroup->setTitle(tr("Matrix In"));
     outputGroup->setTitle(tr("Matrix Out"));
-    inputPrefix = tr("Input");
-    outputPrefix = tr("Output");
-    inputBoxPrefix = tr("Matrix In");
-    outputBoxPrefix = tr("Matrix Out");
     for (int i = 0; i < DeviceFacts::InputCount; ++i) {
         if (i != FourChannelsIndex) // the "4 Channels" entry keeps its first text
             inputBoxes.at(i)->setMenuText(tr("Rename"));

@@ -98,8 +98,8 @@ private:
     QString boxText(bool input, int index) const;
     void showBoxText(bool input, int index);
     void applyBoxTexts();
-    // How an input (from 0) is named: its alias, or the translated default; beside an output,
-    // where room is short, a default reads shorter ("In2").
+    // How an input (from 0) is named: as its box reads; beside an output, where room is short, a
+    // default reads shorter ("In2").
     QString sourceName(int input) const;
     QString shortSourceName(int input) const;
     void refreshSources();
@@ -122,10 +122,6 @@ private:
     CAliasSetting *aliasDialog = nullptr;
     QVBoxLayout *outerLayout = nullptr;
     QHBoxLayout *groupRow = nullptr;
-    QString inputPrefix;
-    QString outputPrefix;
-    QString inputBoxPrefix;  // before the number on input boxes without a name of their own
-    QString outputBoxPrefix; // the same for outputs
     QList<RouteSourceLabel *> sourceLabels;
     // The operator agreed to send the panel's table on this link, or it is the device's own.
     bool routesSettled = false;

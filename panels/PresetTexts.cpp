@@ -1,5 +1,7 @@
 #include "PresetTexts.h"
 
+#include "DefaultPortName.h"
+
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -27,9 +29,7 @@ QString PresetTexts::describe(const Preset &preset, const ChannelNamer &namer)
 // "Camera → Lobby, Stage": the inputs in order, each with the outputs it feeds.
 QString PresetTexts::routeLines(const QMap<int, int> &routes, const ChannelNamer &namer)
 {
-    const ChannelNamer name = namer ? namer : [](bool input, int index) {
-        return (input ? tr("Input%1") : tr("Output%1")).arg(index + 1);
-    };
+    const ChannelNamer name = namer ? namer : &DefaultPortName::of;
     QMap<int, QStringList> fed; // input -> the outputs it feeds, in output order
     for (auto it = routes.cbegin(); it != routes.cend(); ++it)
         fed[it.value()] << name(false, it.key());

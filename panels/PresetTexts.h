@@ -17,7 +17,7 @@ public:
     using ChannelNamer = std::function<QString(bool input, int index)>;
 
     // The parts a preset holds, one line each; the routes one line per input, naming it and the
-    // outputs it feeds as namer names them (without one: "Input1", "Output1").
+    // outputs it feeds as namer names them (without one: the default names).
     static QString describe(const Preset &preset, const ChannelNamer &namer = nullptr);
     // What the last load of the store could not use, or an empty text.
     static QString loadProblems(const PresetStore &store);

@@ -364,20 +364,8 @@
         <translation>重命名</translation>
     </message>
     <message>
-        <source>Input</source>
-        <translation>输入</translation>
-    </message>
-    <message>
         <source>Matrix In</source>
         <translation>矩阵输入</translation>
-    </message>
-    <message>
-        <source>4 Channels</source>
-        <translation>4 通道</translation>
-    </message>
-    <message>
-        <source>Output</source>
-        <translation>输出</translation>
     </message>
     <message>
         <source>Matrix Out</source>
@@ -654,6 +642,14 @@
     </message>
 </context>
 <context>
+    <name>DefaultPortName</name>
+    <message>
+        <source>en</source>
+        <comment>the code of this translation&apos;s language: en, zh_CN or zh_TW</comment>
+        <translation>zh_CN</translation>
+    </message>
+</context>
+<context>
     <name>DeviceReply</name>
     <message>
         <source>no answer</source>
@@ -867,14 +863,6 @@
     <message>
         <source>Not saved: %1 is out of range.</source>
         <translation>未保存：%1 超出范围。</translation>
-    </message>
-    <message>
-        <source>Input%1</source>
-        <translation>输入%1</translation>
-    </message>
-    <message>
-        <source>Output%1</source>
-        <translation>输出%1</translation>
     </message>
     <message>
         <source>Routes:</source>

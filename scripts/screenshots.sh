@@ -104,7 +104,7 @@ click_control button Connect serialConnectButton
 simulator_said "status query 83 answered"
 save connect
 
-for box in Input2 Output1 Output5; do click_control button "$box"; done
+for box in "Input 2" "Output 1" "Output 5"; do click_control button "$box"; done
 click_control button Switch
 simulator_said "route table:"
 save route

@@ -2,6 +2,7 @@
 
 #include "settings/AliasStore.h"
 #include "settings/DeviceFacts.h"
+#include "settings/PortDefaults.h"
 
 #include <algorithm>
 
@@ -39,14 +40,20 @@ void MatrixState::attachNames(AliasStore *store)
     aliases = store;
 }
 
-QString MatrixState::inputName(int input) const
+QString MatrixState::inputName(int input) const { return name(true, input); }
+QString MatrixState::outputName(int output) const { return name(false, output); }
+
+QString MatrixState::name(bool input, int port) const
 {
-    return aliases ? aliases->inputAlias(input) : AliasStore::defaultInputAlias(input);
+    const QString own = ownName(input, port);
+    return own.isEmpty() ? PortDefaults::name(input, port, PortDefaults::english()) : own;
 }
 
-QString MatrixState::outputName(int output) const
+QString MatrixState::ownName(bool input, int port) const
 {
-    return aliases ? aliases->outputAlias(output) : AliasStore::defaultOutputAlias(output);
+    if (!aliases)
+        return QString();
+    return input ? aliases->inputAlias(port) : aliases->outputAlias(port);
 }
 
 bool MatrixState::setInputName(int input, const QString &name, const QString &origin, AliasStore::IfUnwritten ifUnwritten)

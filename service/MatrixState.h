@@ -31,11 +31,16 @@ public:
     bool routeReported(int output) const { return reportedOutputs.contains(output); }
     void takeRoutes(const QMap<int, int> &table, bool fromDevice, const QString &origin);
 
-    // Names come from the alias file; without one attached, the store's default names.
+    // Names come from the alias file; without one attached, every port is unnamed.
     void attachNames(AliasStore *store);
     AliasStore *names() const { return aliases; }
+    // The operator's name, or the English default for a port without one.
     QString inputName(int input) const;
     QString outputName(int output) const;
+    QString name(bool input, int port) const;
+    // The operator's name, empty for a port without one.
+    QString ownName(bool input, int port) const;
+    bool isNamed(bool input, int port) const { return !ownName(input, port).isEmpty(); }
     // Keeps the name in the alias file at once; false when the file could not be written. A name
     // that could not be written is announced only when it is kept all the same.
     bool setInputName(int input, const QString &name, const QString &origin,

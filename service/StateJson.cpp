@@ -2,6 +2,7 @@
 
 #include "MatrixState.h"
 #include "settings/DeviceFacts.h"
+#include "settings/PortDefaults.h"
 
 #include <QJsonArray>
 
@@ -27,24 +28,30 @@ QJsonObject message(const char *kind, const QString &origin = QString())
     return o;
 }
 
+// A port's default name in each language, for a page that speaks one of them.
+QJsonObject defaultsOf(bool input, int port)
+{
+    QJsonObject defaults;
+    for (const QString &language : PortDefaults::languages())
+        defaults.insert(language, PortDefaults::name(input, port, language));
+    return defaults;
+}
+
 } // namespace
 
 QJsonObject StateJson::state(const MatrixState &state, quint64 session)
 {
     QJsonObject o = message("state");
-    QJsonArray routes, inputs, outputs, locks;
+    QJsonArray routes, locks;
     for (int k = 0; k < DeviceFacts::OutputCount; ++k) {
         routes << route(state, k);
-        outputs << state.outputName(k);
         locks << lockSeenBy(state.lockOwner(k), session);
     }
-    for (int i = 0; i < DeviceFacts::InputCount; ++i)
-        inputs << state.inputName(i);
     o.insert(QStringLiteral("device"), device());
     o.insert(QStringLiteral("link"), linkObject(state));
     o.insert(QStringLiteral("routes"), routes);
-    o.insert(QStringLiteral("inputs"), inputs);
-    o.insert(QStringLiteral("outputs"), outputs);
+    insertNames(o, state, true, QStringLiteral("input"));
+    insertNames(o, state, false, QStringLiteral("output"));
     o.insert(QStringLiteral("locks"), locks);
     o.insert(QStringLiteral("wall"), wallObject(state));
     return o;
@@ -65,8 +72,26 @@ QJsonObject StateJson::label(const MatrixState &state, bool input, int port, con
     QJsonObject o = message("label", origin);
     o.insert(QStringLiteral("kind"), input ? QStringLiteral("input") : QStringLiteral("output"));
     o.insert(QStringLiteral("port"), port + 1);
-    o.insert(QStringLiteral("name"), input ? state.inputName(port) : state.outputName(port));
+    o.insert(QStringLiteral("name"), state.name(input, port));
+    o.insert(QStringLiteral("named"), state.isNamed(input, port));
+    o.insert(QStringLiteral("defaults"), defaultsOf(input, port));
     return o;
+}
+
+// "inputs": the names as Videohub shows them (English defaults for unnamed ports), "inputNamed":
+// whether the operator named each, "inputDefaults": each one's default in every language.
+void StateJson::insertNames(QJsonObject &o, const MatrixState &state, bool input, const QString &kind)
+{
+    QJsonArray names, named, defaults;
+    const int count = input ? DeviceFacts::InputCount : DeviceFacts::OutputCount;
+    for (int port = 0; port < count; ++port) {
+        names << state.name(input, port);
+        named << state.isNamed(input, port);
+        defaults << defaultsOf(input, port);
+    }
+    o.insert(kind + QLatin1Char('s'), names);
+    o.insert(kind + QStringLiteral("Named"), named);
+    o.insert(kind + QStringLiteral("Defaults"), defaults);
 }
 
 QJsonObject StateJson::lock(const MatrixState &state, int output, quint64 session, const QString &origin)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 
 class MatrixState;
 
@@ -28,6 +29,7 @@ public:
     static QString lockSeenBy(quint64 owner, quint64 session);
 
 private:
+    static void insertNames(QJsonObject &o, const MatrixState &state, bool input, const QString &kind);
     static QJsonObject route(const MatrixState &state, int output);
     static QJsonObject wallObject(const MatrixState &state);
     static QJsonObject linkObject(const MatrixState &state);

@@ -2,6 +2,7 @@
 
 #include "IniTextCodec.h"
 #include "LogCategory.h"
+#include "PortDefaults.h"
 
 #include <QDebug>
 #include <QFile>
@@ -13,23 +14,10 @@ namespace {
 
 const QString InputGroup = QStringLiteral("InputAlias");
 const QString OutputGroup = QStringLiteral("OutputAlias");
-// The default names are the device's own words and are not translated.
-const QString InputWord = QStringLiteral("输入通道");
-const QString OutputWord = QStringLiteral("输出通道");
-
-QString defaultName(const QString &word, int number)
-{
-    return QStringLiteral("%1 %2").arg(word).arg(number);
-}
 
 QString keyOf(const QString &group, int i)
 {
     return QStringLiteral("%1/%2").arg(group).arg(i + 1);
-}
-
-bool isOwnName(const QString &alias, const QString &defaultAlias)
-{
-    return !alias.isEmpty() && alias != defaultAlias;
 }
 
 } // namespace
@@ -44,8 +32,8 @@ AliasStore::AliasStore()
         outputs = load(*settings, OutputGroup);
     } else {
         qCDebug(lcMatrix) << "create file";
-        inputs = createDefaults(InputGroup, InputWord);
-        outputs = createDefaults(OutputGroup, OutputWord);
+        inputs = createEmpty(InputGroup);
+        outputs = createEmpty(OutputGroup);
     }
 }
 
@@ -60,18 +48,18 @@ QString AliasStore::outputAlias(int i) const { return outputs.value(i); }
 
 bool AliasStore::setInputAlias(int i, const QString &text, IfUnwritten ifUnwritten)
 {
-    return setAlias(inputs, InputGroup, i, text, ifUnwritten);
+    return setAlias(inputs, InputGroup, i, PortDefaults::ownName(true, i, text), ifUnwritten);
 }
 
 bool AliasStore::setOutputAlias(int i, const QString &text, IfUnwritten ifUnwritten)
 {
-    return setAlias(outputs, OutputGroup, i, text, ifUnwritten);
+    return setAlias(outputs, OutputGroup, i, PortDefaults::ownName(false, i, text), ifUnwritten);
 }
 
-QString AliasStore::defaultInputAlias(int i) { return defaultName(InputWord, i + 1); }
-QString AliasStore::defaultOutputAlias(int i) { return defaultName(OutputWord, i + 1); }
-bool AliasStore::isInputRenamed(int i) const { return isOwnName(inputAlias(i), defaultInputAlias(i)); }
-bool AliasStore::isOutputRenamed(int i) const { return isOwnName(outputAlias(i), defaultOutputAlias(i)); }
+QString AliasStore::defaultInputAlias(int i) { return PortDefaults::name(true, i, PortDefaults::english()); }
+QString AliasStore::defaultOutputAlias(int i) { return PortDefaults::name(false, i, PortDefaults::english()); }
+bool AliasStore::isInputRenamed(int i) const { return !inputAlias(i).isEmpty(); }
+bool AliasStore::isOutputRenamed(int i) const { return !outputAlias(i).isEmpty(); }
 
 bool AliasStore::setAlias(QStringList &aliases, const QString &group, int i, const QString &text, IfUnwritten ifUnwritten)
 {
@@ -94,6 +82,7 @@ bool AliasStore::writeAtOnce(const QString &key, const QString &text, IfUnwritte
     file.setIniCodec(IniTextCodec::instance());
     file.setAtomicSyncRequired(true); // a temporary file replaces the old one, never in place
     const QVariant inFile = file.value(key);
+    clearStandIns(file);
     file.setValue(key, text);
     file.sync();
     if (file.status() == QSettings::NoError) {
@@ -116,10 +105,13 @@ bool AliasStore::writeAtOnce(const QString &key, const QString &text, IfUnwritte
 
 QStringList AliasStore::load(QSettings &file, const QString &group)
 {
+    const bool input = group == InputGroup;
     QStringList aliases;
     file.beginGroup(group);
-    for (int n = 1; n <= ChannelCount; ++n)
-        aliases << file.value(QString::number(n)).toString(); // a missing key reads as empty
+    for (int i = 0; i < ChannelCount; ++i) {
+        // A missing key reads as empty.
+        aliases << PortDefaults::ownName(input, i, file.value(QString::number(i + 1)).toString());
+    }
     file.endGroup();
     return aliases;
 }
@@ -128,31 +120,48 @@ void AliasStore::readFile(QStringList &inputs, QStringList &outputs)
 {
     inputs.clear();
     outputs.clear();
-    if (!QFile::exists(QString::fromLatin1(FileName))) {
-        for (int i = 0; i < ChannelCount; ++i) {
-            inputs << defaultInputAlias(i);
-            outputs << defaultOutputAlias(i);
-        }
-        return;
+    if (QFile::exists(QString::fromLatin1(FileName))) {
+        QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
+        file.setIniCodec(IniTextCodec::instance());
+        inputs = load(file, InputGroup);
+        outputs = load(file, OutputGroup);
+    } else {
+        for (int i = 0; i < ChannelCount; ++i)
+            inputs << QString();
+        outputs = inputs;
     }
-    QSettings file(QString::fromLatin1(FileName), QSettings::IniFormat);
-    file.setIniCodec(IniTextCodec::instance());
-    inputs = load(file, InputGroup);
-    outputs = load(file, OutputGroup);
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (inputs.at(i).isEmpty())
+            inputs[i] = defaultInputAlias(i);
+        if (outputs.at(i).isEmpty())
+            outputs[i] = defaultOutputAlias(i);
+    }
 }
 
-QStringList AliasStore::createDefaults(const QString &group, const QString &word)
+// Every key is there from the start, so the file shows which names it can hold.
+QStringList AliasStore::createEmpty(const QString &group)
 {
-    QStringList aliases;
     settings->beginGroup(group);
-    for (int n = 1; n <= ChannelCount; ++n) {
-        const QString text = defaultName(word, n);
-        settings->setValue(QString::number(n), text);
-        aliases << text;
-    }
+    for (int n = 1; n <= ChannelCount; ++n)
+        settings->setValue(QString::number(n), QString());
     settings->sync();
     settings->endGroup();
+    QStringList aliases;
+    for (int n = 1; n <= ChannelCount; ++n)
+        aliases << QString();
     return aliases;
+}
+
+void AliasStore::clearStandIns(QSettings &file)
+{
+    for (const QString &group : {InputGroup, OutputGroup}) {
+        for (int i = 0; i < ChannelCount; ++i) {
+            const QString key = keyOf(group, i);
+            const QString stored = file.value(key).toString();
+            if (!stored.isEmpty() && PortDefaults::isUnnamed(group == InputGroup, i, stored))
+                file.setValue(key, QString());
+        }
+    }
 }
 
 // What another program wrote meanwhile stays: only keys the file lacks are filled in (so the file
@@ -160,17 +169,22 @@ QStringList AliasStore::createDefaults(const QString &group, const QString &word
 void AliasStore::saveAtEnd()
 {
     settings->sync(); // takes in the file as it is now
-    fillMissing(InputGroup, inputs);
-    fillMissing(OutputGroup, outputs);
+    const bool missingKeys = fillMissing(InputGroup, inputs) | fillMissing(OutputGroup, outputs); // both groups
     for (auto it = unwritten.cbegin(); it != unwritten.cend(); ++it)
         settings->setValue(it.key(), it.value());
+    if (!unwritten.isEmpty() || missingKeys)
+        clearStandIns(*settings);
 }
 
-void AliasStore::fillMissing(const QString &group, const QStringList &aliases)
+bool AliasStore::fillMissing(const QString &group, const QStringList &aliases)
 {
-    for (int n = 1; n <= ChannelCount; ++n) {
-        const QString key = QStringLiteral("%1/%2").arg(group).arg(n);
-        if (!settings->contains(key))
-            settings->setValue(key, aliases.at(n - 1));
+    bool filled = false;
+    for (int i = 0; i < ChannelCount; ++i) {
+        const QString key = keyOf(group, i);
+        if (!settings->contains(key)) {
+            settings->setValue(key, aliases.at(i));
+            filled = true;
+        }
     }
+    return filled;
 }

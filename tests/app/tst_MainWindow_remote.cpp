@@ -72,6 +72,7 @@ private slots:
     void theIndicatorNamesEachPort();
     void aRemoteRouteShowsInTheLabelsAndTheConsole();
     void aRemoteRenameShowsOnTheBox();
+    void aVideohubRenameShowsOnTheBoxAndAClearedNameGoesBackToTheDefault();
     void aVideohubRouteShowsInTheLabelsAndTheConsole();
     void theWebRemoteShowsTheRouteMadeRemotely();
     void aLockHeldByAVideohubClientBindsThePanel();
@@ -157,6 +158,32 @@ void tst_MainWindow_remote::aRemoteRenameShowsOnTheBox()
     QVERIFY(dir.read("AliasConfig.ini").contains("Stage left"));
 }
 
+// A controller names input 2; the panel's box shows it. Cleared, the box, the controller and the
+// JSON state all go back to the default, and the file keeps no name.
+void tst_MainWindow_remote::aVideohubRenameShowsOnTheBoxAndAClearedNameGoesBackToTheDefault()
+{
+    VideohubClient controller;
+    QVERIFY(controller.connectTo(MatrixService::panelService().videohubPort()));
+    QVERIFY(!controller.prelude().isEmpty());
+    CheckBoxWithMenu *input2 = window->findChildren<CheckBoxWithMenu *>().at(1);
+    QCOMPARE(input2->text(), QStringLiteral("Input 2"));
+
+    controller.sendBlock(QStringLiteral("INPUT LABELS:"), {QStringLiteral("1 Podium")});
+    QCOMPARE(controller.next().header, QStringLiteral("ACK"));
+    QCOMPARE(controller.nextWith(QStringLiteral("INPUT LABELS:")).items, QStringList{"1 Podium"});
+    QTRY_COMPARE(input2->text(), QStringLiteral("Podium"));
+
+    controller.sendBlock(QStringLiteral("INPUT LABELS:"), {QStringLiteral("1 ")});
+    QCOMPARE(controller.next().header, QStringLiteral("ACK"));
+    QCOMPARE(controller.nextWith(QStringLiteral("INPUT LABELS:")).items, QStringList{"1 Input 2"});
+    QTRY_COMPARE(input2->text(), QStringLiteral("Input 2"));
+    const QJsonObject answer = client.ask(R"({"id":3,"cmd":"state"})");
+    const QJsonObject state = answer.value("state").toObject();
+    QCOMPARE(state.value("inputs").toArray().at(1).toString(), QStringLiteral("Input 2"));
+    QCOMPARE(state.value("inputNamed").toArray().at(1), QJsonValue(false));
+    QVERIFY(!dir.read("AliasConfig.ini").contains("Podium"));
+}
+
 void tst_MainWindow_remote::aVideohubRouteShowsInTheLabelsAndTheConsole()
 {
     const quint16 port = MatrixService::panelService().videohubPort();
@@ -218,7 +245,7 @@ void tst_MainWindow_remote::aLockHeldByAVideohubClientBindsThePanel()
 
     controller.sendBlock(QStringLiteral("VIDEO OUTPUT LOCKS:"), {QStringLiteral("2 U")});
     QTRY_VERIFY(!output3->property("locked").toBool());
-    QVERIFY(!output3->toolTip().contains("Locked"));
+    QCOMPARE(output3->toolTip(), QString("Stage left")); // named by an earlier case; the lock line is gone
 }
 
 void tst_MainWindow_remote::untickingStopsListeningAndIsKept()

@@ -256,12 +256,12 @@ void E2eSession::languageRows()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("switchAll");
     QTest::addColumn<QString>("disconnect");
-    QTest::addColumn<QString>("matrixIn");
+    QTest::addColumn<QString>("inputWord"); // an unnamed input box reads the word, a blank, the number
     QTest::addColumn<int>("input"); // ticked, then routed to every output
 
-    QTest::newRow("simplified chinese") << 0 << "全部切换" << "断开" << "矩阵输入" << 3;
-    QTest::newRow("traditional chinese") << 1 << "全部切換" << "中斷連線" << "矩陣輸入" << 0;
-    QTest::newRow("english") << 2 << "Switch All" << "Disconnect" << "Matrix In" << 1;
+    QTest::newRow("simplified chinese") << 0 << "全部切换" << "断开" << "输入" << 3;
+    QTest::newRow("traditional chinese") << 1 << "全部切換" << "中斷連線" << "輸入" << 0;
+    QTest::newRow("english") << 2 << "Switch All" << "Disconnect" << "Input" << 1;
 }
 
 void E2eSession::languageSwitch(QList<int> &expectedRoutes)
@@ -269,7 +269,7 @@ void E2eSession::languageSwitch(QList<int> &expectedRoutes)
     QFETCH(int, language);
     QFETCH(QString, switchAll);
     QFETCH(QString, disconnect);
-    QFETCH(QString, matrixIn);
+    QFETCH(QString, inputWord);
     QFETCH(int, input);
     ui->chooseLanguage(language);
     QCOMPARE(iniValue("AppConfig.ini", "langType").toInt(), language);
@@ -278,7 +278,7 @@ void E2eSession::languageSwitch(QList<int> &expectedRoutes)
     // The button of the open link keeps offering to close it, in the new language.
     QCOMPARE((link == Link::Serial ? connection.serialConnect() : connection.netConnect())->text(), disconnect);
 
-    const QString box = matrixIn + QString::number(input + 1);
+    const QString box = inputWord + QLatin1Char(' ') + QString::number(input + 1);
     QAbstractButton *inputBox = buttonWithText(ui->switcher(), box);
     QVERIFY2(inputBox, qPrintable(box));
     if (!inputBox->isChecked())

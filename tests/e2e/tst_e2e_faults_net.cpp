@@ -202,7 +202,7 @@ void tst_e2e_faults_net::filesAfterTheWindowIsGone()
     s.closeWindow();
     QCOMPARE(s.iniValue("UserData.ini", "Port").toString(), portShown);
     QCOMPARE(s.iniValue("UserData.ini", "Baud").toString(), QString("9600"));
-    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/1").toString(), QString("输入通道 1"));
+    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/1"), QVariant(QString())); // unnamed: the key is there, empty
     const QVariantList cards = s.cardFile();
     QCOMPARE(cards.size(), 1);
     const QVariantMap card = cards.at(0).toMap();

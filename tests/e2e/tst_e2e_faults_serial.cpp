@@ -96,7 +96,7 @@ void tst_e2e_faults_serial::initTestCase()
     s.openWindow();
     QCOMPARE(connection().portList()->currentText(), s.linkPath());
     // Input 2 stays ticked: every "Switch" below routes it to output 1.
-    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2"}));
+    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input 2"}));
 }
 
 Wall tst_e2e_faults_serial::wallShown() const
@@ -130,7 +130,7 @@ qint64 tst_e2e_faults_serial::get()
 
 bool tst_e2e_faults_serial::switchOutput1() const
 {
-    return WindowDriver::tick(s.ui->switcher(), "Output1") && WindowDriver::clickRoute(s.ui->switcher(), "Switch");
+    return WindowDriver::tick(s.ui->switcher(), "Output 1") && WindowDriver::clickRoute(s.ui->switcher(), "Switch");
 }
 
 void tst_e2e_faults_serial::closeLink()
@@ -169,7 +169,7 @@ void tst_e2e_faults_serial::lateRepliesWithinTheWait()
     QCOMPARE(connection().netPortEdit()->text(), s.simPort());
 
     // A name given meanwhile reaches the file at the end.
-    auto *box = buttonWithText<CheckBoxWithMenu>(s.ui->switcher(), "Input3");
+    auto *box = buttonWithText<CheckBoxWithMenu>(s.ui->switcher(), "Input 3");
     QVERIFY(box);
     const auto renamed = answerNextNameDialog("Kamera 3");
     box->menuAction()->trigger();
@@ -315,7 +315,7 @@ void tst_e2e_faults_serial::filesAfterTheWindowIsGone()
     QCOMPARE(s.iniValue("UserData.ini", "Port").toString(), s.linkPath());
     QCOMPARE(s.iniValue("UserData.ini", "Baud").toString(), QString("9600"));
     QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/3").toString(), QString("Kamera 3"));
-    QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16").toString(), QString("输出通道 16"));
+    QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16"), QVariant(QString())); // unnamed: the key is there, empty
     const QVariantList cards = s.cardFile();
     QCOMPARE(cards.size(), 1);
     QCOMPARE(cards.at(0).toMap().value("ip").toString(), QString("127.0.0.1"));

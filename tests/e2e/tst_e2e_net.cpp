@@ -110,12 +110,12 @@ void tst_e2e_net::connectGoesToTheUpperCheckedCard()
 void tst_e2e_net::firstSwitchSelectsTheMatrix()
 {
     const bool unread = !protocoladapter::getInstance().lastRouteReplyRead();
-    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2", "Output3", "Output16"}));
+    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input 2", "Output 3", "Output 16"}));
     ModalQuestion asked;
     QVERIFY(WindowDriver::clickRoute(s.ui->switcher(), "Switch", &asked));
     QCOMPARE(asked.asked, unread ? 1 : 0);
     if (unread)
-        QCOMPARE(asked.details, QString("Outputs 1–2, 4–15 will be set to Input1."));
+        QCOMPARE(asked.details, QString("Outputs 1–2, 4–15 will be set to Input 1."));
     QVERIFY(s.expect("matrix group selected"));
     QVERIFY(s.expect("route table: outputs 3, 16 now show input 2"));
     routes[2] = routes[15] = 1;
@@ -127,7 +127,7 @@ void tst_e2e_net::firstSwitchSelectsTheMatrix()
 void tst_e2e_net::switchAllRoutesEveryOutput()
 {
     routes = E2eSession::allOn(3);
-    s.route({"Input4", "Switch All"}, routes);
+    s.route({"Input 4", "Switch All"}, routes);
 }
 
 void tst_e2e_net::oneByOneRoutesTheFirstFour()
@@ -234,7 +234,7 @@ void tst_e2e_net::filesAfterTheWindowIsGone()
     QCOMPARE(s.iniValue("UserData.ini", "Baud").toString(), QString("9600"));
     QCOMPARE(s.iniValue("UserData.ini", "audio").toString(), QString("0"));
     QCOMPARE(s.iniValue("AppConfig.ini", "langType").toInt(), 2);
-    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/5").toString(), QString("输入通道 5"));
+    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/5"), QVariant(QString())); // unnamed: the key is there, empty
     const QVariantList cards = s.cardFile();
     QCOMPARE(cards, (QVariantList{E2eSession::card("127.0.0.9", s.simPort(), "255.255.255.0", "192.168.1.1",
                                                     "00-0A-35-00-00-01", ""),

@@ -136,7 +136,7 @@ void tst_e2e_serial::connectingReadsTheDevice()
 // keep the inputs another panel gave them.
 void tst_e2e_serial::switchKeepsTheOtherOutputsOfTheDevice()
 {
-    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input2", "Output1", "Output5", "Switch"}));
+    QVERIFY(WindowDriver::clickAll(s.ui->switcher(), {"Input 2", "Output 1", "Output 5", "Switch"}));
     QVERIFY(s.expect("matrix group selected"));
     routes[0] = routes[4] = 1;
     QVERIFY(s.expect("route table: outputs 1, 5 now show input 2"));
@@ -148,7 +148,7 @@ void tst_e2e_serial::switchKeepsTheOtherOutputsOfTheDevice()
 void tst_e2e_serial::switchAllRoutesEveryOutput()
 {
     routes = E2eSession::allOn(2);
-    s.route({"Input3", "Switch All"}, routes);
+    s.route({"Input 3", "Switch All"}, routes);
 }
 
 void tst_e2e_serial::oneByOneRoutesTheFirstFour()
@@ -261,8 +261,8 @@ void tst_e2e_serial::cardAlias()
 
 void tst_e2e_serial::renameAnOutput()
 {
-    // Since the language switch the boxes show their default labels in English.
-    auto *box = buttonWithText<CheckBoxWithMenu>(s.ui->switcher(), "Matrix Out3");
+    // Since the language switch the unnamed boxes read the English defaults.
+    auto *box = buttonWithText<CheckBoxWithMenu>(s.ui->switcher(), "Output 3");
     QVERIFY(box);
     const auto opened = answerNextNameDialog("投影 3");
     box->menuAction()->trigger();
@@ -301,8 +301,8 @@ void tst_e2e_serial::filesAfterTheWindowIsGone()
     QCOMPARE(s.iniValue("UserData.ini", "audio").toString(), QString("0"));
     QCOMPARE(s.iniValue("AppConfig.ini", "langType").toInt(), 2);
     QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/3").toString(), QString("投影 3"));
-    QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16").toString(), QString("输出通道 16"));
-    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/1").toString(), QString("输入通道 1"));
+    QCOMPARE(s.iniValue("AliasConfig.ini", "OutputAlias/16"), QVariant(QString())); // unnamed: the key is there, empty
+    QCOMPARE(s.iniValue("AliasConfig.ini", "InputAlias/1"), QVariant(QString())); // unnamed: the key is there, empty
     QCOMPARE(s.cardFile(), (QVariantList{E2eSession::card("127.0.0.1", "6800", "255.255.255.0", "127.0.0.1",
                                                            E2eSession::SimMac, "Wall 1")}));
 }

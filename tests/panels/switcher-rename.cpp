@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
         return 2;
     CSwitcherFrame panel;
     panel.show();
-    auto *output = buttonWithText<CheckBoxWithMenu>(&panel, QStringLiteral("Output") + args.at(1));
+    auto *output = buttonWithText<CheckBoxWithMenu>(&panel, QStringLiteral("Output ") + args.at(1));
     if (!output)
         return 2;
     QTimer::singleShot(0, [&] {

@@ -228,8 +228,8 @@ void tst_CPresetDialog::saveAsKeepsTheCurrentSettings()
     QVERIFY(listed().contains(expected.name));
     QVERIFY(contents().contains("UA3"));
     // The routes by name: outputs 1, 5, 9 and 13 show input 1, and so on.
-    QVERIFY2(contents().contains("Routes:\nInput1 → Output1, Output5, Output9, Output13\n"), qPrintable(contents()));
-    QVERIFY2(contents().endsWith("Input4 → Output4, Output8, Output12, Output16"), qPrintable(contents()));
+    QVERIFY2(contents().contains("Routes:\nInput 1 → Output 1, Output 5, Output 9, Output 13\n"), qPrintable(contents()));
+    QVERIFY2(contents().endsWith("Input 4 → Output 4, Output 8, Output 12, Output 16"), qPrintable(contents()));
 
     // With the switcher's names, the operator's names.
     dialog->setChannelNamer([](bool input, int index) {

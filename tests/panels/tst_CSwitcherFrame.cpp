@@ -299,9 +299,9 @@ void tst_CSwitcherFrame::sendsNothingWithoutALink()
     const QMap<int, int> before = adapter.currentRouteTable();
     QSignalSpy echoes(&adapter, SIGNAL(sendData(QString)));
 
-    clickAll({"Input2", "Output1", "Switch", "Switch All", "One By One"});
-    QVERIFY(box("Input2")->isChecked());
-    QVERIFY(box("Output1")->isChecked());
+    clickAll({"Input 2", "Output 1", "Switch", "Switch All", "One By One"});
+    QVERIFY(box("Input 2")->isChecked());
+    QVERIFY(box("Output 1")->isChecked());
     QCOMPARE(echoes.count(), 0);
     QCOMPARE(adapter.currentRouteTable(), before);
     QVERIFY(adapter.isSpliceMode());
@@ -324,7 +324,7 @@ QString defaultSource(int input)
 
 QString wholeSource(int input)
 {
-    return input == 4 ? QStringLiteral("4 Channels") : QStringLiteral("Input%1").arg(input + 1);
+    return input == 4 ? QStringLiteral("4 Channels") : QStringLiteral("Input %1").arg(input + 1);
 }
 
 QMap<int, int> routedAs(QMap<int, int> table, const QMap<int, int> &changes)
@@ -350,15 +350,15 @@ void tst_CSwitcherFrame::refusalsSayWhy_data()
     QTest::addColumn<bool>("withLink");
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("message");
-    QTest::newRow("switch without a link") << false << QStringList{"Input2", "Output1", "Switch"} << NoLink;
-    QTest::newRow("switch all without a link") << false << QStringList{"Input2", "Switch All"} << NoLink;
+    QTest::newRow("switch without a link") << false << QStringList{"Input 2", "Output 1", "Switch"} << NoLink;
+    QTest::newRow("switch all without a link") << false << QStringList{"Input 2", "Switch All"} << NoLink;
     QTest::newRow("one by one without a link") << false << QStringList{"One By One"} << NoLink;
-    QTest::newRow("switch without an input") << true << QStringList{"Output4", "Switch"} << NoInput;
-    QTest::newRow("input unticked again") << true << QStringList{"Input3", "Input3", "Output2", "Switch"} << NoInput;
-    QTest::newRow("switch without an output") << true << QStringList{"Input1", "Switch"} << NoOutput;
-    QTest::newRow("output unticked again") << true << QStringList{"Input1", "Output4", "Output4", "Switch"}
+    QTest::newRow("switch without an input") << true << QStringList{"Output 4", "Switch"} << NoInput;
+    QTest::newRow("input unticked again") << true << QStringList{"Input 3", "Input 3", "Output 2", "Switch"} << NoInput;
+    QTest::newRow("switch without an output") << true << QStringList{"Input 1", "Switch"} << NoOutput;
+    QTest::newRow("output unticked again") << true << QStringList{"Input 1", "Output 4", "Output 4", "Switch"}
                                            << NoOutput;
-    QTest::newRow("switch all without an input") << true << QStringList{"Output4", "Switch All"} << NoInput;
+    QTest::newRow("switch all without an input") << true << QStringList{"Output 4", "Switch All"} << NoInput;
 }
 
 void tst_CSwitcherFrame::refusalsSayWhy()
@@ -411,23 +411,23 @@ void tst_CSwitcherFrame::confirmationBeforeOverwritingUnreadRoutes_data()
     QMap<int, int> all;
     for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         all.insert(k, 1);
-    QTest::newRow("switch, cancelled") << QStringList{"Input2", "Output16", "Switch"} << "Cancel"
-                                       << "Outputs 1–8 will be set to Input1.\nOutputs 9–15 will be set to Input3."
+    QTest::newRow("switch, cancelled") << QStringList{"Input 2", "Output 16", "Switch"} << "Cancel"
+                                       << "Outputs 1–8 will be set to Input 1.\nOutputs 9–15 will be set to Input 3."
                                        << none;
-    QTest::newRow("switch, sent") << QStringList{"Input2", "Output16", "Switch"} << "Send"
-                                  << "Outputs 1–8 will be set to Input1.\nOutputs 9–15 will be set to Input3."
+    QTest::newRow("switch, sent") << QStringList{"Input 2", "Output 16", "Switch"} << "Send"
+                                  << "Outputs 1–8 will be set to Input 1.\nOutputs 9–15 will be set to Input 3."
                                   << output16;
-    QTest::newRow("one output amid others") << QStringList{"Input2", "Output3", "Output9", "Switch"} << "Send"
-                                            << "Outputs 1–2, 4–8 will be set to Input1.\n"
-                                               "Outputs 10–16 will be set to Input3."
+    QTest::newRow("one output amid others") << QStringList{"Input 2", "Output 3", "Output 9", "Switch"} << "Send"
+                                            << "Outputs 1–2, 4–8 will be set to Input 1.\n"
+                                               "Outputs 10–16 will be set to Input 3."
                                             << QMap<int, int>{{2, 1}, {8, 1}};
     QTest::newRow("one by one, cancelled") << QStringList{"One By One"} << "Cancel"
-                                           << "Outputs 5–8 will be set to Input1.\nOutputs 9–16 will be set to Input3."
+                                           << "Outputs 5–8 will be set to Input 1.\nOutputs 9–16 will be set to Input 3."
                                            << none;
     QTest::newRow("one by one, sent") << QStringList{"One By One"} << "Send"
-                                      << "Outputs 5–8 will be set to Input1.\nOutputs 9–16 will be set to Input3."
+                                      << "Outputs 5–8 will be set to Input 1.\nOutputs 9–16 will be set to Input 3."
                                       << oneByOne;
-    QTest::newRow("switch all leaves nothing to ask") << QStringList{"Input2", "Switch All"} << "Cancel" << QString()
+    QTest::newRow("switch all leaves nothing to ask") << QStringList{"Input 2", "Switch All"} << "Cancel" << QString()
                                                       << all;
 }
 
@@ -478,11 +478,11 @@ void tst_CSwitcherFrame::routesShownAfterEachKindOfRoute_data()
     QMap<int, int> all;
     for (int k = 0; k < DeviceFacts::OutputCount; ++k)
         all.insert(k, 3);
-    QTest::newRow("switch") << QStringList{"Input2", "Output1", "Output5", "Output16", "Switch"}
+    QTest::newRow("switch") << QStringList{"Input 2", "Output 1", "Output 5", "Output 16", "Switch"}
                             << QMap<int, int>{{0, 1}, {4, 1}, {15, 1}};
-    QTest::newRow("4 channels") << QStringList{"4 Channels", "Output2", "Output3", "Switch"}
+    QTest::newRow("4 channels") << QStringList{"4 Channels", "Output 2", "Output 3", "Switch"}
                                 << QMap<int, int>{{1, 4}, {2, 4}};
-    QTest::newRow("switch all") << QStringList{"Input4", "Switch All"} << all;
+    QTest::newRow("switch all") << QStringList{"Input 4", "Switch All"} << all;
     QTest::newRow("one by one") << QStringList{"One By One"} << QMap<int, int>{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
 }
 
@@ -528,8 +528,8 @@ void tst_CSwitcherFrame::sourcesFollowNamesAndLanguage()
 {
     QVERIFY(readRoutes(mixedRoutes()));
     const QString longName = QStringLiteral("Main stage camera, left side");
-    rename("Input2", "Camera", "OK");
-    rename("Input3", longName, "OK");
+    rename("Input 2", "Camera", "OK");
+    rename("Input 3", longName, "OK");
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
 
@@ -564,12 +564,12 @@ void tst_CSwitcherFrame::routesForgottenWhenNoLinkRemains()
 void tst_CSwitcherFrame::routesOneInputToSeveralOutputs()
 {
     QVERIFY(linkUp());
-    clickAll({"Input2", "Output1", "Output5", "Output16"});
+    clickAll({"Input 2", "Output 1", "Output 5", "Output 16"});
 
     // The first switch after start-up selects the matrix first; the table starts all on input 0.
     const QByteArray route = QByteArray::fromHex("C5 3A 0A 12 01 01 00 01 00 00 00 00 10 2E");
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), (MatrixSelect + route).toHex(' '));
-    clickAll({"Output1", "Output5", "Output16"}); // the take unticked them
+    clickAll({"Output 1", "Output 5", "Output 16"}); // the take unticked them
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), route.toHex(' '));
 }
 
@@ -586,14 +586,14 @@ void tst_CSwitcherFrame::outputTicksClearAfterATake()
 {
     QFETCH(QString, action);
     QVERIFY(linkUp());
-    clickAll({"Input3", "Output1", "Output5"});
+    clickAll({"Input 3", "Output 1", "Output 5"});
     QVERIFY(!trafficOf(peer, [&] { click(action); }).isEmpty());
     for (int n = 1; n <= DeviceFacts::OutputCount; ++n)
-        QVERIFY2(!box(QStringLiteral("Output%1").arg(n))->isChecked(), qPrintable(QString::number(n)));
-    QVERIFY(box("Input3")->isChecked());
+        QVERIFY2(!box(QStringLiteral("Output %1").arg(n))->isChecked(), qPrintable(QString::number(n)));
+    QVERIFY(box("Input 3")->isChecked());
 
     const QMap<int, int> before = protocoladapter::getInstance().currentRouteTable();
-    click("Output2");
+    click("Output 2");
     QMap<int, int> expected = before;
     expected[1] = 2;
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), CommandBuilder().routeTableFrame(expected).toHex(' '));
@@ -612,7 +612,7 @@ void tst_CSwitcherFrame::switchHasAShortcutShownInItsToolTip()
 
     host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(host.get()));
-    clickAll({"Input3", "Output2", "Output7"});
+    clickAll({"Input 3", "Output 2", "Output 7"});
     const QByteArray route = routeAfter(2, {2, 7});
     const int key = keys[0] & ~Qt::KeyboardModifierMask;
     const auto modifiers = Qt::KeyboardModifiers(keys[0] & Qt::KeyboardModifierMask);
@@ -642,16 +642,16 @@ void tst_CSwitcherFrame::matrixSelectOnlyAfterASpliceSetting()
     QFETCH(bool, selectsMatrix);
     QVERIFY(linkUp());
     auto *splice = new spliceframe(host.get());
-    clickAll({"Input3", "Output2"});
+    clickAll({"Input 3", "Output 2"});
     click("Switch"); // whatever came before, the matrix is now selected
 
     QAbstractButton *setting = buttonWithText(splice, spliceButton);
     QVERIFY(setting);
     clickButton(setting);
     const QByteArray expected = (selectsMatrix ? MatrixSelect : QByteArray()) + routeAfter(2, {2});
-    click("Output2"); // each take unticks the outputs
+    click("Output 2"); // each take unticks the outputs
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
-    click("Output2");
+    click("Output 2");
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), routeAfter(2, {2}).toHex(' '));
 }
 
@@ -659,7 +659,7 @@ void tst_CSwitcherFrame::switchAllIgnoresTheOutputTicks_data()
 {
     QTest::addColumn<QString>("inputBox");
     QTest::addColumn<int>("input");
-    QTest::newRow("fourth input") << "Input4" << 3;
+    QTest::newRow("fourth input") << "Input 4" << 3;
     QTest::newRow("4 Channels") << "4 Channels" << 4;
 }
 
@@ -669,7 +669,7 @@ void tst_CSwitcherFrame::switchAllIgnoresTheOutputTicks()
     QFETCH(int, input);
     QVERIFY(linkUp());
     QVERIFY(!protocoladapter::getInstance().isSpliceMode());
-    clickAll({inputBox, "Output2", "Output9"});
+    clickAll({inputBox, "Output 2", "Output 9"});
 
     // Every output shows the input: each data byte carries it in both nibbles.
     const QByteArray expected = CommandBuilder::frame(CommandBuilder::MatrixGroup, 0x01,
@@ -681,7 +681,7 @@ void tst_CSwitcherFrame::switchAllIgnoresTheOutputTicks()
 void tst_CSwitcherFrame::oneByOneIgnoresTheTicks()
 {
     QVERIFY(linkUp());
-    clickAll({"Input4", "Output9"});
+    clickAll({"Input 4", "Output 9"});
     QMap<int, int> table = protocoladapter::getInstance().currentRouteTable();
     for (int k = 0; k < 4; ++k)
         table[k] = k;
@@ -693,7 +693,7 @@ void tst_CSwitcherFrame::oneByOneIgnoresTheTicks()
 void tst_CSwitcherFrame::fourChannelsPassesInputFour()
 {
     QVERIFY(linkUp());
-    clickAll({"4 Channels", "Output2", "Output3"});
+    clickAll({"4 Channels", "Output 2", "Output 3"});
     const QByteArray expected = routeAfter(4, {2, 3});
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
 }
@@ -701,15 +701,15 @@ void tst_CSwitcherFrame::fourChannelsPassesInputFour()
 void tst_CSwitcherFrame::onlyOneInputIsSelected()
 {
     QVERIFY(linkUp());
-    clickAll({"Input2", "Input3", "Output1"});
-    QVERIFY(!box("Input2")->isChecked());
-    QVERIFY(box("Input3")->isChecked());
+    clickAll({"Input 2", "Input 3", "Output 1"});
+    QVERIFY(!box("Input 2")->isChecked());
+    QVERIFY(box("Input 3")->isChecked());
     const QByteArray expected = routeAfter(2, {1});
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
 
     // Clicking the ticked input again leaves none selected.
-    click("Input3");
-    for (const char *text : {"Input1", "Input2", "Input3", "Input4", "4 Channels"})
+    click("Input 3");
+    for (const char *text : {"Input 1", "Input 2", "Input 3", "Input 4", "4 Channels"})
         QVERIFY2(!box(text)->isChecked(), text);
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }), QByteArray());
     QCOMPARE(trafficOf(peer, [this] { click("Switch All"); }), QByteArray());
@@ -719,10 +719,10 @@ void tst_CSwitcherFrame::nothingIsSentWithoutAValidSelection_data()
 {
     QTest::addColumn<QStringList>("ticks");
     QTest::addColumn<QString>("action");
-    QTest::newRow("outputs without input") << QStringList{"Output4"} << "Switch";
-    QTest::newRow("input without outputs") << QStringList{"Input1"} << "Switch";
-    QTest::newRow("output unticked again") << QStringList{"Input1", "Output4", "Output4"} << "Switch";
-    QTest::newRow("all without input") << QStringList{"Output4"} << "Switch All";
+    QTest::newRow("outputs without input") << QStringList{"Output 4"} << "Switch";
+    QTest::newRow("input without outputs") << QStringList{"Input 1"} << "Switch";
+    QTest::newRow("output unticked again") << QStringList{"Input 1", "Output 4", "Output 4"} << "Switch";
+    QTest::newRow("all without input") << QStringList{"Output 4"} << "Switch All";
 }
 
 void tst_CSwitcherFrame::nothingIsSentWithoutAValidSelection()
@@ -753,9 +753,9 @@ void tst_CSwitcherFrame::edidTypeAllowsOneOutput()
     QFETCH(QList<int>, ticked);
     QVERIFY(linkUp());
     settingsSnapshot().audio = type; // read afresh on every output click
-    clickAll({"Input1", "Output3", "Output7"});
+    clickAll({"Input 1", "Output 3", "Output 7"});
     for (int n = 1; n <= DeviceFacts::OutputCount; ++n)
-        QCOMPARE(box(QStringLiteral("Output%1").arg(n))->isChecked(), ticked.contains(n));
+        QCOMPARE(box(QStringLiteral("Output %1").arg(n))->isChecked(), ticked.contains(n));
     const QByteArray expected = routeAfter(0, ticked);
     QCOMPARE(trafficOf(peer, [this] { click("Switch"); }).toHex(' '), expected.toHex(' '));
 }
@@ -773,17 +773,17 @@ void tst_CSwitcherFrame::renameThroughTheDialog_data()
     QTest::addColumn<QString>("aliasAfter");
 
     // The default line names the box as it reads, counted from 1.
-    QTest::newRow("input accepted") << "Input1" << "Camera" << "OK" << "Matrix In Alias" << "Input1"
-                                    << "Input1" << "Camera" << "InputAlias/1" << "Camera";
+    QTest::newRow("input accepted") << "Input 1" << "Camera" << "OK" << "Matrix In Alias" << "Input 1"
+                                    << "Input 1" << "Camera" << "InputAlias/1" << "Camera";
     QTest::newRow("4 Channels accepted") << "4 Channels" << "Quad" << "OK" << "Matrix In Alias" << "4 Channels"
                                          << "4 Channels" << "Quad" << "InputAlias/5" << "Quad";
-    QTest::newRow("output canceled") << "Output2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Output2"
-                                     << "Output2" << "Output2" << "OutputAlias/2" << "输出通道 2";
-    // The box's own default text gives the channel its default name back.
-    QTest::newRow("empty New field") << "Output5" << "" << "OK" << "Matrix Out Alias" << "Output5"
-                                     << "Output5" << "Output5" << "OutputAlias/5" << "输出通道 5";
-    QTest::newRow("default text typed") << "Output16" << "Output16" << "OK" << "Matrix Out Alias" << "Output16"
-                                        << "Output16" << "Output16" << "OutputAlias/16" << "输出通道 16";
+    QTest::newRow("output canceled") << "Output 2" << "Lobby" << "Cancel" << "Matrix Out Alias" << "Output 2"
+                                     << "Output 2" << "Output 2" << "OutputAlias/2" << QString();
+    // The box's own default text takes the name away: the file holds none.
+    QTest::newRow("empty New field") << "Output 5" << "" << "OK" << "Matrix Out Alias" << "Output 5"
+                                     << "Output 5" << "Output 5" << "OutputAlias/5" << QString();
+    QTest::newRow("default text typed") << "Output 16" << "Output 16" << "OK" << "Matrix Out Alias" << "Output 16"
+                                        << "Output 16" << "Output 16" << "OutputAlias/16" << QString();
 }
 
 void tst_CSwitcherFrame::renameThroughTheDialog()
@@ -818,7 +818,7 @@ void tst_CSwitcherFrame::aNameAgainstTheRuleIsRefusedInTheDialog_data()
 void tst_CSwitcherFrame::aNameAgainstTheRuleIsRefusedInTheDialog()
 {
     QFETCH(QString, typed);
-    CheckBoxWithMenu *target = box("Output3");
+    CheckBoxWithMenu *target = box("Output 3");
     QVERIFY(target);
     QString refusal;
     bool stayedOpen = false;
@@ -834,15 +834,15 @@ void tst_CSwitcherFrame::aNameAgainstTheRuleIsRefusedInTheDialog()
 
     QVERIFY(stayedOpen);
     QCOMPARE(refusal, QStringLiteral("A name holds at most 64 characters and no control characters."));
-    QCOMPARE(target->text(), QStringLiteral("Output3"));
-    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
+    QCOMPARE(target->text(), QStringLiteral("Output 3"));
+    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString());
 }
 
 void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
 {
-    // Created with the default names when the panel was made.
-    QCOMPARE(aliasInFile("InputAlias/3").toString(), QString("输入通道 3"));
-    QCOMPARE(aliasInFile("OutputAlias/16").toString(), QString("输出通道 16"));
+    // Created with every name empty when the panel was made.
+    QCOMPARE(aliasInFile("InputAlias/3").toString(), QString());
+    QCOMPARE(aliasInFile("OutputAlias/16").toString(), QString());
     // A second name for the file as it stands: a file replaced keeps its old text under it, a
     // file rewritten in place would show the new text there too.
     const QByteArray created = caseDir->read("AliasConfig.ini");
@@ -851,11 +851,11 @@ void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
              0);
 
     // One dialog serves both kinds; each name is on disk as soon as the dialog closes.
-    QCOMPARE(rename("Input1", "Camera", "OK").title, QString("Matrix In Alias"));
+    QCOMPARE(rename("Input 1", "Camera", "OK").title, QString("Matrix In Alias"));
     QCOMPARE(aliasInFile("InputAlias/1").toString(), QString("Camera"));
-    QCOMPARE(rename("Output2", "Lobby", "OK").title, QString("Matrix Out Alias"));
+    QCOMPARE(rename("Output 2", "Lobby", "OK").title, QString("Matrix Out Alias"));
     QCOMPARE(aliasInFile("OutputAlias/2").toString(), QString("Lobby"));
-    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString("输出通道 3"));
+    QCOMPARE(aliasInFile("OutputAlias/3").toString(), QString());
     QVERIFY(box("Camera") && box("Lobby"));
 
     // A new file took the old one's place, and no temporary file stays behind.
@@ -866,7 +866,7 @@ void tst_CSwitcherFrame::renameReachesTheFileAtOnce()
     panel = nullptr;
     QCOMPARE(aliasInFile("InputAlias/1").toString(), QString("Camera"));
     QCOMPARE(aliasInFile("OutputAlias/2").toString(), QString("Lobby"));
-    QCOMPARE(aliasInFile("InputAlias/64").toString(), QString("输入通道 64"));
+    QCOMPARE(aliasInFile("InputAlias/64").toString(), QString());
 }
 
 // A program killed right after a rename (no destructor, no exit) has the name on disk.
@@ -888,39 +888,39 @@ void tst_CSwitcherFrame::renameSurvivesAKill()
     QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
     QCOMPARE(aliasInFile("OutputAlias/5").toString(), name);
-    QCOMPARE(aliasInFile("OutputAlias/4").toString(), QString("输出通道 4"));
+    QCOMPARE(aliasInFile("OutputAlias/4").toString(), QString());
 }
 
 void tst_CSwitcherFrame::nonAsciiAliasesSurviveASaveAndALoad()
 {
     const QString name = QStringLiteral("大厅 Ü ✓ 東");
-    rename("Output3", name, "OK");
+    rename("Output 3", name, "OK");
     QVERIFY(box(name));
     delete panel;
     QVERIFY(caseDir->read("AliasConfig.ini").contains(name.toUtf8()));
 
     panel = new CSwitcherFrame(host.get());
     QVERIFY(box(name)); // shown from the start
-    QVERIFY(!box("Output3"));
+    QVERIFY(!box("Output 3"));
     QCOMPARE(rename(name, QString(), "Cancel").newText, name);
 }
 
 void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
 {
-    rename("Input1", "Camera", "OK");
-    rename("Output16", "Stage", "OK");
+    rename("Input 1", "Camera", "OK");
+    rename("Output 16", "Stage", "OK");
     QVERIFY(box("Camera") && box("Stage"));
 
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
 
     for (int n = 2; n <= 4; ++n)
-        QVERIFY2(box(QStringLiteral("Matrix In%1").arg(n)), qPrintable(QString::number(n)));
+        QVERIFY2(box(QStringLiteral("Input %1").arg(n)), qPrintable(QString::number(n)));
     QVERIFY(box("4 Channels"));
     for (int n = 1; n < DeviceFacts::OutputCount; ++n)
-        QVERIFY2(box(QStringLiteral("Matrix Out%1").arg(n)), qPrintable(QString::number(n)));
+        QVERIFY2(box(QStringLiteral("Output %1").arg(n)), qPrintable(QString::number(n)));
     QVERIFY(box("Camera") && box("Stage")); // the operator's names stay
-    QVERIFY(!box("Matrix In1") && !box("Matrix Out16"));
+    QVERIFY(!box("Input 1") && !box("Output 16"));
     QStringList titles;
     for (QGroupBox *group : panel->findChildren<QGroupBox *>())
         titles << group->title();
@@ -929,11 +929,33 @@ void tst_CSwitcherFrame::languageChangeReTextsTheBoxesAndKeepsTheAliases()
         QVERIFY2(buttonWithText<QPushButton>(panel, text), text);
 
     // The default line follows what an unnamed box reads now.
-    const DialogSeen seen = rename("Matrix Out3", QString(), "Cancel");
-    QCOMPARE(seen.defaultText, QString("Matrix Out3"));
-    QCOMPARE(seen.newText, QString("Matrix Out3"));
+    const DialogSeen seen = rename("Output 3", QString(), "Cancel");
+    QCOMPARE(seen.defaultText, QString("Output 3"));
+    QCOMPARE(seen.newText, QString("Output 3"));
     QCOMPARE(rename("Camera", QString(), "Cancel").newText, QString("Camera"));
 }
+
+namespace {
+
+// What an unnamed box reads in a language: the word before the number of an input and an output,
+// and the fifth input's name.
+struct BoxDefaults
+{
+    QString input;
+    QString output;
+    QString quad;
+};
+
+BoxDefaults boxDefaults(const QString &translation)
+{
+    if (translation.contains("zh_cn"))
+        return {QStringLiteral("输入"), QStringLiteral("输出"), QStringLiteral("4 通道")};
+    if (translation.contains("zh_tw"))
+        return {QStringLiteral("輸入"), QStringLiteral("輸出"), QStringLiteral("4 通道")};
+    return {QStringLiteral("Input"), QStringLiteral("Output"), QStringLiteral("4 Channels")};
+}
+
+} // namespace
 
 void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges_data()
 {
@@ -944,16 +966,20 @@ void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges_data()
     QTest::newRow("Traditional, then English") << "Lang/zh_tw.qm" << "";
 }
 
-// Output 1 has a name of its own, output 2 the store's default, output 3 an empty name, output 4
-// the default of another output, output 5 no key; the input group names input 2 only.
+// One file from an earlier version, read in each language. Input 1 holds the old stored default,
+// input 2 a name, input 3 an old default of its own, input 4 a name that starts like one, input 5
+// the old default; output 1 a name, output 2 the old default, output 3 nothing, output 4 another
+// output's old default (a name like any other), output 5 an English default, output 6 no key.
 void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges()
 {
     QFETCH(QString, startLanguage);
     QFETCH(QString, laterLanguage);
     delete panel;
     panel = nullptr;
-    QVERIFY(caseDir->write("AliasConfig.ini", "[InputAlias]\n1=输入通道 1\n2=Camera\n"
-                                              "[OutputAlias]\n1=Lobby\n2=输出通道 2\n3=\n4=输出通道 5\n"));
+    QVERIFY(caseDir->write("AliasConfig.ini", "[InputAlias]\n1=输入通道 1\n2=Camera\n3=输入通道 3\n"
+                                              "4=输入通道 3 left\n5=输入通道 5\n"
+                                              "[OutputAlias]\n1=Lobby\n2=输出通道 2\n3=\n4=输出通道 5\n"
+                                              "5=Output 5\n"));
     for (const char *file : {"Lang/zh_cn.qm", "Lang/zh_tw.qm"})
         QVERIFY(caseDir->copyRunFile(file));
 
@@ -966,29 +992,28 @@ void tst_CSwitcherFrame::namesAtStartAndAfterLanguageChanges()
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     };
-    const auto tr = [](const char *text) { return QCoreApplication::translate("CSwitcherFrame", text); };
-    const auto check = [&](const QString &inputPrefix, const QString &outputPrefix) {
-        const QList<CheckBoxWithMenu *> boxes = panel->findChildren<CheckBoxWithMenu *>();
+    const auto check = [&](const QString &language) {
+        const BoxDefaults word = boxDefaults(language);
+        const auto numbered = [](const QString &prefix, int n) { return prefix + " " + QString::number(n); };
         QStringList shown;
-        for (CheckBoxWithMenu *b : boxes)
+        for (CheckBoxWithMenu *b : panel->findChildren<CheckBoxWithMenu *>())
             shown << b->text();
-        QStringList expected{inputPrefix + "1", "Camera", inputPrefix + "3", inputPrefix + "4", tr("4 Channels"),
-                             "Lobby", outputPrefix + "2", outputPrefix + "3", "输出通道 5"};
-        for (int n = 5; n <= DeviceFacts::OutputCount; ++n)
-            expected << outputPrefix + QString::number(n);
+        QStringList expected{numbered(word.input, 1), "Camera", numbered(word.input, 3), "输入通道 3 left", word.quad,
+                             "Lobby", numbered(word.output, 2), numbered(word.output, 3), "输出通道 5",
+                             numbered(word.output, 5)};
+        for (int n = 6; n <= DeviceFacts::OutputCount; ++n)
+            expected << numbered(word.output, n);
         QCOMPARE(shown, expected);
     };
 
     useLanguage(startLanguage);
-    if (!startLanguage.isEmpty())
-        QVERIFY(tr("Output") != QLatin1String("Output")); // the translation is in use
     panel = new CSwitcherFrame(host.get());
-    check(tr("Input"), tr("Output"));
+    check(startLanguage);
 
     useLanguage(laterLanguage);
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(panel, &change);
-    check(tr("Matrix In"), tr("Matrix Out"));
+    check(laterLanguage);
     useLanguage(QString());
 }
 

@@ -66,13 +66,13 @@ click_control button Connect serialConnectButton
 simulator_said "[serial] status query 83 answered" || give_up "the status queries did not reach the simulator"
 
 step "route input 2 to outputs 1 and 5"
-for box in Input2 Output1 Output5; do click_control button "$box"; done
+for box in "Input 2" "Output 1" "Output 5"; do click_control button "$box"; done
 click_control button Switch
 simulator_said "[serial] route table: outputs 1, 5 now show input 2" || fail "the simulator saw no route"
 click_control button Connect serialConnectButton # the serial link closes again
 
 step "rename output 3 through its context menu"
-click_control --right button Output3
+click_control --right button "Output 3"
 new_window || give_up "the output's context menu did not open"
 choose_list_entry 0 1
 new_window || give_up "the alias dialog did not open"
@@ -121,7 +121,8 @@ expect_line "$work/UserData.ini" "Port=$pty"
 expect_line "$work/UserData.ini" "Baud=115200"
 expect_line "$work/AppConfig.ini" "langType=0"
 expect_line "$work/AliasConfig.ini" "3=Lobby 大厅"
-expect_line "$work/AliasConfig.ini" "1=输出通道 1"
+expect_line "$work/AliasConfig.ini" "1=" # an unnamed port keeps its key, empty
+if grep -q "通道" "$work/AliasConfig.ini"; then fail "AliasConfig.ini holds a default text in place of no name"; fi
 # The card as the simulator reported it ("Get"), with the name given afterwards.
 card=$(sed -n 's/^matrix-sim: network card address \([0-9.]*\), port \([0-9]*\), mask \([0-9.]*\), gateway \([0-9.]*\), MAC \([0-9A-F:]*\)$/\1 \2 \3 \4 \5/p' "$SIM_LOG")
 read -r ip port mask gateway mac <<< "$card"

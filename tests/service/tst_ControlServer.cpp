@@ -149,6 +149,7 @@ void tst_ControlServer::theWholeStateComesFirst()
     QFETCH(bool, local);
     Rig rig;
     QVERIFY(rig.ready);
+    QVERIFY(rig.names.setInputAlias(0, QStringLiteral("Camera")));
     ControlClient c;
     QVERIFY(local ? c.connectLocal(rig.localPath()) : c.connectTcp(rig.server.serverPort()));
     const QJsonObject first = c.take();
@@ -158,7 +159,19 @@ void tst_ControlServer::theWholeStateComesFirst()
     QCOMPARE(first.value("inputs").toArray().size(), DeviceFacts::InputCount);
     QCOMPARE(first.value("outputs").toArray().size(), DeviceFacts::OutputCount);
     QCOMPARE(first.value("locks").toArray().at(0).toString(), QStringLiteral("none"));
-    QCOMPARE(first.value("inputs").toArray().at(1).toString(), rig.names.inputAlias(1));
+    // Names: the operator's, or the English default, with each port's default in every language.
+    QCOMPARE(first.value("inputs").toArray().at(0).toString(), QStringLiteral("Camera"));
+    QCOMPARE(first.value("inputs").toArray().at(1).toString(), QStringLiteral("Input 2"));
+    QCOMPARE(first.value("inputs").toArray().at(4).toString(), QStringLiteral("4 Channels"));
+    QCOMPARE(first.value("outputs").toArray().at(15).toString(), QStringLiteral("Output 16"));
+    QCOMPARE(first.value("inputNamed").toArray(), (QJsonArray{true, false, false, false, false}));
+    QCOMPARE(first.value("outputNamed").toArray().size(), DeviceFacts::OutputCount);
+    QCOMPARE(first.value("outputNamed").toArray().at(15), QJsonValue(false));
+    const QJsonObject secondInput{{"en", "Input 2"}, {"zh_CN", "输入 2"}, {"zh_TW", "輸入 2"}};
+    QCOMPARE(first.value("inputDefaults").toArray().at(1).toObject(), secondInput);
+    QCOMPARE(first.value("inputDefaults").toArray().at(0).toObject().value("en").toString(), QStringLiteral("Input 1"));
+    QCOMPARE(first.value("inputDefaults").toArray().at(4).toObject().value("zh_CN").toString(), QStringLiteral("4 通道"));
+    QCOMPARE(first.value("outputDefaults").toArray().at(15).toObject().value("zh_TW").toString(), QStringLiteral("輸出 16"));
     const QJsonObject link = first.value("link").toObject();
     QCOMPARE(link.value("up").toBool(), true);
     QCOMPARE(link.value("target").toString(), QStringLiteral("127.0.0.1:%1").arg(rig.sim.port()));
@@ -373,8 +386,18 @@ void tst_ControlServer::aLabelIsWrittenToTheAliasFile()
     QCOMPARE(label.value("port").toInt(), 2);
     QCOMPARE(label.value("name").toString(), QStringLiteral("Stage left"));
     QCOMPARE(label.value("origin").toString(), a->serviceName());
+    QCOMPARE(label.value("named"), QJsonValue(true));
+    QCOMPARE(label.value("defaults").toObject().value("zh_CN").toString(), QStringLiteral("输出 2"));
     AliasStore reread; // the file as it is now, read afresh
     QCOMPARE(reread.outputAlias(1), QStringLiteral("Stage left"));
+
+    // A name cleared: every client is told the port is unnamed again.
+    a->request(4, QStringLiteral("label.set"), {{"kind", "output"}, {"port", 2}, {"name", ""}});
+    QVERIFY(a->answerTo(4).value("ok").toBool());
+    const QJsonObject cleared = b->takeClass("label");
+    QCOMPARE(cleared.value("name").toString(), QStringLiteral("Output 2"));
+    QCOMPARE(cleared.value("named"), QJsonValue(false));
+    QCOMPARE(AliasStore().outputAlias(1), QString());
 
     a->request(2, QStringLiteral("label.set"), {{"kind", "input"}, {"port", DeviceFacts::InputCount + 1}, {"name", "x"}});
     QCOMPARE(a->answerTo(2).value("ok").toBool(true), false);

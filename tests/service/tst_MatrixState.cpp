@@ -32,6 +32,8 @@ private slots:
     void routeChangesAreAnnouncedForTheOutputsTheyTouch();
     void aNameIsKeptInTheAliasFileAtOnce_data();
     void aNameIsKeptInTheAliasFileAtOnce();
+    void unnamedPortsReadAsTheirEnglishDefault_data();
+    void unnamedPortsReadAsTheirEnglishDefault();
     void aNameOutOfRangeOrWithoutAFileIsRefused();
     void aNameTheFileCannotTakeIsReportedAsNotSaved_data();
     void aNameTheFileCannotTakeIsReportedAsNotSaved();
@@ -100,10 +102,11 @@ void tst_MatrixState::aNameIsKeptInTheAliasFileAtOnce_data()
     QTest::addColumn<bool>("input");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("name");
-    QTest::newRow("input") << true << 0 << "Camera 1";
-    QTest::newRow("last output") << false << DeviceFacts::OutputCount - 1 << "Lobby, left";
-    QTest::newRow("non-Latin output") << false << 4 << "舞台 = stage; \"quoted\"";
-    QTest::newRow("emptied input") << true << DeviceFacts::InputCount - 1 << "";
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("input") << true << 0 << "Camera 1" << "Camera 1";
+    QTest::newRow("last output") << false << DeviceFacts::OutputCount - 1 << "Lobby, left" << "Lobby, left";
+    QTest::newRow("non-Latin output") << false << 4 << "舞台 = stage; \"quoted\"" << "舞台 = stage; \"quoted\"";
+    QTest::newRow("emptied input") << true << DeviceFacts::InputCount - 1 << "" << "4 Channels";
 }
 
 void tst_MatrixState::aNameIsKeptInTheAliasFileAtOnce()
@@ -121,7 +124,7 @@ void tst_MatrixState::aNameIsKeptInTheAliasFileAtOnce()
     const QString origin = QStringLiteral("videohub 127.0.0.1:50412");
 
     QVERIFY(input ? state.setInputName(port, name, origin) : state.setOutputName(port, name, origin));
-    QCOMPARE(input ? state.inputName(port) : state.outputName(port), name);
+    QTEST(input ? state.inputName(port) : state.outputName(port), "shown");
     QSignalSpy &spy = input ? inputs : outputs;
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().at(0).toInt(), port);
@@ -130,8 +133,47 @@ void tst_MatrixState::aNameIsKeptInTheAliasFileAtOnce()
     // On disk now, while the store still lives: a second reader of the file sees it.
     AliasStore reread;
     QCOMPARE(input ? reread.inputAlias(port) : reread.outputAlias(port), name);
-    QCOMPARE(input ? reread.outputAlias(port) : reread.inputAlias(port),
-             input ? AliasStore::defaultOutputAlias(port) : AliasStore::defaultInputAlias(port));
+    QCOMPARE(input ? reread.outputAlias(port) : reread.inputAlias(port), QString()); // still unnamed
+}
+
+void tst_MatrixState::unnamedPortsReadAsTheirEnglishDefault_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // input 3's line in the file
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("a name") << QByteArray("3=Camera") << "Camera" << true;
+    QTest::newRow("empty") << QByteArray("3=") << "Input 3" << false;
+    QTest::newRow("no key") << QByteArray() << "Input 3" << false;
+    QTest::newRow("the old stored default") << QByteArray("3=输入通道 3") << "Input 3" << false;
+    QTest::newRow("a Traditional default") << QByteArray("3=輸入 3") << "Input 3" << false;
+    QTest::newRow("a name that starts like a default") << QByteArray("3=输入通道 3 left") << "输入通道 3 left" << true;
+    QTest::newRow("another input's old default") << QByteArray("3=输入通道 4") << "输入通道 4" << true;
+}
+
+// Whatever the file holds for an unnamed port, every client is told the English default; clearing
+// a name (or giving a default) is announced and brings the default back.
+void tst_MatrixState::unnamedPortsReadAsTheirEnglishDefault()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, named);
+    ScratchDir dir;
+    QVERIFY(dir.write(QString::fromLatin1(AliasStore::FileName), "[InputAlias]\n" + stored + "\n5=输入通道 5\n"));
+    AliasStore store;
+    MatrixState state;
+    state.attachNames(&store);
+    QCOMPARE(state.inputName(2), shown);
+    QCOMPARE(state.isNamed(true, 2), named);
+    QCOMPARE(state.ownName(true, 2), named ? shown : QString());
+    QCOMPARE(state.inputName(4), QStringLiteral("4 Channels"));
+    QCOMPARE(state.outputName(15), QStringLiteral("Output 16"));
+
+    QSignalSpy announced(&state, &MatrixState::inputNameChanged);
+    QVERIFY(state.setInputName(2, QStringLiteral("Stage"), QStringLiteral("x")));
+    QVERIFY(state.setInputName(2, QStringLiteral("Input 3"), QStringLiteral("x")));
+    QCOMPARE(state.inputName(2), QStringLiteral("Input 3"));
+    QVERIFY(!state.isNamed(true, 2));
+    QCOMPARE(announced.size(), 2);
 }
 
 void tst_MatrixState::aNameOutOfRangeOrWithoutAFileIsRefused()
@@ -142,7 +184,8 @@ void tst_MatrixState::aNameOutOfRangeOrWithoutAFileIsRefused()
     QSignalSpy inputs(&state, &MatrixState::inputNameChanged);
     QSignalSpy outputs(&state, &MatrixState::outputNameChanged);
     // No alias file attached: the default names, and nothing to keep a new one in.
-    QCOMPARE(state.inputName(2), AliasStore::defaultInputAlias(2));
+    QCOMPARE(state.inputName(2), QStringLiteral("Input 3"));
+    QVERIFY(!state.isNamed(true, 2));
     QVERIFY(!state.setInputName(2, QStringLiteral("Camera"), QStringLiteral("x")));
 
     AliasStore store;
@@ -182,7 +225,7 @@ void tst_MatrixState::aNameTheFileCannotTakeIsReportedAsNotSaved()
     }
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(!saved);
-    QCOMPARE(state.outputName(1), kept ? QStringLiteral("Stage") : AliasStore::defaultOutputAlias(1));
+    QCOMPARE(state.outputName(1), kept ? QStringLiteral("Stage") : QStringLiteral("Output 2"));
     QCOMPARE(announced.size(), kept ? 1 : 0);
     // The file is not torn.
     QCOMPARE(dir.read(QString::fromLatin1(AliasStore::FileName)), before);

@@ -1,6 +1,7 @@
 // The Videohub listener of matrixd on the simulated switcher, through real sockets: what a
 // controller is told on connecting, its routes, labels and locks, several controllers at once,
 // the device going away and coming back, and clients that misbehave.
+#include "ControlClient.h"
 #include "MatrixdProcess.h"
 #include "ScratchDir.h"
 #include "SimProcess.h"
@@ -8,6 +9,7 @@
 
 #include "settings/DeviceFacts.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -92,6 +94,7 @@ private slots:
     void burstOfSixteenRoutes();
     void locksAcrossTwoSessions();
     void labelsKeptInTheAliasFile();
+    void unnamedPortsReadAsEnglishDefaultsOnEveryListener();
     void pingAnsweredDuringALongDeviceWait();
     void lostDeviceAnnouncedAndRecovered();
     void clientsBeyondTheCapAreClosed();
@@ -313,6 +316,48 @@ void tst_VideohubServer::labelsKeptInTheAliasFile()
     QCOMPARE(prelude.size(), 7);
     QCOMPARE(prelude.at(2).byPort().value(1), camera);
     QCOMPARE(prelude.at(3).byPort().value(15), QStringLiteral("Stage left"));
+}
+
+// One alias file from an earlier version: a name, an empty one, old stored defaults and a name that
+// starts like one. Videohub and the JSON state tell the same names; a name a controller clears
+// returns to the default on both.
+void tst_VideohubServer::unnamedPortsReadAsEnglishDefaultsOnEveryListener()
+{
+    QVERIFY(scratch->write(QStringLiteral("AliasConfig.ini"),
+                           "[InputAlias]\n1=Camera\n2=\n3=输入通道 3\n4=输入通道 3 left\n5=输入通道 5\n"
+                           "[OutputAlias]\n1=输出通道 1\n2=Lobby\n"));
+    startService();
+    const QMap<int, QString> inputs{{0, "Camera"}, {1, "Input 2"}, {2, "Input 3"}, {3, "输入通道 3 left"}, {4, "4 Channels"}};
+    const auto hub = std::make_unique<VideohubClient>();
+    QVERIFY(hub->connectTo(matrixd->videohubPort()));
+    const QList<Block> prelude = hub->prelude();
+    QCOMPARE(prelude.size(), 7);
+    QCOMPARE(prelude.at(2).byPort(), inputs);
+    QCOMPARE(prelude.at(3).byPort().value(0), QStringLiteral("Output 1"));
+    QCOMPARE(prelude.at(3).byPort().value(1), QStringLiteral("Lobby"));
+    QCOMPARE(prelude.at(3).byPort().value(15), QStringLiteral("Output 16"));
+
+    ControlClient json;
+    QVERIFY(json.connectTcp(matrixd->controlPort()));
+    const QJsonObject state = json.takeClass(QStringLiteral("state"));
+    QStringList jsonInputs;
+    for (const QJsonValue &name : state.value("inputs").toArray())
+        jsonInputs << name.toString();
+    QCOMPARE(jsonInputs, inputs.values());
+    QCOMPARE(state.value("inputNamed").toArray(), (QJsonArray{true, false, false, true, false}));
+    QCOMPARE(state.value("inputDefaults").toArray().at(2).toObject().value("zh_TW").toString(), QStringLiteral("輸入 3"));
+
+    hub->sendBlock(QStringLiteral("INPUT LABELS:"), {QStringLiteral("0 ")});
+    QCOMPARE(hub->next().header, Ack);
+    QCOMPARE(hub->nextWith(QStringLiteral("INPUT LABELS:")).byPort(), (QMap<int, QString>{{0, "Input 1"}}));
+    const QJsonObject cleared = json.takeClass(QStringLiteral("label"));
+    QCOMPARE(cleared.value("name").toString(), QStringLiteral("Input 1"));
+    QCOMPARE(cleared.value("named"), QJsonValue(false));
+    // The file holds no stand-in any more; the real names stay byte for byte.
+    const QString file = QString::fromUtf8(scratch->read(QStringLiteral("AliasConfig.ini")));
+    QVERIFY2(!file.contains(QStringLiteral("输入通道 3\n")) && !file.contains(QStringLiteral("输出通道")), qPrintable(file));
+    QVERIFY2(file.contains(QStringLiteral("输入通道 3 left")) && file.contains(QStringLiteral("Lobby")), qPrintable(file));
+    QVERIFY2(!file.contains(QStringLiteral("Camera")), qPrintable(file));
 }
 
 void tst_VideohubServer::pingAnsweredDuringALongDeviceWait()

@@ -13,6 +13,7 @@
 
 namespace {
 
+// What earlier versions wrote into a new file for every port.
 const QString InputWord = QStringLiteral("输入通道");
 const QString OutputWord = QStringLiteral("输出通道");
 
@@ -51,11 +52,13 @@ class tst_AliasStore : public QObject
 
 private slots:
     void initTestCase();
-    void createsTheFileWithDefaultNames();
+    void createsTheFileWithEveryKeyEmpty();
     void loadsAnExistingFileAsItStands();
     void renamesReachTheFileAtOnce();
-    void renamedMeansNeitherEmptyNorTheDefault_data();
-    void renamedMeansNeitherEmptyNorTheDefault();
+    void renamedMeansAName_data();
+    void renamedMeansAName();
+    void standInsReadAsNoNameAndLeaveAtTheNextWrite_data();
+    void standInsReadAsNoNameAndLeaveAtTheNextWrite();
     void aliasesSurviveASaveAndALoad_data();
     void aliasesSurviveASaveAndALoad();
     void unwritableFileIsReported();
@@ -68,26 +71,22 @@ void tst_AliasStore::initTestCase()
     showDebugLines(); // the suite checks the program's debug lines
 }
 
-void tst_AliasStore::createsTheFileWithDefaultNames()
+// An unnamed port has no name: the new file lists all 128 keys, each empty.
+void tst_AliasStore::createsTheFileWithEveryKeyEmpty()
 {
     ScratchDir dir;
     auto store = makeStore("create file");
-    QCOMPARE(store->inputAlias(2), InputWord + " 3");
-    QCOMPARE(store->outputAlias(15), OutputWord + " 16");
-
-    // On disk at once, 64 names per group.
-    QVERIFY(QFile::exists(dir.filePath("AliasConfig.ini")));
+    QVERIFY(QFile::exists(dir.filePath("AliasConfig.ini"))); // on disk at once
     AliasFile file;
     QCOMPARE(file.keys("InputAlias").size(), AliasStore::ChannelCount);
     QCOMPARE(file.keys("OutputAlias").size(), AliasStore::ChannelCount);
     for (int n = 1; n <= AliasStore::ChannelCount; ++n) {
-        QCOMPARE(file.value(QStringLiteral("InputAlias/%1").arg(n)).toString(),
-                 QStringLiteral("%1 %2").arg(InputWord).arg(n));
-        QCOMPARE(file.value(QStringLiteral("OutputAlias/%1").arg(n)).toString(),
-                 QStringLiteral("%1 %2").arg(OutputWord).arg(n));
-        QCOMPARE(store->outputAlias(n - 1), QStringLiteral("%1 %2").arg(OutputWord).arg(n));
+        QCOMPARE(file.value(QStringLiteral("InputAlias/%1").arg(n)), QVariant(QString()));
+        QCOMPARE(file.value(QStringLiteral("OutputAlias/%1").arg(n)), QVariant(QString()));
+        QCOMPARE(store->inputAlias(n - 1), QString());
+        QVERIFY(!store->isOutputRenamed(n - 1));
     }
-    QVERIFY(dir.read("AliasConfig.ini").contains((InputWord + " 64").toUtf8()));
+    QVERIFY(!dir.read("AliasConfig.ini").contains(InputWord.toUtf8()));
 }
 
 void tst_AliasStore::loadsAnExistingFileAsItStands()
@@ -132,7 +131,7 @@ void tst_AliasStore::renamesReachTheFileAtOnce()
         AliasFile file; // read while the store lives
         QCOMPARE(file.value("OutputAlias/2").toString(), QString("Stage"));
         QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
-        QCOMPARE(file.value("OutputAlias/3").toString(), OutputWord + " 3");
+        QCOMPARE(file.value("OutputAlias/3").toString(), QString());
         QCOMPARE(file.keys("OutputAlias").size(), AliasStore::ChannelCount);
     }
 
@@ -140,36 +139,96 @@ void tst_AliasStore::renamesReachTheFileAtOnce()
     AliasFile file;
     QCOMPARE(file.value("OutputAlias/2").toString(), QString("Stage"));
     QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
-    QCOMPARE(file.value("OutputAlias/3").toString(), OutputWord + " 3");
+    QCOMPARE(file.value("OutputAlias/3").toString(), QString());
 }
 
-void tst_AliasStore::renamedMeansNeitherEmptyNorTheDefault_data()
+// Giving a port one of its default texts, in any language, takes its name away: the file then
+// holds it empty. Only the whole text of this very port counts.
+void tst_AliasStore::renamedMeansAName_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("alias");
     QTest::addColumn<bool>("renamed");
-    QTest::newRow("the default") << 2 << OutputWord + " 3" << false;
+    QTest::newRow("the old stored default") << 2 << OutputWord + " 3" << false;
     QTest::newRow("empty") << 2 << QString() << false;
+    QTest::newRow("English default") << 2 << "Output 3" << false;
+    QTest::newRow("Simplified default") << 2 << QStringLiteral("输出 3") << false;
+    QTest::newRow("Traditional default") << 2 << QStringLiteral("輸出 3") << false;
+    QTest::newRow("the panel's old text") << 2 << "Output3" << false;
+    QTest::newRow("the panel's old text after a language change") << 2 << "Matrix Out3" << false;
     QTest::newRow("a name of its own") << 2 << "Lobby" << true;
     QTest::newRow("another channel's default") << 2 << OutputWord + " 4" << true;
-    QTest::newRow("the default without its blank") << 2 << OutputWord + "3" << true;
+    QTest::newRow("another channel's English default") << 2 << "Output 4" << true;
+    QTest::newRow("the stored word without its blank") << 2 << OutputWord + "3" << true;
     QTest::newRow("the input word") << 2 << InputWord + " 3" << true;
+    QTest::newRow("a default and more") << 2 << OutputWord + " 3 left" << true;
+    QTest::newRow("a default and a blank") << 2 << "Output 3 " << true;
     QTest::newRow("the last channel's default") << 63 << OutputWord + " 64" << false;
 }
 
-void tst_AliasStore::renamedMeansNeitherEmptyNorTheDefault()
+void tst_AliasStore::renamedMeansAName()
 {
     QFETCH(int, position);
     QFETCH(QString, alias);
     QFETCH(bool, renamed);
     ScratchDir dir;
     auto store = makeStore("create file");
-    QCOMPARE(AliasStore::defaultOutputAlias(position), OutputWord + " " + QString::number(position + 1));
-    QCOMPARE(AliasStore::defaultInputAlias(position), InputWord + " " + QString::number(position + 1));
-    QVERIFY(!store->isOutputRenamed(position));
+    QVERIFY(store->setOutputAlias(position, "Before"));
     QVERIFY(store->setOutputAlias(position, alias));
     QCOMPARE(store->isOutputRenamed(position), renamed);
+    const QString kept = renamed ? alias : QString(); // a name stays byte for byte
+    QCOMPARE(store->outputAlias(position), kept);
+    QCOMPARE(AliasFile().value(QStringLiteral("OutputAlias/%1").arg(position + 1)).toString(), kept);
     QVERIFY(!store->isInputRenamed(position)); // the other list is untouched
+}
+
+// A file from an earlier version: its stand-ins read as no name, and stay in the file until the
+// store next writes it (a rename, or the keys it fills in at the end); real names never change.
+void tst_AliasStore::standInsReadAsNoNameAndLeaveAtTheNextWrite_data()
+{
+    QTest::addColumn<bool>("renameMeanwhile");
+    QTest::newRow("a rename") << true;
+    QTest::newRow("nothing but reading") << false;
+}
+
+void tst_AliasStore::standInsReadAsNoNameAndLeaveAtTheNextWrite()
+{
+    QFETCH(bool, renameMeanwhile);
+    ScratchDir dir;
+    QByteArray text = "[InputAlias]\n1=Camera\n2=\n3=" + (InputWord + " 3").toUtf8() + "\n4="
+        + (InputWord + " 3 left").toUtf8() + "\n5=" + (InputWord + " 5").toUtf8() + "\n";
+    for (int n = 6; n <= AliasStore::ChannelCount; ++n)
+        text += QByteArray::number(n) + "=\n";
+    text += "[OutputAlias]\n";
+    for (int n = 1; n <= AliasStore::ChannelCount; ++n)
+        text += QByteArray::number(n) + "=" + (OutputWord + " " + QString::number(n)).toUtf8() + "\n";
+    QVERIFY(dir.write("AliasConfig.ini", text));
+    const QByteArray before = dir.read("AliasConfig.ini");
+
+    auto store = makeStore("load file");
+    QStringList inputs;
+    for (int i = 0; i < 5; ++i)
+        inputs << store->inputAlias(i);
+    QCOMPARE(inputs, (QStringList{"Camera", "", "", InputWord + " 3 left", ""}));
+    QCOMPARE(store->outputAlias(15), QString());
+    QVERIFY(!store->isOutputRenamed(0));
+    if (renameMeanwhile)
+        QVERIFY(store->setOutputAlias(1, "Lobby"));
+    store.reset();
+
+    if (!renameMeanwhile) {
+        QCOMPARE(dir.read("AliasConfig.ini"), before); // reading alone writes nothing
+        return;
+    }
+    AliasFile file;
+    QCOMPARE(file.value("InputAlias/1").toString(), QString("Camera"));
+    QCOMPARE(file.value("InputAlias/3").toString(), QString());
+    QCOMPARE(file.value("InputAlias/4").toString(), InputWord + " 3 left");
+    QCOMPARE(file.value("InputAlias/5").toString(), QString());
+    QCOMPARE(file.value("OutputAlias/1").toString(), QString());
+    QCOMPARE(file.value("OutputAlias/2").toString(), QString("Lobby"));
+    QCOMPARE(file.value("OutputAlias/64").toString(), QString());
+    QVERIFY(!dir.read("AliasConfig.ini").contains(OutputWord.toUtf8()));
 }
 
 void tst_AliasStore::aliasesSurviveASaveAndALoad_data()

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The web remote in a real browser (headless Chromium through Selenium) against matrixd on
-matrix-sim, all on loopback: the names come from the alias file and follow a rename; English and
+matrix-sim, all on loopback: the names come from the alias file and follow a rename, an unnamed
+port reads its default in the page's language; English and
 both Chinese, the choice kept; a preset button recalls the preset; a tap and Take route and the
 simulator receives the frame; one-tap mode routes with one tap; routes read from the device and
 routes only sent are told apart; a route made by another client (matrixctl --server) appears
@@ -90,6 +91,28 @@ def rename_followed(driver, web_port):
     wait_until(driver, lambda d: "Side screen" in row(d), "output 2 renamed by another client")
     print("ok: a rename by another client shows without a reload")
     post(web_port, "label.set", {"kind": "output", "port": 2, "name": OUTPUT_NAMES[1]})
+
+
+def unnamed_follows_language(driver, web_port):
+    """A port whose name is cleared shows its default, in the page's own language."""
+    post(web_port, "label.set", {"kind": "output", "port": 2, "name": ""})
+    post(web_port, "label.set", {"kind": "input", "port": 5, "name": ""})
+    # Read in one step: the grid is drawn anew on every announcement, so an element found may be gone.
+    text = lambda d, selector: d.execute_script(f"return document.querySelector('{selector}').textContent")
+    row = lambda d: text(d, '[data-choose-output="2"]')
+    quad = lambda d: text(d, '[data-choose-input="5"]')
+    for value, output, input_ in (("en", "Output 2", "4 Channels"), ("zh_CN", "输出 2", "4 通道"),
+                                  ("zh_TW", "輸出 2", "4 通道")):
+        Select(driver.find_element(By.ID, "language")).select_by_value(value)
+        wait_until(driver, lambda d: row(d) == "2 " + output and quad(d).endswith(input_),
+                   f"{value}: unnamed output 2 reading {output} and unnamed input 5 {input_}")
+        print(f"ok: {value}: unnamed output 2 reads {row(driver)!r}, unnamed input 5 {quad(driver)!r}")
+    names_shown(driver)  # a name of its own stays in every language
+    Select(driver.find_element(By.ID, "language")).select_by_value("en")
+    post(web_port, "label.set", {"kind": "output", "port": 2, "name": OUTPUT_NAMES[1]})
+    post(web_port, "label.set", {"kind": "input", "port": 5, "name": INPUT_NAMES[4]})
+    wait_until(driver, lambda d: OUTPUT_NAMES[1] in row(d), "output 2 named again")
+    print("ok: an unnamed port reads its default in English, Simplified and Traditional Chinese")
 
 
 def language_kept(driver):
@@ -200,6 +223,7 @@ def main():
               "the grid marks the route of all 16 outputs as read from the device")
         names_shown(driver)
         rename_followed(driver, web_port)
+        unnamed_follows_language(driver, web_port)
         language_kept(driver)
         preset_recalled(driver, sim)
         presets_followed(driver, web_port)

@@ -48,8 +48,8 @@ void tst_CtlPortNames::aNameFindsItsPortOrIsRefused_data()
     QTest::newRow("a start shared") << "route|stage|1" << 0
         << "route: input \"stage\" may be any of 2 \"Stage camera\", 3 \"Stage cam\"; name it more fully or by number; nothing was sent";
     QTest::newRow("one name on two ports") << "route|1|Dup" << 0 << "route: output \"Dup\" may be any of 5 \"Dup\", 6 \"Dup\"";
-    QTest::newRow("a default name counts too") << "route|1|输出通道 9" << 1 << "9";
-    QTest::newRow("a default name's start is shared") << "route|1|输出通道 1" << 0 << "may be any of 10 \"输出通道 10\", 11";
+    QTest::newRow("a default name counts too") << "route|1|Output 9" << 1 << "9";
+    QTest::newRow("a default name's start is shared") << "route|1|Output 1" << 0 << "may be any of 10 \"Output 10\", 11";
     QTest::newRow("a name beyond the device's inputs") << "route-all|Sixth" << 0
         << "route-all: no input is named \"Sixth\" (names from the service at 127.0.0.1:9991); nothing was sent";
     QTest::newRow("an empty word is no name") << "route||1" << 0 << "route: no input is named \"\"";
@@ -103,7 +103,8 @@ void tst_CtlPortNames::onlyTheOperatorsNamesAreShownAndListed()
     QCOMPARE(n.shownOutput(8), QString("9"));                  // the default name
     QCOMPARE(n.shownInput(3), QString("4"));                   // no name
     QCOMPARE(n.shownOutput(6), QString("7 (Bell\\u{001b}[2J)")); // nothing reaches the terminal raw
-    QCOMPARE(n.listing(true), QString("1\tLectern\n2\tStage camera\n3\tStage cam\n5\t4 Channels\n"));
+    // "4 Channels" is input 5's default, as "Output 9" is output 9's: no name of the operator's.
+    QCOMPARE(n.listing(true), QString("1\tLectern\n2\tStage camera\n3\tStage cam\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_CtlPortNames)
