@@ -1,3 +1,4 @@
+#include "LinkStatuses.h"
 #include "ScratchDir.h"
 #include "TitleBarProbe.h"
 #include "app/ApplicationLook.h"
@@ -80,15 +81,6 @@ QStringList moved(const Shape &before, const Shape &after)
     return found;
 }
 
-LinkStatus status(LinkKind kind, LinkState state, const QString &target, const QString &reason = QString())
-{
-    LinkStatus s;
-    s.kind = kind;
-    s.state = state;
-    s.target = target;
-    s.reason = reason;
-    return s;
-}
 
 const QString LongPort = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
 const QString Card = QStringLiteral("192.168.100.200:6800");
@@ -146,12 +138,12 @@ void tst_PanelShape::linkLinesLeaveTheLayoutAlone_data()
 
     const QString longReason = QStringLiteral("The remote host closed the connection while the device was being read, "
                                               "and the link could not be opened again");
-    const QList<LinkStatus> lost = {status(LinkKind::Serial, LinkState::Lost, LongPort, longReason),
-                                    status(LinkKind::Net, LinkState::Reconnecting, Card, longReason)};
-    const QList<LinkStatus> refused = {status(LinkKind::Serial, LinkState::Failed, LongPort, QStringLiteral("Permission denied")),
-                                       status(LinkKind::Net, LinkState::Failed, Card, QStringLiteral("Connection refused"))};
-    const QList<LinkStatus> bothUp = {status(LinkKind::Serial, LinkState::Up, LongPort),
-                                      status(LinkKind::Net, LinkState::Up, Card)};
+    const QList<LinkStatus> lost = {makeStatus(LinkKind::Serial, LinkState::Lost, LongPort, longReason),
+                                    makeStatus(LinkKind::Net, LinkState::Reconnecting, Card, longReason)};
+    const QList<LinkStatus> refused = {makeStatus(LinkKind::Serial, LinkState::Failed, LongPort, QStringLiteral("Permission denied")),
+                                       makeStatus(LinkKind::Net, LinkState::Failed, Card, QStringLiteral("Connection refused"))};
+    const QList<LinkStatus> bothUp = {makeStatus(LinkKind::Serial, LinkState::Up, LongPort),
+                                      makeStatus(LinkKind::Net, LinkState::Up, Card)};
     const QString mute = QStringLiteral("the device did not answer the status read within 2 s; check the matrix ID and the cable");
     const char *languages[] = {"Simplified Chinese", "Traditional Chinese", "English"};
     for (int language : {2, 0, 1}) {
@@ -215,8 +207,8 @@ void tst_PanelShape::chooseLanguage(int language)
 // Both links closed, as at start.
 void tst_PanelShape::showCalm()
 {
-    emit protocoladapter::getInstance().linkStateChanged(status(LinkKind::Serial, LinkState::Closed, QString()));
-    emit protocoladapter::getInstance().linkStateChanged(status(LinkKind::Net, LinkState::Closed, QString()));
+    emit protocoladapter::getInstance().linkStateChanged(makeStatus(LinkKind::Serial, LinkState::Closed, QString()));
+    emit protocoladapter::getInstance().linkStateChanged(makeStatus(LinkKind::Net, LinkState::Closed, QString()));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }

@@ -5,6 +5,7 @@
 #include "DebugLines.h"
 #include "ConnectFrameDriver.h"
 #include "DeviceAnswers.h"
+#include "LinkStatuses.h"
 #include "PtyPair.h"
 #include "ScratchDir.h"
 #include "TcpPeer.h"
@@ -27,15 +28,6 @@ namespace {
 
 const char *const BadPort = "/nonexistent/matrix-tty";
 
-LinkStatus makeStatus(LinkKind kind, LinkState state, const QString &target, const QString &reason = QString())
-{
-    LinkStatus status;
-    status.kind = kind;
-    status.state = state;
-    status.target = target;
-    status.reason = reason;
-    return status;
-}
 
 } // namespace
 

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -62,6 +61,17 @@ bool leaveSocketFile(const QString &path)
         ::close(fd);
     return bound && QFileInfo::exists(path);
 }
+
+// A scratch folder as the process's working folder while it lives, where the service keeps its
+// presets.json.
+struct WorkingFolder
+{
+    WorkingFolder() : entered(dir.isValid() && QDir::setCurrent(dir.path())) {}
+    ~WorkingFolder() { QDir::setCurrent(before); }
+    const QString before = QDir::currentPath();
+    ScratchDir dir;
+    const bool entered;
+};
 
 QStringList presetNames(const QJsonObject &message)
 {
@@ -409,11 +419,8 @@ void tst_ControlServer::aLabelIsWrittenToTheAliasFile()
 // whole list, with who changed it when a client did. A file that does not read changes nothing.
 void tst_ControlServer::presetChangesAreAnnouncedToEveryClient()
 {
-    ScratchDir folder; // presets.json is the working folder's
-    QVERIFY(folder.isValid());
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    WorkingFolder folder; // presets.json is the working folder's
+    QVERIFY(folder.entered);
     Rig rig;
     QVERIFY(rig.ready);
     auto a = rig.client();
@@ -452,20 +459,17 @@ void tst_ControlServer::presetChangesAreAnnouncedToEveryClient()
     QCOMPARE(presetNames(told), (QStringList{"Keynote", "Wall only"}));
     QVERIFY(!told.contains("origin"));
 
-    QVERIFY(folder.write("presets.json", "{\"presets\": ["));
+    QVERIFY(folder.dir.write("presets.json", "{\"presets\": ["));
     QVERIFY(b->takeClass(QStringLiteral("presets"), 3 * PresetWatch::SettleMs + 500).isEmpty());
-    QCOMPARE(folder.read("presets.json"), QByteArray("{\"presets\": ["));
+    QCOMPARE(folder.dir.read("presets.json"), QByteArray("{\"presets\": ["));
 }
 
 // A preset recall sets the wall as a wall command does: every client hears the recalled layout as
 // assumed, from the client that recalled it, and as reported once a status read returns it.
 void tst_ControlServer::theWallIsWhatWasLastSentUntilTheDeviceReportsIt()
 {
-    ScratchDir folder;
-    QVERIFY(folder.isValid());
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    WorkingFolder folder; // presets.json is the working folder's
+    QVERIFY(folder.entered);
     Rig rig;
     QVERIFY(rig.ready);
     auto a = rig.client();
@@ -505,11 +509,8 @@ void tst_ControlServer::theWallIsWhatWasLastSentUntilTheDeviceReportsIt()
 // client that holds the lock recalls over it.
 void tst_ControlServer::aRecallLeavesLockedOutputsAndSaysWhich()
 {
-    ScratchDir folder;
-    QVERIFY(folder.isValid());
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    WorkingFolder folder; // presets.json is the working folder's
+    QVERIFY(folder.entered);
     Rig rig;
     QVERIFY(rig.ready);
     auto a = rig.client();
