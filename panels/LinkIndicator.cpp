@@ -117,6 +117,8 @@ QString LinkIndicator::fitted(LinkKind kind, const QLabel *shown) const
     const QString target = LinkText::targetOf(cut);
     const QString state = stateWords(kind);
     const QString mark = commandMark(kind);
+    // What the line holds besides the state and the path: measured with a one-letter path, so
+    // the blank before the path counts, less that letter.
     cut.target = target.isEmpty() ? QString() : QStringLiteral("x");
     const int fixed = metrics.horizontalAdvance(LinkText::stateFirst(QString(), cut) + mark)
                       - (target.isEmpty() ? 0 : metrics.horizontalAdvance(cut.target));
