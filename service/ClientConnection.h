@@ -23,6 +23,10 @@ public:
     bool send(const QByteArray &bytes);
     void drop(const QString &why);
     bool isOpen() const;
+    // A client is proven once it showed who it is (or needs not, on loopback); a full listener
+    // makes room by closing the oldest unproven one.
+    void markProven() { proven = true; }
+    bool isProven() const { return proven; }
 
 signals:
     void lineReceived(QByteArray line);
@@ -43,4 +47,5 @@ private:
     bool firstLine = true;
     bool closing = false;
     bool goneSignalled = false;
+    bool proven = false;
 };

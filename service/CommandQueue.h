@@ -15,6 +15,7 @@ struct QueueClient
 {
     quint64 session = 0; // 0: the panel's own operator
     QString name;        // "videohub 127.0.0.1:50412", "control 127.0.0.1:50413", "panel"
+    QString role;        // what the client may do ("operator", "engineer"); empty: the panel's own operator
 };
 
 // Every client's request becomes one operation on the device; operations run one at a time in
