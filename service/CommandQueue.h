@@ -13,6 +13,9 @@ class MatrixState;
 // Who asked: a session of some listener (or the panel itself), named for the console and the log.
 struct QueueClient
 {
+    QueueClient() = default;
+    QueueClient(quint64 session, const QString &name, const QString &role = QString()) : session(session), name(name), role(role) {}
+
     quint64 session = 0; // 0: the panel's own operator
     QString name;        // "videohub 127.0.0.1:50412", "control 127.0.0.1:50413", "panel"
     QString role;        // what the client may do ("operator", "engineer"); empty: the panel's own operator
