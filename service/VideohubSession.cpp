@@ -190,10 +190,10 @@ void VideohubSession::requestLocks(const QMap<int, char> &locks)
 
 bool VideohubSession::lockOne(int output, char what)
 {
-    MatrixState &state = service.state();
-    const quint64 owner = state.lockOwner(output);
     if (!changes)
         return false;
+    MatrixState &state = service.state();
+    const quint64 owner = state.lockOwner(output);
     if (what == 'F') {
         if (owner != 0)
             state.setLock(output, 0, name());
