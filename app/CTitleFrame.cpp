@@ -173,7 +173,8 @@ void CTitleFrame::applyRemoteControl()
 }
 
 // Where the panel listens: 127.0.0.1 and the usual ports unless AppConfig.ini says otherwise
-// (remoteListen, remoteVideohubPort, remoteControlPort; port 0 takes any free port).
+// (remoteListen, remoteVideohubPort, remoteControlPort; port 0 takes any free port; remoteAllow,
+// the networks whose Videohub clients may change the matrix).
 ServiceOptions CTitleFrame::remoteOptions()
 {
     ServiceOptions options;
@@ -186,7 +187,18 @@ ServiceOptions CTitleFrame::remoteOptions()
     options.httpPort = quint16(SettingsStore::getRemotePort("remoteHttpPort", options.httpPort));
     if (!WebAccess::isLoopbackAddress(options.listenAddress))
         options.accessToken = webToken();
+    readVideohubAllow(options.videohubAllow);
     return options;
+}
+
+// A remoteAllow that does not read is said, and leaves the list at this computer only.
+void CTitleFrame::readVideohubAllow(AllowList &allow)
+{
+    const QString text = SettingsStore::getRemoteAllow();
+    if (!text.isEmpty() && !allow.parse(text))
+        OperatorNotice::instance().refuse(tr("Remote control: remoteAllow in AppConfig.ini: %1. Only this computer's "
+                                             "Videohub clients may change the matrix.")
+                                              .arg(allow.error()));
 }
 
 // Off the loopback address web clients need the token, kept in the working directory as matrixd

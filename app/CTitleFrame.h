@@ -53,6 +53,7 @@ private:
     static QString remoteText(const MatrixService &service);
     static ServiceOptions remoteOptions();
     static QByteArray webToken();
+    static void readVideohubAllow(AllowList &allow);
     // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.
     static QString matrixIdProblem(const QString &text);
 

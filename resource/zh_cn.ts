@@ -478,6 +478,10 @@
         <source>Web %1</source>
         <translation>网页 %1</translation>
     </message>
+    <message>
+        <source>Remote control: remoteAllow in AppConfig.ini: %1. Only this computer&apos;s Videohub clients may change the matrix.</source>
+        <translation>远程控制：AppConfig.ini 中的 remoteAllow：%1。只有本机的 Videohub 客户端可以更改矩阵。</translation>
+    </message>
 </context>
 <context>
     <name>CardTablePanel</name>

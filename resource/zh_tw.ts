@@ -478,6 +478,10 @@
         <source>Web %1</source>
         <translation>網頁 %1</translation>
     </message>
+    <message>
+        <source>Remote control: remoteAllow in AppConfig.ini: %1. Only this computer&apos;s Videohub clients may change the matrix.</source>
+        <translation>遠端控制：AppConfig.ini 中的 remoteAllow：%1。只有本機的 Videohub 用戶端可以變更矩陣。</translation>
+    </message>
 </context>
 <context>
     <name>CardTablePanel</name>

@@ -2,6 +2,7 @@
 
 #include "ServiceLimits.h"
 #include "ServiceLog.h"
+#include "SilenceWatch.h"
 
 #include <QAbstractSocket>
 #include <QIODevice>
@@ -67,8 +68,18 @@ void ClientConnection::drop(const QString &why)
     onGone();
 }
 
+void ClientConnection::watchSilence(int silentMs, int answerMs, const QByteArray &ping)
+{
+    delete silence;
+    silence = new SilenceWatch(silentMs, answerMs, this);
+    connect(silence, &SilenceWatch::pingDue, this, [this, ping] { send(ping); });
+    connect(silence, &SilenceWatch::givenUp, this, [this] { drop(silence->why()); });
+}
+
 void ClientConnection::onReadyRead()
 {
+    if (silence && socket->bytesAvailable() > 0)
+        silence->heard();
     while (!closing && socket->bytesAvailable() > 0) {
         partial += socket->read(ServiceLimits::MaxUnreadInput - partial.size());
         if (!handOnLines())

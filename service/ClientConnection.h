@@ -5,6 +5,7 @@
 #include <QString>
 
 class QIODevice;
+class SilenceWatch;
 
 // One client of a listener, over a TCP or local socket: hands on whole lines (LF or CRLF, the
 // line end taken off) and writes text, within ServiceLimits. A client that sends a line longer
@@ -27,6 +28,9 @@ public:
     // makes room by closing the oldest unproven one.
     void markProven() { proven = true; }
     bool isProven() const { return proven; }
+    // Drops the client once it sent nothing for silentMs; with a ping, it is first sent that and
+    // dropped only when nothing comes within answerMs more.
+    void watchSilence(int silentMs, int answerMs = 0, const QByteArray &ping = QByteArray());
 
 signals:
     void lineReceived(QByteArray line);
@@ -48,4 +52,5 @@ private:
     bool closing = false;
     bool goneSignalled = false;
     bool proven = false;
+    SilenceWatch *silence = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "ControlServer.h"
 
 #include "ClientConnection.h"
+#include "ClientRoster.h"
 #include "ControlSession.h"
 #include "MatrixService.h"
 #include "ServiceLimits.h"
 #include "ServiceLog.h"
+#include "WebAccess.h"
 #include "protocol/DeviceIdentity.h"
 
 #include <QDir>
@@ -15,7 +17,8 @@
 #include <QTcpSocket>
 
 ControlServer::ControlServer(MatrixService &service, QObject *parent)
-    : QObject(parent), service(service), tcp(new QTcpServer(this)), local(new QLocalServer(this))
+    : QObject(parent), service(service), tcp(new QTcpServer(this)), local(new QLocalServer(this)),
+      tcpClients(new ClientRoster(tr("control port"), this)), localClients(new ClientRoster(tr("local socket"), this))
 {
     connect(tcp, &QTcpServer::newConnection, this, &ControlServer::acceptTcp);
     connect(local, &QLocalServer::newConnection, this, &ControlServer::acceptLocal);
@@ -84,31 +87,24 @@ QString ControlServer::localNameFor(const QString &deviceTarget)
     return QDir(dir).filePath(QStringLiteral("matrixd-%1.sock").arg(device));
 }
 
-// Each socket has a cap of its own: clients flooding the TCP port never lock this machine's own
-// clients out of the local socket.
-bool ControlServer::roomFor(const QString &peer, int count, const QString &where)
+// Any line answers the ping: a client needs not understand it to show it is there.
+void ControlServer::admit(QIODevice *socket, const QString &peer, bool proven, ClientRoster &roster)
 {
-    if (count < ServiceLimits::MaxClients)
-        return true;
-    qCWarning(lcService).noquote()
-        << QStringLiteral("refused %1 on the %2: already %3 clients").arg(peer, where).arg(ServiceLimits::MaxClients);
-    return false;
-}
-
-void ControlServer::admit(QIODevice *socket, const QString &peer, int &count)
-{
-    ++count;
     auto *connection = new ClientConnection(socket, peer, this);
-    connect(connection, &ClientConnection::gone, this, [&count] { --count; });
+    connection->watchSilence(silence.controlMs, silence.controlAnswerMs, QByteArrayLiteral("{\"class\":\"ping\"}\n"));
+    if (proven)
+        connection->markProven();
+    roster.add(connection);
     new ControlSession(connection, service, this);
 }
 
+// This machine's clients need not prove who they are.
 void ControlServer::acceptTcp()
 {
     while (QTcpSocket *socket = tcp->nextPendingConnection()) {
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        if (roomFor(peer, tcpClients, tr("control port"))) {
-            admit(socket, peer, tcpClients);
+        if (tcpClients->makeRoom(peer)) {
+            admit(socket, peer, WebAccess::isLoopbackAddress(socket->peerAddress()), *tcpClients);
             continue;
         }
         socket->abort();
@@ -120,8 +116,8 @@ void ControlServer::acceptLocal()
 {
     while (QLocalSocket *socket = local->nextPendingConnection()) {
         const QString peer = QStringLiteral("local");
-        if (roomFor(peer, localClients, tr("local socket"))) {
-            admit(socket, peer, localClients);
+        if (localClients->makeRoom(peer)) {
+            admit(socket, peer, true, *localClients);
             continue;
         }
         socket->abort();

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ServiceLimits.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 
+class ClientRoster;
 class MatrixService;
 class QIODevice;
 class QLocalServer;
 class QTcpServer;
 
 // The service's own protocol (JSON lines) on a TCP port and on a local socket, each client a
-// ControlSession; at most ServiceLimits::MaxClients on each.
+// ControlSession; at most ServiceLimits::MaxClients on each (see ClientRoster). A client silent for
+// a while is pinged, and dropped when it does not answer.
 class ControlServer : public QObject
 {
     Q_OBJECT
@@ -22,6 +26,8 @@ public:
     ~ControlServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
+    // For the clients that connect from now on.
+    void setSilence(const ServiceLimits::Silence &limits) { silence = limits; }
     // A stale socket file of a service that is gone is replaced; one in use is not.
     bool listenLocal(const QString &name);
     QString errorString() const { return error; }
@@ -40,13 +46,15 @@ public:
 private:
     void acceptTcp();
     void acceptLocal();
-    bool roomFor(const QString &peer, int count, const QString &where);
-    void admit(QIODevice *socket, const QString &peer, int &count);
+    void admit(QIODevice *socket, const QString &peer, bool proven, ClientRoster &roster);
 
     MatrixService &service;
     QTcpServer *tcp;
     QLocalServer *local;
     QString error;
-    int tcpClients = 0;
-    int localClients = 0;
+    // Each socket has a cap of its own: clients flooding the TCP port never lock this machine's
+    // own clients out of the local socket.
+    ClientRoster *tcpClients;
+    ClientRoster *localClients;
+    ServiceLimits::Silence silence;
 };

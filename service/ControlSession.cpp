@@ -144,6 +144,7 @@ const ControlSession::CommandRow ControlSession::Commands[] = {
     {"preset.recall", &ControlSession::doPresetRecall},
     {"preset.rename", &ControlSession::doPresetRename},
     {"preset.delete", &ControlSession::doPresetDelete},
+    {"ping", &ControlSession::doPing},
 };
 
 ControlSession::ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent)
@@ -636,5 +637,11 @@ ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, con
     if (!store.remove(name))
         return refused(presetStoreError(store));
     service.presets().noteChange(client.name);
+    return done();
+}
+
+// A client shows it is there; the service's own ping needs no more than any line.
+ControlSession::Handled ControlSession::doPing(const QJsonObject &, const QJsonValue &)
+{
     return done();
 }

@@ -90,6 +90,7 @@ private:
     Handled doPresetRecall(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetRename(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetDelete(const QJsonObject &request, const QJsonValue &id);
+    Handled doPing(const QJsonObject &request, const QJsonValue &id);
 
     Sink sink;
     Feed feed;

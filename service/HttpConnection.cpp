@@ -86,18 +86,23 @@ struct HttpConnection::Reading
     http::request_parser<http::string_body> parser;
 };
 
-HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, QObject *parent)
-    : QObject(parent), socket(socket), access(access), service(service), idle(new QTimer(this)),
+HttpConnection::HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, int headerLimitMs,
+                               QObject *parent)
+    : QObject(parent), socket(socket), access(access), service(service), idle(new QTimer(this)), headerDeadline(new QTimer(this)),
       peer(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
 {
     socket->setParent(this);
     socket->setReadBufferSize(ServiceLimits::MaxUnreadInput);
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, this, &HttpConnection::close);
+    headerDeadline->setSingleShot(true);
+    headerDeadline->setInterval(headerLimitMs);
+    connect(headerDeadline, &QTimer::timeout, this, &HttpConnection::onHeaderLate);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     idle->start(ServiceLimits::HttpIdleMs);
+    headerDeadline->start(); // a connection that sends nothing is a header that does not come
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
@@ -148,8 +153,11 @@ bool HttpConnection::outputFull() const
 
 bool HttpConnection::parse(Request &request)
 {
-    if (!reading)
+    if (!reading) {
         reading.reset(new Reading);
+        if (!headerDeadline->isActive())
+            headerDeadline->start();
+    }
     auto &parser = reading->parser;
     boost::system::error_code error;
     // What the parser took is read at once, so a peek starts where it goes on; a WebSocket
@@ -165,6 +173,8 @@ bool HttpConnection::parse(Request &request)
         else
             socket->read(qint64(taken));
     }
+    if (parser.is_header_done() || (error && error != http::error::need_more))
+        headerDeadline->stop();
     if (error == http::error::need_more)
         return false;
     const std::unique_ptr<Reading> done = std::move(reading); // the next request gets a parser of its own
@@ -331,4 +341,16 @@ void HttpConnection::close()
         socket->abort();
     }
     deleteLater();
+}
+
+// Its header still not whole: a client that holds places with requests it never finishes
+// (each one byte at a time, perhaps) does not keep others out.
+void HttpConnection::onHeaderLate()
+{
+    const QString why = tr("the request's header did not come whole within %1 s").arg(headerDeadline->interval() / 1000.0);
+    qCWarning(lcService).noquote() << "closed http" << peer << "because" << why;
+    reading.reset();
+    keepAlive = false;
+    draining = true;
+    refuse(408, why);
 }

@@ -17,15 +17,21 @@ class WebAccess;
 // and the JSON API, and hands a WebSocket upgrade at /ws on, unread, once access is granted.
 // Requests on one connection are answered in order; a request waits while the device works on
 // the one before, and none is taken while the client leaves more than ServiceLimits::MaxUnsentOutput
-// of answers unread; one that takes none of them for a while is dropped. The connection deletes
-// itself (and its socket) once the client is gone.
+// of answers unread; one that takes none of them for a while is dropped, and so is one whose
+// request header does not come whole in time. The connection deletes itself (and its socket) once
+// the client is gone.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, QObject *parent = nullptr);
+    HttpConnection(QTcpSocket *socket, const WebAccess &access, MatrixService &service, int headerLimitMs,
+                   QObject *parent = nullptr);
     ~HttpConnection() override;
+
+    QString peerName() const { return peer; }
+    // The device works on one of its requests: the connection must stay until it is answered.
+    bool inProgress() const { return waiting; }
 
 signals:
     // The socket is no longer this connection's: its WebSocket handshake is still unread.
@@ -57,11 +63,13 @@ private:
     void refuse(int status, const QString &error);
     void handOver();
     void close();
+    void onHeaderLate();
 
     QTcpSocket *socket;
     const WebAccess &access;
     MatrixService &service;
     QTimer *idle;
+    QTimer *headerDeadline; // from the request's first byte (or the connection's start) to its header's end
     QString peer;
     std::unique_ptr<Reading> reading; // the request being read, across reads
     ControlSession *pending = nullptr; // the session of the command waiting for its answer

@@ -76,6 +76,7 @@ bool MatrixService::startListening(const ServiceOptions &options)
     listenAddress = options.listenAddress;
     startVideohub(options);
     control = new ControlServer(*this, this);
+    control->setSilence(options.silence);
     if (!control->listen(options.listenAddress, options.controlPort))
         noteFailedListen(control->errorString(), control->portInUse(), options.controlPort);
     const QString localName = options.localSocketName.isEmpty()
@@ -94,6 +95,8 @@ bool MatrixService::startListening(const ServiceOptions &options)
 void MatrixService::startVideohub(const ServiceOptions &options)
 {
     videohub = new VideohubServer(*this, this);
+    videohub->setAllowList(options.videohubAllow);
+    videohub->setSilence(options.silence);
     if (!videohub->listen(options.listenAddress, options.videohubPort)) {
         noteFailedListen(tr("Videohub listener on %1:%2: %3")
                              .arg(options.listenAddress.toString())
@@ -117,6 +120,7 @@ void MatrixService::startVideohub(const ServiceOptions &options)
 void MatrixService::startWeb(const ServiceOptions &options)
 {
     web = new WebServer(*this, options.accessToken, this);
+    web->setSilence(options.silence);
     if (!web->listen(options.listenAddress, options.httpPort))
         noteFailedListen(web->errorString(), web->portInUse(), options.httpPort);
 }

@@ -25,4 +25,17 @@ constexpr int StalledMs = 5000;   // taking none of the answers left unsent for 
 // on unread bytes would reset the connection and could lose the response on the way.
 constexpr int DrainMs = 2000;
 
+// How long a client may stay silent before it is given up as stopped or half-open (its machine
+// gone without a word): each listener's clients otherwise keep their places until TCP gives up.
+// Tests make them shorter.
+struct Silence
+{
+    int videohubMs = 45000;        // nothing at all, not even a ping (controllers ping every 15 s): dropped
+    int controlMs = 30000;         // nothing on the control port: pinged ...
+    int controlAnswerMs = 15000;   // ... and dropped when nothing comes back within this
+    int webSocketMs = 30000;       // a WebSocket pinged after this much silence ...
+    int webSocketAnswerMs = 15000; // ... and dropped when its pong does not come within this
+    int httpHeaderMs = 10000;      // a request's header not whole within this: answered 408 and closed
+};
+
 } // namespace ServiceLimits

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AllowList.h"
+#include "ServiceLimits.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -25,4 +28,7 @@ struct ServiceOptions
     quint16 httpPort = DefaultHttpPort;
     // What a web client shows when it reaches the service off the loopback address.
     QByteArray accessToken;
+    // The Videohub clients that may change the matrix; the others watch, every output locked.
+    AllowList videohubAllow;
+    ServiceLimits::Silence silence;
 };

@@ -81,7 +81,7 @@ QByteArray VideohubBlocks::locks(const MatrixState &state, const QList<int> &out
     QList<QByteArray> items;
     for (int output : outputs) {
         const quint64 owner = state.lockOwner(output);
-        const char seen = owner == 0 ? 'U' : owner == session ? 'O' : 'L';
+        const char seen = session == Watcher ? 'L' : owner == 0 ? 'U' : owner == session ? 'O' : 'L';
         items.append(QByteArray::number(output) + ' ' + seen);
     }
     return block(VideohubBlock::Locks, items);

@@ -24,7 +24,11 @@ public:
     static QByteArray inputLabels(const MatrixState &state, const QList<int> &inputs);
     static QByteArray outputLabels(const MatrixState &state, const QList<int> &outputs);
     static QByteArray routing(const MatrixState &state, const QList<int> &outputs);
-    // The locks as one session sees them: O its own, L another session's, U free.
+    // A session that may change nothing: it sees every output locked by another.
+    static constexpr quint64 Watcher = ~quint64(0);
+
+    // The locks as one session sees them: O its own, L another session's, U free (all L for the
+    // Watcher).
     static QByteArray locks(const MatrixState &state, const QList<int> &outputs, quint64 session);
     // One block of the state; the device's block says whether it is present.
     static QByteArray dump(VideohubBlock block, const MatrixState &state, quint64 session);

@@ -22,7 +22,8 @@ QString endpointName(const QTcpSocket *socket)
 
 } // namespace
 
-VideohubServer::VideohubServer(MatrixService &service, QObject *parent) : QObject(parent), service(service)
+VideohubServer::VideohubServer(MatrixService &service, QObject *parent)
+    : QObject(parent), service(service), roster(QStringLiteral("Videohub listener"))
 {
     MatrixState &state = service.state();
     deviceWasUp = state.deviceUp();
@@ -62,19 +63,35 @@ void VideohubServer::onNewConnection()
 void VideohubServer::accept(QTcpSocket *socket)
 {
     const QString peer = endpointName(socket);
-    if (sessions.size() >= ServiceLimits::MaxClients) {
-        qCWarning(lcService).noquote() << "videohub: refused" << peer << "because" << ServiceLimits::MaxClients
-                                       << "clients are connected";
+    if (!roster.makeRoom(peer)) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    auto *connection = new ClientConnection(socket, QStringLiteral("videohub ") + peer, this);
+    const QString name = QStringLiteral("videohub ") + peer;
+    auto *connection = new ClientConnection(socket, name, this);
+    connection->watchSilence(silence.videohubMs);
+    roster.add(connection);
     auto *session = new VideohubSession(connection, service.newSession(), service, this);
+    if (mayChange(socket, name))
+        connection->markProven();
+    else
+        session->watchOnly();
     connect(session, &VideohubSession::closed, this, &VideohubServer::onSessionClosed);
     sessions.append(session);
     qCInfo(lcService).noquote() << session->name() << "connected";
     session->sendPrelude();
+}
+
+bool VideohubServer::mayChange(const QTcpSocket *socket, const QString &name) const
+{
+    if (allow.allows(socket->peerAddress()))
+        return true;
+    qCWarning(lcService).noquote()
+        << QStringLiteral("%1 may watch but not change the matrix: its address is not in the Videohub allowlist (%2); "
+                          "matrixd --allow CIDR[,CIDR...] or the panel's remoteAllow setting names the networks that may")
+               .arg(name, allow.text());
+    return false;
 }
 
 void VideohubServer::onSessionClosed(VideohubSession *session)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AllowList.h"
+#include "ClientRoster.h"
+#include "ServiceLimits.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -12,7 +16,9 @@ class VideohubSession;
 
 // The Videohub Ethernet Protocol listener (TCP, 9990 by default): every client gets the whole
 // state on connecting and every change afterwards, whatever made it; its requests go through the
-// service's queue and state. At most ServiceLimits::MaxClients clients; one more is closed.
+// service's queue and state. Only clients from the allowlist's networks may change anything; the
+// others watch. At most ServiceLimits::MaxClients clients (see ClientRoster); a client silent for
+// longer than controllers' pings allow is dropped.
 class VideohubServer : public QObject
 {
     Q_OBJECT
@@ -22,6 +28,9 @@ public:
     ~VideohubServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
+    // For the clients that connect from now on.
+    void setAllowList(const AllowList &list) { allow = list; }
+    void setSilence(const ServiceLimits::Silence &limits) { silence = limits; }
     QString errorString() const { return server.errorString(); }
     // The last listen() failed because another program holds the port.
     bool portInUse() const { return server.serverError() == QAbstractSocket::AddressInUseError; }
@@ -34,6 +43,8 @@ public:
 private:
     void onNewConnection();
     void accept(QTcpSocket *socket);
+    // Whether the client may change the matrix; one that may not is told so in the log, once.
+    bool mayChange(const QTcpSocket *socket, const QString &name) const;
     void onSessionClosed(VideohubSession *session);
     void announceRoutes(const QList<int> &outputs);
     void announceInputName(int input);
@@ -45,6 +56,9 @@ private:
     MatrixService &service;
     QTcpServer server;
     QList<VideohubSession *> sessions;
+    ClientRoster roster;
+    AllowList allow;
+    ServiceLimits::Silence silence;
     bool deviceWasUp = false;
     QMap<int, int> announcedRoutes; // what clients were last told, to tell them only changes
 };

@@ -47,7 +47,12 @@ void VideohubSession::sendDeviceGone()
 
 void VideohubSession::sendLocks(const QList<int> &outputs)
 {
-    send(VideohubBlocks::locks(service.state(), outputs, id()));
+    send(VideohubBlocks::locks(service.state(), outputs, viewer()));
+}
+
+quint64 VideohubSession::viewer() const
+{
+    return changes ? id() : VideohubBlocks::Watcher;
 }
 
 void VideohubSession::send(const QByteArray &bytes)
@@ -115,7 +120,7 @@ void VideohubSession::sendDump(VideohubBlock block)
     if (stateBlock && !service.state().deviceUp())
         send(VideohubBlocks::device(false));
     else
-        send(VideohubBlocks::dump(block, service.state(), id()));
+        send(VideohubBlocks::dump(block, service.state(), viewer()));
 }
 
 void VideohubSession::requestRoutes(const QMap<int, int> &routes)
@@ -124,7 +129,7 @@ void VideohubSession::requestRoutes(const QMap<int, int> &routes)
     QList<int> refused;
     for (auto it = routes.cbegin(); it != routes.cend(); ++it) {
         const quint64 owner = service.state().lockOwner(it.key());
-        if (owner != 0 && owner != id())
+        if (!changes || (owner != 0 && owner != id()))
             refused.append(it.key());
         else
             allowed.insert(it.key(), it.value());
@@ -152,6 +157,10 @@ void VideohubSession::requestLabels(const VideohubRequest &request)
     MatrixState &state = service.state();
     QList<int> unchanged;
     for (auto it = request.labels.cbegin(); it != request.labels.cend(); ++it) {
+        if (!changes) {
+            unchanged.append(it.key());
+            continue;
+        }
         const QString refusal = PortName::refusal(it.value());
         const bool saved = refusal.isEmpty()
                            && (inputs ? state.setInputName(it.key(), it.value(), name())
@@ -181,6 +190,8 @@ void VideohubSession::requestLocks(const QMap<int, char> &locks)
 
 bool VideohubSession::lockOne(int output, char what)
 {
+    if (!changes)
+        return false;
     MatrixState &state = service.state();
     const quint64 owner = state.lockOwner(output);
     if (what == 'F') {

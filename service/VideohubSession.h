@@ -23,6 +23,9 @@ public:
 
     quint64 id() const { return client.session; }
     QString name() const { return client.name; }
+    // From an address off the allowlist: it hears everything, sees every output locked by
+    // another, and each change it sends is answered as one to a locked output.
+    void watchOnly() { changes = false; }
 
     // What a new client is told: the preamble and the device, and the rest when it is present.
     void sendPrelude();
@@ -42,6 +45,8 @@ private:
     void requestLabels(const VideohubRequest &request);
     void requestLocks(const QMap<int, char> &locks);
     bool lockOne(int output, char what);
+    // Whose locks this client sees as its own; the Watcher's when it may change nothing.
+    quint64 viewer() const;
     void sendDump(VideohubBlock block);
     void sendState();
     void onGone();
@@ -51,4 +56,5 @@ private:
     QueueClient client;
     VideohubParser parser;
     bool preludeEnded = false;
+    bool changes = true;
 };

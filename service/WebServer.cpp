@@ -5,6 +5,7 @@
 #include "MatrixService.h"
 #include "ServiceLimits.h"
 #include "ServiceLog.h"
+#include "SilenceWatch.h"
 
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -92,17 +93,45 @@ void WebServer::count(QObject *client)
 void WebServer::acceptTcp()
 {
     while (QTcpSocket *socket = tcp->nextPendingConnection()) {
-        if (clients >= ServiceLimits::MaxClients) {
-            qCWarning(lcService).noquote() << "refused" << socket->peerAddress().toString() << "on the web port: already"
-                                           << ServiceLimits::MaxClients << "clients";
+        const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        if (!roomFor(peer)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        auto *connection = new HttpConnection(socket, access, service, this);
+        auto *connection = new HttpConnection(socket, access, service, silence.httpHeaderMs, this);
         count(connection);
+        httpClients.append(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { httpClients.removeOne(connection); });
         connect(connection, &HttpConnection::webSocketRequested, this, &WebServer::upgrade);
     }
+}
+
+// WebSockets keep their places: they passed the access check, and each is a page in use.
+bool WebServer::roomFor(const QString &newcomer)
+{
+    if (clients < ServiceLimits::MaxClients)
+        return true;
+    HttpConnection *oldest = oldestIdleHttp();
+    if (!oldest) {
+        qCWarning(lcService).noquote() << "refused" << newcomer << "on the web port: already" << ServiceLimits::MaxClients
+                                       << "clients, none of them an idle HTTP connection";
+        return false;
+    }
+    qCWarning(lcService).noquote() << "closed http" << oldest->peerName() << "because" << ServiceLimits::MaxClients
+                                   << "clients are connected to the web port and" << newcomer
+                                   << "came: the oldest HTTP connection with no request in progress makes room";
+    delete oldest; // its place is free at once
+    return true;
+}
+
+HttpConnection *WebServer::oldestIdleHttp() const
+{
+    for (HttpConnection *connection : httpClients) {
+        if (!connection->inProgress())
+            return connection;
+    }
+    return nullptr;
 }
 
 // The WebSocket does not own the TCP socket it is made over: this server keeps it until it closes.
@@ -143,9 +172,24 @@ void WebServer::serveWebSocket(QWebSocket *socket)
         // pile up here past the limit even for a client that reads them.
         socket->flush();
     };
+    watchSilence(socket, peer);
     auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), sink, ControlSession::Feed::StateAndChanges, service, socket);
     connect(socket, &QWebSocket::textMessageReceived, session, [session](const QString &text) { session->handleMessage(text.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, session, &ControlSession::handleMessage);
     connect(socket, &QWebSocket::disconnected, socket, [socket, peer] { logClose(socket, peer); });
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+// Browsers answer a ping by themselves; a peer whose pong does not come is stopped or gone.
+void WebServer::watchSilence(QWebSocket *socket, const QString &peer)
+{
+    auto *watch = new SilenceWatch(silence.webSocketMs, silence.webSocketAnswerMs, socket);
+    connect(watch, &SilenceWatch::pingDue, socket, [socket] { socket->ping(); });
+    connect(watch, &SilenceWatch::givenUp, socket, [socket, peer, watch] {
+        qCWarning(lcService).noquote() << "dropped web" << peer << "because" << watch->why();
+        socket->abort();
+    });
+    connect(socket, &QWebSocket::pong, watch, &SilenceWatch::heard);
+    connect(socket, &QWebSocket::textMessageReceived, watch, &SilenceWatch::heard);
+    connect(socket, &QWebSocket::binaryMessageReceived, watch, &SilenceWatch::heard);
 }

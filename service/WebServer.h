@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ServiceLimits.h"
 #include "WebAccess.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+class HttpConnection;
 class MatrixService;
 class QTcpServer;
 class QTcpSocket;
@@ -14,7 +17,9 @@ class QWebSocketServer;
 
 // The web port: the remote page at "/", the JSON API over HTTP at "/api/…" and over a WebSocket
 // at "/ws", all speaking the control protocol's messages. At most ServiceLimits::MaxClients
-// connections at a time, HTTP and WebSocket together.
+// connections at a time, HTTP and WebSocket together; when full, a new one takes the place of the
+// oldest HTTP connection the device is not working for. A silent WebSocket is pinged, and dropped
+// when its pong does not come.
 class WebServer : public QObject
 {
     Q_OBJECT
@@ -29,13 +34,19 @@ public:
     bool portInUse() const;
     quint16 serverPort() const;
     int clientCount() const { return clients; }
+    // For the clients that connect from now on.
+    void setSilence(const ServiceLimits::Silence &limits) { silence = limits; }
 
 private:
     void acceptTcp();
     void upgrade(QTcpSocket *socket);
     void acceptWebSocket();
     void serveWebSocket(QWebSocket *socket);
+    void watchSilence(QWebSocket *socket, const QString &peer);
     void count(QObject *client);
+    // Whether a newcomer finds a place, an idle HTTP connection closed to make it; the refusal is logged.
+    bool roomFor(const QString &newcomer);
+    HttpConnection *oldestIdleHttp() const;
 
     MatrixService &service;
     WebAccess access;
@@ -43,4 +54,6 @@ private:
     QWebSocketServer *webSockets;
     QString error;
     int clients = 0;
+    QList<HttpConnection *> httpClients; // oldest first
+    ServiceLimits::Silence silence;
 };

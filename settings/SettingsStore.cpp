@@ -60,6 +60,8 @@ bool SettingsStore::getRemoteControl() { return readKey(AppConfigFile, "remoteCo
 bool SettingsStore::getPollRoutes() { return readKey(AppConfigFile, "pollRoutes", false).toBool(); }
 QString SettingsStore::getRemoteListen() { return readKey(AppConfigFile, "remoteListen", QStringLiteral("127.0.0.1")).toString(); }
 
+QString SettingsStore::getRemoteAllow() { return readKey(AppConfigFile, "remoteAllow", QString()).toString(); }
+
 int SettingsStore::getRemotePort(const char *key, int fallback)
 {
     bool ok = false;

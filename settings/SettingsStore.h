@@ -33,6 +33,9 @@ public:
     // Where the panel's remote control listens (the address, a port by its key), for integrators.
     static QString getRemoteListen();
     static int getRemotePort(const char *key, int fallback);
+    // The networks whose Videohub clients may change the matrix, "CIDR[,CIDR…]" as written;
+    // empty when not set.
+    static QString getRemoteAllow();
     // The console's height as the operator last dragged it; 0 when never chosen.
     static int getConsoleHeight();
 

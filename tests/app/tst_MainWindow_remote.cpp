@@ -78,6 +78,8 @@ private slots:
     void aLockHeldByAVideohubClientBindsThePanel();
     void untickingStopsListeningAndIsKept();
     void aPortInUseReadsAsAFailure();
+    void remoteAllowDecidesWhichVideohubClientsChangeTheMatrix_data();
+    void remoteAllowDecidesWhichVideohubClientsChangeTheMatrix();
 
 private:
     QTextEdit *consoleText() const;
@@ -274,6 +276,42 @@ void tst_MainWindow_remote::aPortInUseReadsAsAFailure()
     QVERIFY2(label->toolTip().contains(QString::number(holder.serverPort())), qPrintable(label->toolTip()));
     titleBar().remoteAction()->setChecked(false);
     QVERIFY(label->text().isEmpty());
+}
+
+// 127.0.0.2 stands in for a controller on another machine. A remoteAllow that does not read is
+// said, and leaves the list at this computer's own addresses.
+void tst_MainWindow_remote::remoteAllowDecidesWhichVideohubClientsChangeTheMatrix_data()
+{
+    QTest::addColumn<QString>("allow");
+    QTest::addColumn<QString>("lockSeen");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("127.0.0.1 alone") << "127.0.0.1/32" << "L" << false;
+    QTest::newRow("all of loopback") << "127.0.0.0/8" << "U" << false;
+    QTest::newRow("not a network") << "127.0.0.1/33" << "U" << true;
+}
+
+void tst_MainWindow_remote::remoteAllowDecidesWhichVideohubClientsChangeTheMatrix()
+{
+    QFETCH(QString, allow);
+    QFETCH(QString, lockSeen);
+    QFETCH(bool, refused);
+    QVERIFY(dir.write("AppConfig.ini", QStringLiteral("[General]\nlangType=2\nremoteControl=false\nremoteVideohubPort=0\n"
+                                                      "remoteControlPort=0\nremoteHttpPort=0\nremoteAllow=%1\n")
+                                           .arg(allow)
+                                           .toUtf8()));
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    titleBar().remoteAction()->setChecked(true);
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY2(refusals.at(0).at(0).toString().contains(QStringLiteral("remoteAllow in AppConfig.ini: \"127.0.0.1/33\"")),
+                 qPrintable(refusals.at(0).at(0).toString()));
+    VideohubClient controller;
+    QVERIFY(controller.connectTo(MatrixService::panelService().videohubPort(), QHostAddress(QHostAddress::LocalHost),
+                                 QHostAddress(QStringLiteral("127.0.0.2"))));
+    const QList<VideohubClient::Block> prelude = controller.prelude();
+    QCOMPARE(prelude.size(), 7);
+    QCOMPARE(prelude.at(5).byPort().value(0), lockSeen);
+    titleBar().remoteAction()->setChecked(false);
 }
 
 QTEST_MAIN(tst_MainWindow_remote)

@@ -141,6 +141,9 @@ private slots:
     void theWallIsWhatWasLastSentUntilTheDeviceReportsIt();
     void aRecallLeavesLockedOutputsAndSaysWhich();
     void pastTheClientCapANewClientIsRefused();
+    void aFullPortMakesRoomByClosingTheOldestUnprovenClient();
+    void aSilentClientIsPingedAndDroppedUnlessItAnswers_data();
+    void aSilentClientIsPingedAndDroppedUnlessItAnswers();
     void aClientThatNeverReadsIsDroppedAndOthersGoOn();
     void aClientThatSendsThousandsAtOnceAndReadsGetsEveryAnswer();
     void aLineLongerThanTheLimitDropsThatClient_data();
@@ -573,6 +576,77 @@ void tst_ControlServer::pastTheClientCapANewClientIsRefused()
             return again.connectTcp(rig.server.serverPort()) && !again.takeClass("state", 500).isEmpty();
         },
         WaitMs));
+}
+
+// Clients from elsewhere that have not proved who they are cannot keep out one more: the oldest
+// of them makes room, and this machine's clients keep their places.
+void tst_ControlServer::aFullPortMakesRoomByClosingTheOldestUnprovenClient()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    MessageLog log;
+    const QHostAddress elsewhere(QStringLiteral("127.0.0.2"));
+    const std::unique_ptr<ControlClient> here = rig.client();
+    QVERIFY(here);
+    std::vector<std::unique_ptr<ControlClient>> clients;
+    for (int i = 1; i < ServiceLimits::MaxClients; ++i) {
+        clients.push_back(std::make_unique<ControlClient>());
+        QVERIFY(clients.back()->connectTcp(rig.server.serverPort(), QHostAddress(QHostAddress::LocalHost), elsewhere));
+        QVERIFY2(!clients.back()->takeClass(QStringLiteral("state")).isEmpty(), qPrintable(QString::number(i)));
+    }
+    const QString oldest = clients.front()->serviceName().section(QLatin1Char(' '), 1);
+    ControlClient newcomer;
+    QVERIFY(newcomer.connectTcp(rig.server.serverPort(), QHostAddress(QHostAddress::LocalHost), elsewhere));
+    QVERIFY(!newcomer.takeClass(QStringLiteral("state")).isEmpty());
+    QVERIFY(clients.front()->waitForDisconnected());
+    const QStringList drops = log.startingWith(QStringLiteral("dropped %1 because 64 clients are connected to the control port").arg(oldest));
+    QCOMPARE(drops.size(), 1);
+    QCOMPARE(log.startingWith(QStringLiteral("dropped ")).size(), 1);
+    QVERIFY(clients.at(1)->isConnected());
+    here->request(1, QStringLiteral("route"), routeRequest(2, {4}));
+    QVERIFY(here->answerTo(1).value("ok").toBool());
+    newcomer.request(2, QStringLiteral("ping"));
+    QVERIFY(newcomer.answerTo(2).value("ok").toBool());
+}
+
+// Any line answers the ping, the ping command too; a client that sends none is dropped, once.
+void tst_ControlServer::aSilentClientIsPingedAndDroppedUnlessItAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("an empty line") << QByteArray("\n");
+    QTest::newRow("the ping command") << QByteArray(R"({"id": 7, "cmd": "ping"})" "\n");
+    QTest::newRow("any request") << QByteArray(R"({"id": 7, "cmd": "state"})" "\n");
+    QTest::newRow("a line that is no request") << QByteArray("here\n");
+}
+
+void tst_ControlServer::aSilentClientIsPingedAndDroppedUnlessItAnswers()
+{
+    QFETCH(QByteArray, answer);
+    Rig rig;
+    QVERIFY(rig.ready);
+    ServiceLimits::Silence silence;
+    silence.controlMs = 300;
+    silence.controlAnswerMs = 1000;
+    rig.server.setSilence(silence);
+    MessageLog log;
+    const std::unique_ptr<ControlClient> answering = rig.client();
+    const std::unique_ptr<ControlClient> silent = rig.client();
+    QVERIFY(answering && silent);
+    const QString silentPeer = silent->serviceName().section(QLatin1Char(' '), 1);
+    const auto isPing = [](const QJsonObject &m) { return m == QJsonObject{{QStringLiteral("class"), QStringLiteral("ping")}}; };
+    QVERIFY(!silent->take(isPing).isEmpty());
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY2(!answering->take(isPing).isEmpty(), qPrintable(QString::number(round)));
+        answering->sendRaw(answer);
+    }
+    QVERIFY(silent->waitForDisconnected());
+    QCOMPARE(log.startingWith(QStringLiteral("dropped ")),
+             QStringList{QStringLiteral("dropped %1 because it did not answer a ping within 1 s").arg(silentPeer)});
+    QVERIFY(answering->isConnected());
+    if (answer.contains("\"id\"")) {
+        QVERIFY(answering->answerTo(7).value("ok").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(answering->answerCount(7), 3, WaitMs);
+    }
 }
 
 void tst_ControlServer::aClientThatNeverReadsIsDroppedAndOthersGoOn()

@@ -2,12 +2,15 @@
 // else: a client that leaves before its answer on every transport, a silent device reached
 // through every face, an HTTP request sent to the line protocols' ports, and one rule for names
 // on every face. An in-process service over the simulator (started with the fault a case needs),
-// listening on free loopback ports and a local socket of its own.
+// listening on free loopback ports and a local socket of its own. Clients that go silent, and
+// matrixctl that answers the service's ping.
 #include "ControlClient.h"
 #include "DeviceFrames.h"
+#include "MessageLog.h"
 #include "ScratchDir.h"
 #include "SimProcess.h"
 #include "VideohubClient.h"
+#include "WatchedProgram.h"
 #include "protocol/protocoladapter.h"
 #include "service/MatrixService.h"
 #include "settings/AliasStore.h"
@@ -28,7 +31,8 @@ enum class Face { ControlTcp, ControlLocal, Http, WebSocket, Videohub };
 
 struct Rig
 {
-    explicit Rig(const QStringList &simFaults = {}) : sim(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + simFaults)
+    explicit Rig(const QStringList &simFaults = {}, const ServiceLimits::Silence &silence = {})
+        : sim(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + simFaults)
     {
         if (!dir.isValid() || !sim.waitForListening())
             return;
@@ -45,6 +49,7 @@ struct Rig
         options.advertise = false;
         options.pollSeconds = 0;
         options.localSocketName = localPath();
+        options.silence = silence;
         ready = service.startListening(options);
     }
     ~Rig() { service.stopListening(); }
@@ -194,6 +199,16 @@ QJsonObject route(int input, int output)
 
 Q_DECLARE_METATYPE(Face)
 
+// matrixctl running on against the service, its output (standard output and error) read as it comes.
+class CtlWatch : public WatchedProgram
+{
+public:
+    explicit CtlWatch(const QStringList &arguments) : WatchedProgram(WaitMs)
+    {
+        start(QCoreApplication::applicationDirPath() + QStringLiteral("/matrixctl"), arguments, QProcess::MergedChannels);
+    }
+};
+
 class tst_ServiceFaults : public QObject
 {
     Q_OBJECT
@@ -209,6 +224,8 @@ private slots:
     void namesFollowOneRuleOnEveryFace();
     void malformedDeviceInputIsRefusedAndNothingSent_data();
     void malformedDeviceInputIsRefusedAndNothingSent();
+    void aSilentVideohubClientIsDroppedWhileOneThatPingsStays();
+    void matrixctlWatchAnswersTheServicePingAndStays();
 };
 
 void tst_ServiceFaults::aClientLeavingBeforeItsStatusAnswerHarmsNoOne_data()
@@ -409,6 +426,67 @@ void tst_ServiceFaults::malformedDeviceInputIsRefusedAndNothingSent()
     QCOMPARE(rig.written, sent);
     if (sent.isEmpty())
         QVERIFY(answer.value("refused").toBool());
+}
+
+// A controller pings every 15 s; one that sends nothing for longer is stopped or gone (its
+// machine switched off without a word), and its place is given back.
+void tst_ServiceFaults::aSilentVideohubClientIsDroppedWhileOneThatPingsStays()
+{
+    ServiceLimits::Silence silence;
+    silence.videohubMs = 600;
+    Rig rig({}, silence);
+    QVERIFY(rig.ready);
+    MessageLog log;
+    VideohubClient pinging, silent;
+    QVERIFY(pinging.connectTo(rig.service.videohubPort()) && !pinging.prelude().isEmpty());
+    QVERIFY(silent.connectTo(rig.service.videohubPort()) && !silent.prelude().isEmpty());
+    const QString silentName = QStringLiteral("videohub 127.0.0.1:%1").arg(silent.socket().localPort());
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 4 * silence.videohubMs) {
+        pinging.sendBlock(QStringLiteral("PING:"));
+        QCOMPARE(pinging.nextWith(QStringLiteral("ACK")).header, QStringLiteral("ACK"));
+        QTest::qWait(silence.videohubMs / 3);
+    }
+    QVERIFY(silent.waitForDisconnected(0));
+    QVERIFY(pinging.isConnected());
+    const QStringList drops = log.startingWith(QStringLiteral("dropped ") + silentName);
+    QCOMPARE(drops.size(), 1);
+    QVERIFY2(drops.first().endsWith(QLatin1String("because it sent nothing for 600 ms")), qPrintable(drops.first()));
+    QVERIFY(log.startingWith(QStringLiteral("dropped videohub 127.0.0.1:%1").arg(pinging.socket().localPort())).isEmpty());
+}
+
+// matrixctl watch says nothing for as long as nothing changes; the service's ping finds it there
+// all the same, and it goes on showing the changes.
+void tst_ServiceFaults::matrixctlWatchAnswersTheServicePingAndStays()
+{
+    ServiceLimits::Silence silence;
+    silence.controlMs = 300;
+    silence.controlAnswerMs = 1000;
+    Rig rig({}, silence);
+    QVERIFY(rig.ready);
+    MessageLog log;
+    CtlWatch watch({QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(rig.service.controlPort()), QStringLiteral("watch")});
+    QVERIFY(!watch.expectNext(QRegularExpression(QStringLiteral("state: [^\n]*\n"))).isEmpty());
+    ControlClient silent; // the same wait, answering nothing
+    QVERIFY(silent.connectTcp(rig.service.controlPort()));
+    const QString silentPeer = silent.serviceName().section(QLatin1Char(' '), 1);
+    QVERIFY(!silent.takeClass(QStringLiteral("ping")).isEmpty());
+    QVERIFY(silent.waitForDisconnected());
+    QTest::qWait(3 * (silence.controlMs + silence.controlAnswerMs) / 2);
+
+    ControlClient other;
+    QVERIFY(other.connectTcp(rig.service.controlPort()) && !other.takeClass(QStringLiteral("state")).isEmpty());
+    other.request(1, QStringLiteral("route"), {{"input", 3}, {"outputs", QJsonArray{6}}});
+    QVERIFY(other.answerTo(1).value(QStringLiteral("ok")).toBool());
+    QVERIFY(!watch.expectNext(QRegularExpression(QStringLiteral("routes [^\\n]*: 6( \\([^)]*\\))?←3"))).isEmpty());
+    QVERIFY2(!watch.output().contains(QLatin1String("ping")), qPrintable(watch.output()));
+    const QStringList drops = log.startingWith(QStringLiteral("dropped 127.0.0.1:"));
+    QCOMPARE(drops.size(), 1); // the silent client alone
+    QVERIFY2(drops.first().startsWith(QStringLiteral("dropped %1 because it did not answer a ping within 1 s")
+                                          .arg(silentPeer)),
+             qPrintable(drops.first()));
+    QVERIFY(watch.stop());
 }
 
 QTEST_GUILESS_MAIN(tst_ServiceFaults)

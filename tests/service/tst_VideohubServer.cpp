@@ -28,6 +28,9 @@ const QString Routing = QStringLiteral("VIDEO OUTPUT ROUTING:");
 const QString Locks = QStringLiteral("VIDEO OUTPUT LOCKS:");
 const QString Device = QStringLiteral("VIDEOHUB DEVICE:");
 const QString Ack = QStringLiteral("ACK");
+// Stands in for a controller on another machine; the service allows 127.0.0.1 alone.
+const QHostAddress OtherHost(QStringLiteral("127.0.0.2"));
+const QStringList AllowThisHostOnly{QStringLiteral("--allow"), QStringLiteral("127.0.0.1/32")};
 
 // The simulator's route table as its log tells it: "route table: output 8 now shows input 3;
 // outputs 1-4, 6 now show input 2" (both counted from 1), applied line by line from all on input 1.
@@ -99,10 +102,12 @@ private slots:
     void lostDeviceAnnouncedAndRecovered();
     void clientsBeyondTheCapAreClosed();
     void clientThatNeverReadsIsDropped();
+    void offTheAllowlistAClientWatchesAndChangesNothing();
+    void aFullListenerMakesRoomByClosingTheOldestOffTheAllowlist();
 
 private:
-    void startService(const QStringList &simArguments = {});
-    std::unique_ptr<VideohubClient> connectedClient();
+    void startService(const QStringList &simArguments = {}, const QStringList &matrixdArguments = {});
+    std::unique_ptr<VideohubClient> connectedClient(const QHostAddress &from = QHostAddress());
 
     std::unique_ptr<ScratchDir> scratch;
     std::unique_ptr<SimProcess> sim;
@@ -122,20 +127,21 @@ void tst_VideohubServer::cleanup()
     scratch.reset();
 }
 
-void tst_VideohubServer::startService(const QStringList &simArguments)
+void tst_VideohubServer::startService(const QStringList &simArguments, const QStringList &matrixdArguments)
 {
     sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + simArguments);
     QVERIFY(sim->waitForListening());
-    matrixd = std::make_unique<MatrixdProcess>(MatrixdProcess::testArguments(sim->port(), scratch->path()), scratch->path());
+    matrixd = std::make_unique<MatrixdProcess>(MatrixdProcess::testArguments(sim->port(), scratch->path()) + matrixdArguments,
+                                               scratch->path());
     QVERIFY2(matrixd->waitForListening(), qPrintable(matrixd->log()));
     QVERIFY2(!matrixd->expectNext(QRegularExpression(QStringLiteral("device link \\S+ up"))).isEmpty(),
              qPrintable(matrixd->log()));
 }
 
-std::unique_ptr<VideohubClient> tst_VideohubServer::connectedClient()
+std::unique_ptr<VideohubClient> tst_VideohubServer::connectedClient(const QHostAddress &from)
 {
     auto client = std::make_unique<VideohubClient>();
-    if (!client->connectTo(matrixd->videohubPort()) || client->prelude().isEmpty())
+    if (!client->connectTo(matrixd->videohubPort(), QHostAddress(QHostAddress::LocalHost), from) || client->prelude().isEmpty())
         return nullptr;
     return client;
 }
@@ -466,6 +472,98 @@ void tst_VideohubServer::clientThatNeverReadsIsDropped()
     good->sendBlock(Routing, {"2 3"});
     QCOMPARE(good->next().header, Ack);
     QCOMPARE(good->nextWith(Routing).items, QStringList{"2 3"});
+}
+
+// The protocol carries no credentials: a controller from elsewhere hears everything, sees every
+// output locked by another, and whatever it sends is answered as a change to a locked output.
+void tst_VideohubServer::offTheAllowlistAClientWatchesAndChangesNothing()
+{
+    startService({}, AllowThisHostOnly);
+    VideohubClient watcher;
+    QVERIFY(watcher.connectTo(matrixd->videohubPort(), QHostAddress(QHostAddress::LocalHost), OtherHost));
+    const QList<Block> prelude = watcher.prelude();
+    QCOMPARE(prelude.size(), 7);
+    const QMap<int, QString> locks = prelude.at(5).byPort();
+    QCOMPARE(locks.size(), DeviceFacts::OutputCount);
+    QCOMPARE(QSet<QString>(locks.cbegin(), locks.cend()), QSet<QString>{"L"});
+    const std::unique_ptr<VideohubClient> allowed = connectedClient();
+    QVERIFY(allowed);
+    const QMap<int, QString> allowedLocks = allowed->received().at(5).byPort();
+    QCOMPARE(QSet<QString>(allowedLocks.cbegin(), allowedLocks.cend()), QSet<QString>{"U"});
+
+    // A route, a lock and a label: ACK, then what stands, to the watcher alone.
+    const int output3 = simRoutes(sim->output()).value(3);
+    const int framesBefore = routeFrames(sim->output());
+    watcher.sendBlock(Routing, {QStringLiteral("3 %1").arg((output3 + 1) % DeviceFacts::InputCount)});
+    QCOMPARE(watcher.next().header, Ack);
+    QCOMPARE(asRoutes(watcher.next().byPort()), (QMap<int, int>{{3, output3}}));
+    watcher.sendBlock(Locks, {"5 O", "6 F"});
+    QCOMPARE(watcher.next().header, Ack);
+    QCOMPARE(watcher.next().byPort(), (QMap<int, QString>{{5, "L"}, {6, "L"}}));
+    const QString name = prelude.at(3).byPort().value(2);
+    watcher.sendBlock(QStringLiteral("OUTPUT LABELS:"), {"2 Taken over"});
+    QCOMPARE(watcher.next().header, Ack);
+    QCOMPARE(watcher.next().byPort(), (QMap<int, QString>{{2, name}}));
+    QVERIFY(!scratch->read(QStringLiteral("AliasConfig.ini")).contains("Taken over"));
+    QVERIFY(allowed->pending().isEmpty());
+
+    // The allowed client's changes go through and reach the watcher; its locks stay L to it.
+    allowed->sendBlock(Routing, {"7 2"});
+    QCOMPARE(allowed->next().header, Ack);
+    QCOMPARE(watcher.nextWith(Routing).items, QStringList{"7 2"});
+    QCOMPARE(simRoutes(sim->output()).value(7), 2);
+    QCOMPARE(routeFrames(sim->output()), framesBefore + 1);
+    allowed->sendBlock(Locks, {"9 O"});
+    QCOMPARE(allowed->nextWith(Locks).byPort(), (QMap<int, QString>{{9, "O"}}));
+    QCOMPARE(watcher.nextWith(Locks).byPort(), (QMap<int, QString>{{9, "L"}}));
+    allowed->sendBlock(Locks, {"9 U"});
+    QCOMPARE(allowed->nextWith(Locks).byPort(), (QMap<int, QString>{{9, "U"}}));
+    QCOMPARE(watcher.nextWith(Locks).byPort(), (QMap<int, QString>{{9, "L"}}));
+
+    // Said once, with the way to allow it; nothing of the kind for the allowed client.
+    const QString log = matrixd->log();
+    const QString watcherName = QStringLiteral("videohub 127.0.0.2:%1").arg(watcher.socket().localPort());
+    QCOMPARE(log.count(QStringLiteral("may watch but not change")), 1);
+    QVERIFY2(log.contains(watcherName + QStringLiteral(" may watch but not change the matrix")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("--allow")), qPrintable(log));
+}
+
+// Clients that cannot prove themselves (here: off the allowlist) cannot keep out one more: the
+// oldest of them makes room. The allowed keep their places, and when they fill it, it is full.
+void tst_VideohubServer::aFullListenerMakesRoomByClosingTheOldestOffTheAllowlist()
+{
+    startService({}, AllowThisHostOnly);
+    std::vector<std::unique_ptr<VideohubClient>> clients;
+    const std::unique_ptr<VideohubClient> firstAllowed = connectedClient();
+    QVERIFY(firstAllowed);
+    for (int i = 1; i < 64; ++i) {
+        clients.push_back(connectedClient(OtherHost));
+        QVERIFY2(clients.back(), qPrintable(QString::number(i)));
+    }
+    // Full: a newcomer from elsewhere takes the oldest unproven client's place, not the allowed one's.
+    const quint16 oldestPort = clients.front()->socket().localPort();
+    const std::unique_ptr<VideohubClient> newcomer = connectedClient(OtherHost);
+    QVERIFY(newcomer);
+    QVERIFY(clients.front()->waitForDisconnected());
+    QVERIFY(!matrixd->expectNext(QRegularExpression(QStringLiteral("dropped videohub 127\\.0\\.0\\.2:%1 because 64 clients")
+                                                        .arg(oldestPort)))
+                 .isEmpty());
+    QVERIFY(clients.at(1)->isConnected());
+    firstAllowed->sendBlock(QStringLiteral("PING:"));
+    QCOMPARE(firstAllowed->next().header, Ack);
+
+    // Allowed clients push every unproven one out, one by one, and then the door closes.
+    std::vector<std::unique_ptr<VideohubClient>> allowed;
+    for (int i = 0; i < 63; ++i) {
+        allowed.push_back(connectedClient());
+        QVERIFY2(allowed.back(), qPrintable(QString::number(i)));
+    }
+    QVERIFY(newcomer->waitForDisconnected());
+    VideohubClient refused;
+    QVERIFY(refused.connectTo(matrixd->videohubPort(), QHostAddress(QHostAddress::LocalHost), OtherHost));
+    QVERIFY(refused.waitForDisconnected());
+    QVERIFY(refused.received().isEmpty());
+    QVERIFY(firstAllowed->isConnected());
 }
 
 QTEST_GUILESS_MAIN(tst_VideohubServer)

@@ -3,6 +3,7 @@
 // that tells refused from device failure; off the loopback address nothing is served without the
 // token; another site's page is refused; the client cap and the message limit hold. The cases
 // share one simulator and service and run in the order declared; the last one ends the simulator.
+#include "MessageLog.h"
 #include "ScratchDir.h"
 #include "SimProcess.h"
 #include "protocol/protocoladapter.h"
@@ -106,6 +107,8 @@ QByteArray statusCodes(const QByteArray &text)
 }
 
 const QByteArray PageRequest("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+const QByteArray WebSocketHandshake("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
 
 } // namespace
 
@@ -138,6 +141,10 @@ private slots:
     void pipelinedHttpClientThatReadsGetsEveryAnswer();
     void pipelinedHttpClientThatDoesNotReadIsHeldAndDropped();
     void lostDeviceIsAnnouncedAndAnswered503();
+    void aWebSocketWhosePongDoesNotComeIsDropped();
+    void anUnfinishedHeaderIsAnswered408AndClosed_data();
+    void anUnfinishedHeaderIsAnswered408AndClosed();
+    void unfinishedHeadersDoNotKeepOutARequest();
     void cleanupTestCase();
 
 private:
@@ -169,6 +176,115 @@ void tst_WebServer::initTestCase()
     options.localSocketName = dir.filePath("control.sock");
     QVERIFY2(service->startListening(options), qPrintable(service->errors().join("; ")));
     QVERIFY(service->webPort() != 0);
+}
+
+// Browsers (and QWebSocket) answer a ping by themselves; a peer whose pong does not come is
+// stopped, or its machine is gone without a word.
+void tst_WebServer::aWebSocketWhosePongDoesNotComeIsDropped()
+{
+    WebServer server(*service, Token);
+    ServiceLimits::Silence silence;
+    silence.webSocketMs = 300;
+    silence.webSocketAnswerMs = 1000;
+    server.setSilence(silence);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    MessageLog log;
+    WsClient answering;
+    QVERIFY(answering.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()))));
+    QTcpSocket stopped; // the handshake, then nothing at all
+    stopped.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(stopped.waitForConnected(WaitMs));
+    stopped.write(WebSocketHandshake);
+    const quint16 stoppedPort = stopped.localPort();
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 2, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QCOMPARE(server.clientCount(), 1);
+    QCOMPARE(log.startingWith(QStringLiteral("dropped web ")),
+             QStringList{QStringLiteral("dropped web 127.0.0.1:%1 because it did not answer a ping within 1 s").arg(stoppedPort)});
+    // Pinged all along, it answered every time.
+    QTest::qWait(silence.webSocketMs + silence.webSocketAnswerMs);
+    QCOMPARE(answering.socket.state(), QAbstractSocket::ConnectedState);
+    answering.send({{"id", 5}, {"cmd", "ping"}});
+    QCOMPARE(answering.waitFor("id", 5).value("ok"), QJsonValue(true));
+    QCOMPARE(log.startingWith(QStringLiteral("dropped web ")).size(), 1);
+}
+
+// Whether it sends nothing, stops halfway or sends a byte now and then, a request whose header is
+// not whole in time is answered why and closed.
+void tst_WebServer::anUnfinishedHeaderIsAnswered408AndClosed_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("paceMs"); // 0: all at once
+    QTest::newRow("nothing") << QByteArray() << 0;
+    QTest::newRow("a header cut short") << QByteArray("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n") << 0;
+    QTest::newRow("a byte now and then") << PageRequest << 100;
+}
+
+void tst_WebServer::anUnfinishedHeaderIsAnswered408AndClosed()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(int, paceMs);
+    WebServer server(*service, Token);
+    ServiceLimits::Silence silence;
+    silence.httpHeaderMs = 500;
+    server.setSilence(silence);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    MessageLog log;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(client.waitForConnected(WaitMs));
+    const quint16 clientPort = client.localPort();
+    QByteArray received;
+    int written = 0;
+    const auto answered = [&] {
+        received += client.readAll();
+        return received.contains("\r\n\r\n{");
+    };
+    if (paceMs == 0) {
+        client.write(sent);
+        written = sent.size();
+    }
+    for (; written < sent.size() && !answered(); ++written) {
+        client.write(sent.mid(written, 1));
+        QTest::qWait(paceMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), WaitMs);
+    QVERIFY2(received.startsWith("HTTP/1.1 408 "), received.constData());
+    QVERIFY2(received.contains("the request's header did not come whole within 0.5 s"), received.constData());
+    QVERIFY2(written < sent.size() || paceMs == 0, "the header came whole before it was refused");
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, WaitMs);
+    const QStringList closes = log.startingWith(QStringLiteral("closed http 127.0.0.1:%1 ").arg(clientPort));
+    QCOMPARE(closes.size(), 1);
+    QVERIFY2(closes.first().endsWith(QLatin1String("did not come whole within 0.5 s")), qPrintable(closes.first()));
+}
+
+// Connections that never finish a request keep their places only until someone needs one: the
+// oldest of them makes room (the header limit is far off here).
+void tst_WebServer::unfinishedHeadersDoNotKeepOutARequest()
+{
+    WebServer server(*service, Token);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    MessageLog log;
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    for (int k = 0; k < ServiceLimits::MaxClients; ++k) {
+        holders.emplace_back(new QTcpSocket);
+        holders.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        // The service accepts in this thread's event loop: it must turn meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(holders.back()->state(), QAbstractSocket::ConnectedState, WaitMs);
+        holders.back()->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), ServiceLimits::MaxClients, WaitMs);
+    const quint16 oldestPort = holders.front()->localPort();
+    const HttpResult state = http("GET", url("/api/state", server.serverPort()));
+    QCOMPARE(state.status, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(holders.front()->state(), QAbstractSocket::UnconnectedState, WaitMs);
+    QCOMPARE(holders.at(1)->state(), QAbstractSocket::ConnectedState);
+    const QStringList closes = log.startingWith(QStringLiteral("closed http "));
+    QCOMPARE(closes.size(), 1);
+    QVERIFY2(closes.first().startsWith(QStringLiteral("closed http 127.0.0.1:%1 because 64 clients are connected to the web port")
+                                           .arg(oldestPort)),
+             qPrintable(closes.first()));
 }
 
 void tst_WebServer::cleanupTestCase()

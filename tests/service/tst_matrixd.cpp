@@ -164,6 +164,10 @@ void tst_matrixd::badOptionsEndWithAMessage_data()
     QTest::newRow("bad baud") << QStringList{"--serial", "/dev/null", "--baud", "1234"} << "--baud: 1234 is neither 9600 nor 115200";
     QTest::newRow("bad --listen") << QStringList{"--tcp", "127.0.0.1:6800", "--listen", "nowhere"}
                                   << "--listen: \"nowhere\" is not an IP address";
+    QTest::newRow("--allow not a network") << QStringList{"--tcp", "127.0.0.1:6800", "--allow", "192.168.1"}
+                                           << "--allow: \"192.168.1\" is not an address or a network (ADDRESS/PREFIX)";
+    QTest::newRow("--allow with an empty entry") << QStringList{"--tcp", "127.0.0.1:6800", "--allow", "10.0.0.0/8,"}
+                                                 << "--allow: an empty entry in \"10.0.0.0/8,\"";
     QTest::newRow("negative poll") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "-1"}
                                    << "--poll-seconds: a whole number from 0 to 86400";
     QTest::newRow("poll not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "soon"}

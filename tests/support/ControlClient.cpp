@@ -15,10 +15,12 @@ constexpr int ConnectWaitMs = 5000;
 ControlClient::ControlClient() = default;
 ControlClient::~ControlClient() = default;
 
-bool ControlClient::connectTcp(quint16 port, const QHostAddress &address)
+bool ControlClient::connectTcp(quint16 port, const QHostAddress &address, const QHostAddress &from)
 {
     auto *tcp = new QTcpSocket;
     socket.reset(tcp);
+    if (!from.isNull() && !tcp->bind(from))
+        return false;
     tcp->connectToHost(address, port);
     return QTest::qWaitFor([tcp] { return tcp->state() == QAbstractSocket::ConnectedState; }, ConnectWaitMs);
 }

@@ -27,7 +27,9 @@ public:
     ControlClient(const ControlClient &) = delete;
     ControlClient &operator=(const ControlClient &) = delete;
 
-    bool connectTcp(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+    // from: the address it connects from (127.0.0.2 stands in for another machine); any when null.
+    bool connectTcp(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
+                    const QHostAddress &from = QHostAddress());
     bool connectLocal(const QString &path);
     // The name the service gives this client: "control 127.0.0.1:<port>" or "control local".
     QString serviceName() const;

@@ -22,8 +22,10 @@ VideohubClient::VideohubClient()
 
 VideohubClient::~VideohubClient() = default;
 
-bool VideohubClient::connectTo(quint16 port, const QHostAddress &address)
+bool VideohubClient::connectTo(quint16 port, const QHostAddress &address, const QHostAddress &from)
 {
+    if (!from.isNull() && !tcp.bind(from))
+        return false;
     tcp.connectToHost(address, port);
     (void)QTest::qWaitFor([this] { return tcp.state() == QAbstractSocket::ConnectedState || tcp.state() == QAbstractSocket::UnconnectedState; },
                     WaitMs);

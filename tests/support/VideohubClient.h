@@ -27,7 +27,9 @@ public:
     VideohubClient();
     ~VideohubClient();
 
-    bool connectTo(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+    // from: the address it connects from (127.0.0.2 stands in for another machine); any when null.
+    bool connectTo(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
+                   const QHostAddress &from = QHostAddress());
     bool isConnected() const;
     void disconnect();
     bool waitForDisconnected(int timeoutMs = WaitMs);

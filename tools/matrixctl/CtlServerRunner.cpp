@@ -136,7 +136,10 @@ QJsonObject CtlServerRunner::nextMessage(int waitMs)
         if (end >= 0) {
             const QByteArray line = partial.left(end);
             partial.remove(0, end + 1);
-            return QJsonDocument::fromJson(line).object();
+            const QJsonObject message = QJsonDocument::fromJson(line).object();
+            if (!answeredPing(message))
+                return message;
+            continue;
         }
         if (!socket->isOpen())
             return QJsonObject();
@@ -156,6 +159,17 @@ QJsonObject CtlServerRunner::nextMessage(int waitMs)
             return QJsonObject();
         partial += bytes;
     }
+}
+
+// The service pings a client that has been silent for a while (a watch, a long wait for the
+// device) and drops it when nothing comes back; any line answers, and an empty one asks for
+// nothing in return.
+bool CtlServerRunner::answeredPing(const QJsonObject &message)
+{
+    if (message.value(QStringLiteral("class")).toString() != QLatin1String("ping"))
+        return false;
+    socket->write("\n");
+    return true;
 }
 
 bool CtlServerRunner::runStep(const CtlStep &step, int id)

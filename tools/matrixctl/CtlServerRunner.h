@@ -37,6 +37,7 @@ private:
     bool readState(QJsonObject &state);
     // The next whole message; an empty object when the service went away or time ran out.
     QJsonObject nextMessage(int waitMs);
+    bool answeredPing(const QJsonObject &message);
     bool connected() const;
     bool runStep(const CtlStep &step, int id);
     static QJsonObject request(const CtlStep &step);

@@ -1,6 +1,7 @@
 #include "MatrixdOptions.h"
 
 #include "BuildInfo.h"
+#include "service/AllowList.h"
 #include "settings/DeviceFacts.h"
 #include "protocol/LinkOptions.h"
 
@@ -38,6 +39,10 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto videohub = option("videohub-port", QStringLiteral("Videohub protocol port (default 9990)."), "N");
     const auto control = option("control-port", QStringLiteral("The service's JSON control port (default 9991)."), "N");
     const auto web = option("http-port", QStringLiteral("The web remote, its HTTP API and WebSocket (default 8080)."), "N");
+    const auto allow = option("allow", QStringLiteral("Networks whose Videohub clients may change the matrix, CIDR[,CIDR...] "
+                                                      "(default %1: this machine only); others see every output locked.")
+                                           .arg(QLatin1String(AllowList::LoopbackOnly)),
+                              "CIDR");
     const auto tokenOption = option("token-file", QStringLiteral("File of the token web clients off the loopback address need "
                                                                 "(default: web-token in the working folder, made on first start, mode 0600)."), "PATH");
     const auto showTokenOption = option("show-token", QStringLiteral("Prints the web clients' token (making it when missing) and stops."));
@@ -45,7 +50,7 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
-    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, tokenOption, showTokenOption, poll, id, version, help});
+    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, allow, tokenOption, showTokenOption, poll, id, version, help});
     if (!parser.parse(arguments)) {
         text = parser.errorText();
         return Outcome::Error;
@@ -93,6 +98,10 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
         || (parser.isSet(control) && !readPort(parser.value(control), "--control-port", service.controlPort, 0))
         || (parser.isSet(web) && !readPort(parser.value(web), "--http-port", service.httpPort, 0)))
         return Outcome::Error;
+    if (parser.isSet(allow) && !service.videohubAllow.parse(parser.value(allow))) {
+        text = QStringLiteral("--allow: %1").arg(service.videohubAllow.error());
+        return Outcome::Error;
+    }
     bool ok = true;
     if (parser.isSet(poll)) {
         service.pollSeconds = parser.value(poll).toInt(&ok);
