@@ -8,10 +8,13 @@
 #include "ServiceLog.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,8 +113,10 @@ void WebServer::acceptTcp()
 void WebServer::upgrade(QTcpSocket *socket, const Caller &caller)
 {
     socket->setParent(this);
-    upgrading.insert(socket, caller);
-    connect(socket, &QObject::destroyed, this, [this, socket] { upgrading.remove(socket); });
+    // Handshakes that never became a WebSocket are forgotten with their socket.
+    upgrading.erase(std::remove_if(upgrading.begin(), upgrading.end(), [](const Upgrade &u) { return u.socket.isNull(); }),
+                    upgrading.end());
+    upgrading.append({socket, peerOf(socket->peerAddress(), socket->peerPort()), caller});
     webSockets->handleConnection(socket);
 }
 
@@ -122,14 +127,20 @@ void WebServer::acceptWebSocket()
 }
 
 // Who showed the token when the handshake was read: the WebSocket is made over that TCP socket,
-// found by its two ends.
-Caller WebServer::callerOf(const QWebSocket *socket) const
+// found by the client's end.
+Caller WebServer::callerOf(const QWebSocket *socket)
 {
-    for (auto it = upgrading.cbegin(); it != upgrading.cend(); ++it) {
-        if (it.key()->peerPort() == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress())
-            return it.value();
+    const QString peer = peerOf(socket->peerAddress(), socket->peerPort());
+    for (int k = 0; k < upgrading.size(); ++k) {
+        if (upgrading.at(k).peer == peer)
+            return upgrading.takeAt(k).caller;
     }
-    return {socket->peerAddress(), {}, {}};
+    return {socket->peerAddress(), {}, {}}; // not proven: it shows a token first
+}
+
+QString WebServer::peerOf(const QHostAddress &address, quint16 port)
+{
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
 }
 
 // One message per request and per announcement, as the control port's lines.

@@ -2,8 +2,9 @@
 
 #include "WebAccess.h"
 
-#include <QHash>
 #include <QHostAddress>
+#include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 
@@ -36,7 +37,8 @@ private:
     void acceptTcp();
     void upgrade(QTcpSocket *socket, const Caller &caller);
     void acceptWebSocket();
-    Caller callerOf(const QWebSocket *socket) const;
+    Caller callerOf(const QWebSocket *socket);
+    static QString peerOf(const QHostAddress &address, quint16 port);
     void serveWebSocket(QWebSocket *socket, const Caller &caller);
     void count(QObject *client);
 
@@ -44,7 +46,14 @@ private:
     WebAccess access;
     QTcpServer *tcp;
     QWebSocketServer *webSockets;
-    QHash<QTcpSocket *, Caller> upgrading; // handshakes handed to the WebSocket server, and who sent them
+    // Handshakes handed to the WebSocket server, and who sent them.
+    struct Upgrade
+    {
+        QPointer<QTcpSocket> socket;
+        QString peer;
+        Caller caller;
+    };
+    QList<Upgrade> upgrading;
     QString error;
     int clients = 0;
 };

@@ -118,6 +118,15 @@ HttpAnswer httpRequest(quint16 port, const QByteArray &method, const QByteArray 
     return {text.mid(9, 3).toInt(), QJsonDocument::fromJson(text.mid(end + 4)).object()};
 }
 
+// The commands the simulated device has taken, as it reports them (not its link's comings and goings).
+int commandsTaken(SimProcess &sim)
+{
+    int count = 0;
+    for (const QString &line : sim.output().split(QLatin1Char('\n')))
+        count += line.startsWith(QLatin1String("[tcp] ")) && !line.startsWith(QLatin1String("[tcp] client"));
+    return count;
+}
+
 QJsonObject tokenArgument(const QByteArray &token)
 {
     return {{QStringLiteral("token"), QString::fromLatin1(token)}};
@@ -168,7 +177,7 @@ void tst_ServiceAccess::offLoopbackEveryCommandWaitsForAToken()
     QVERIFY(rig.ready);
     const auto c = rig.roomClient();
     QVERIFY(c);
-    const int simBefore = rig.sim.output().size();
+    const int simBefore = commandsTaken(rig.sim);
     c->request(7, cmd, arguments);
     const QJsonObject a = c->answerTo(7);
     QCOMPARE(a.value("ok").toBool(true), false);
@@ -179,7 +188,7 @@ void tst_ServiceAccess::offLoopbackEveryCommandWaitsForAToken()
     QTest::qWait(200);
     for (const QJsonObject &m : c->received())
         QVERIFY2(m.value("class").toString() != QLatin1String("state"), "the state went to a client that showed no token");
-    QCOMPARE(rig.sim.output().size(), simBefore);
+    QCOMPARE(commandsTaken(rig.sim), simBefore);
     QVERIFY(c->isConnected());
 }
 
@@ -269,7 +278,7 @@ void tst_ServiceAccess::eachRoleMayDoWhatItMay_data()
     QTest::addColumn<QJsonObject>("arguments");
     QTest::addColumn<bool>("allowed");
     const QJsonObject route{{"input", 3}, {"outputs", QJsonArray{2}}};
-    const QJsonObject hex{{"hex", "C53A03"}};
+    const QJsonObject hex{{"hex", "C53A0312800397"}}; // audio UA3, a frame the device takes
     QTest::newRow("operator routes") << "operator" << "route" << route << true;
     QTest::newRow("operator sends a name") << "operator" << "label.set"
                                            << QJsonObject{{"kind", "input"}, {"port", 1}, {"name", "Lectern"}} << true;
@@ -296,18 +305,20 @@ void tst_ServiceAccess::eachRoleMayDoWhatItMay()
     const QByteArray token = AccessRole::parse(who, level) ? rig.addClient(who, level) : WebToken;
     const auto c = rig.provenClient(token);
     QVERIFY(c);
-    const int simBefore = rig.sim.output().size();
+    const int simBefore = commandsTaken(rig.sim);
     c->request(2, cmd, arguments);
     const QJsonObject a = c->answerTo(2);
     if (allowed) {
         QVERIFY2(a.value("ok").toBool(), qPrintable(a.value("error").toString()));
+        if (cmd != QLatin1String("label.set")) // a name goes to the alias file, not to the device
+            QTRY_VERIFY(commandsTaken(rig.sim) > simBefore);
         return;
     }
     QCOMPARE(a.value("ok").toBool(true), false);
     QCOMPARE(a.value("needs").toString(), QStringLiteral("engineer"));
     QCOMPARE(a.value("error").toString(), QStringLiteral("\"%1\" needs the engineer role; this client is an operator").arg(cmd));
     QTest::qWait(200);
-    QCOMPARE(rig.sim.output().size(), simBefore);
+    QCOMPARE(commandsTaken(rig.sim), simBefore);
 }
 
 void tst_ServiceAccess::onlyAnEngineerForcesAnothersLock()
