@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -156,6 +157,7 @@ private slots:
     void webTokensCarryTheirRole_data();
     void webTokensCarryTheirRole();
     void aWebChangeNamesTheClient();
+    void aWebSocketActsByItsClientsRoleUntilRevoked();
 };
 
 void tst_ServiceAccess::offLoopbackEveryCommandWaitsForAToken_data()
@@ -502,6 +504,30 @@ void tst_ServiceAccess::aWebChangeNamesTheClient()
         return m.value("class").toString() == QLatin1String("routes") && ControlClient::routesIn(m).value(7) == 4;
     });
     QVERIFY2(change.value("origin").toString().startsWith("tablet (http 127.0.0.1:"), qPrintable(change.value("origin").toString()));
+}
+
+void tst_ServiceAccess::aWebSocketActsByItsClientsRoleUntilRevoked()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    const QByteArray token = rig.addClient(QStringLiteral("tablet"), AccessRole::Operator);
+    QWebSocket socket;
+    QList<QJsonObject> inbox;
+    connect(&socket, &QWebSocket::textMessageReceived, this,
+            [&inbox](const QString &text) { inbox << QJsonDocument::fromJson(text.toUtf8()).object(); });
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.2:%1/ws?token=%2").arg(rig.service.webPort()).arg(QString::fromLatin1(token))));
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 1, ControlClient::WaitMs);
+    QCOMPARE(inbox.at(0).value("class").toString(), QStringLiteral("state"));
+    socket.sendTextMessage(QStringLiteral(R"({"id":1,"cmd":"send","text":"HWC"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 2, ControlClient::WaitMs);
+    QCOMPARE(inbox.at(1).value("error").toString(), QStringLiteral("\"send\" needs the engineer role; this client is an operator"));
+
+    const auto local = rig.localClient();
+    QVERIFY(local);
+    local->request(1, QStringLiteral("clients.revoke"), {{"name", "tablet"}});
+    QVERIFY(local->answerTo(1).value("ok").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, ControlClient::WaitMs);
+    QCOMPARE(socket.closeReason(), QStringLiteral("the client \"tablet\" was revoked"));
 }
 
 QTEST_GUILESS_MAIN(tst_ServiceAccess)
