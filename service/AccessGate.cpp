@@ -42,7 +42,7 @@ QHostAddress AccessGate::openableAddress(const QHostAddress &asked) const
     if (isLocal(asked) || damage().isEmpty())
         return asked;
     qCCritical(lcService).noquote() << "refusing to listen on" << asked.toString() << "off the loopback address:" << damage()
-                                    << "- listening on 127.0.0.1 only until it is fixed (then restart matrixd)";
+                                    << "- listening on 127.0.0.1 only until it is fixed";
     return QHostAddress(QHostAddress::LocalHost);
 }
 

@@ -77,6 +77,7 @@ void ClientRegistry::reread()
             qCInfo(lcService).noquote() << "the client list" << filePath << "can be read again";
         else
             qCCritical(lcService).noquote() << damaged;
+        emit damageChanged();
     }
     if (!damaged.isEmpty())
         return; // a damaged list revokes nobody: it is being edited, or needs fixing

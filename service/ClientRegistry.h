@@ -64,6 +64,8 @@ public:
 signals:
     // Clients gone from the list, or given a new token, since it was last read.
     void revoked(const QStringList &names);
+    // The file became damaged, or usable again.
+    void damageChanged();
 
 private:
     bool read(QList<Client> &clients, QString &error) const;

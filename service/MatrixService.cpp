@@ -18,6 +18,15 @@ MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin
       presetWatch(new PresetWatch(QString::fromLatin1(PresetStore::FileName), this))
 {
     followDevice();
+    connect(&gate.registry(), &ClientRegistry::damageChanged, this, &MatrixService::openWhenFixed);
+}
+
+void MatrixService::openWhenFixed()
+{
+    if (!keptOnLoopback || !gate.damage().isEmpty())
+        return;
+    qCInfo(lcService).noquote() << "the access files can be read again: listening on" << asked.listenAddress.toString();
+    startListening(asked);
 }
 
 MatrixService::~MatrixService()
@@ -68,8 +77,9 @@ void MatrixService::followLocalName()
         qCWarning(lcService).noquote() << control->errorString();
 }
 
-bool MatrixService::startListening(const ServiceOptions &asked)
+bool MatrixService::startListening(const ServiceOptions &wanted)
 {
+    asked = wanted;
     stopListening();
     listenErrors.clear();
     busyPorts.clear();
@@ -80,6 +90,7 @@ bool MatrixService::startListening(const ServiceOptions &asked)
     gate.setWebToken(asked.accessToken, asked.accessTokenProblem);
     ServiceOptions options = asked;
     options.listenAddress = gate.openableAddress(asked.listenAddress);
+    keptOnLoopback = options.listenAddress != asked.listenAddress;
     listenAddress = options.listenAddress;
     startVideohub(options);
     control = new ControlServer(*this, this);
@@ -142,6 +153,7 @@ quint16 MatrixService::webPort() const
 
 void MatrixService::stopListening()
 {
+    keptOnLoopback = false;
     delete advert;
     advert = nullptr;
     delete videohub;

@@ -74,6 +74,8 @@ private:
     void followLocalName();
     void startWeb(const ServiceOptions &options);
     void noteFailedListen(const QString &error, bool inUse, quint16 port);
+    // Once the client list is fixed, the listeners kept on loopback open where they were asked to.
+    void openWhenFixed();
 
     protocoladapter &dev;
     QString origin;
@@ -89,6 +91,8 @@ private:
     QStringList listenErrors;
     QList<quint16> busyPorts;
     QHostAddress listenAddress;
+    ServiceOptions asked;        // what the last start asked for
+    bool keptOnLoopback = false; // it asked for more, and a damaged file kept it here
     bool localNameDerived = false;
     quint64 lastSession = 0;
 };

@@ -445,6 +445,9 @@ void tst_ServiceAccess::aDamagedAccessFileKeepsTheServiceOnLoopback()
     QVERIFY(!rig.service.access().registry().add(QStringLiteral("desk"), AccessRole::Operator, token, error));
     QVERIFY2(error.contains("is damaged"), qPrintable(error));
     QCOMPARE(rig.dir.read(QStringLiteral("clients.json")), clientsFile);
+    // Fixed (here: removed), the list lets the service open where it was asked to.
+    QVERIFY(QFile::remove(rig.dir.filePath(QStringLiteral("clients.json"))));
+    QTRY_VERIFY_WITH_TIMEOUT(ControlClient().connectTcp(rig.service.controlPort(), Room), ControlClient::WaitMs);
 }
 
 void tst_ServiceAccess::webTokensCarryTheirRole_data()
