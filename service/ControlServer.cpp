@@ -1,5 +1,6 @@
 #include "ControlServer.h"
 
+#include "AccessGate.h"
 #include "ClientConnection.h"
 #include "ClientRoster.h"
 #include "ControlSession.h"
@@ -88,23 +89,23 @@ QString ControlServer::localNameFor(const QString &deviceTarget)
 }
 
 // Any line answers the ping: a client needs not understand it to show it is there.
-void ControlServer::admit(QIODevice *socket, const QString &peer, bool proven, ClientRoster &roster)
+void ControlServer::admit(QIODevice *socket, const QString &peer, const Caller &caller, ClientRoster &roster)
 {
     auto *connection = new ClientConnection(socket, peer, this);
     connection->watchSilence(silence.controlMs, silence.controlAnswerMs, QByteArrayLiteral("{\"class\":\"ping\"}\n"));
-    if (proven)
-        connection->markProven();
     roster.add(connection);
-    new ControlSession(connection, service, this);
+    new ControlSession(connection, caller, service, this); // marks a client that needs no token proven
 }
 
-// This machine's clients need not prove who they are.
 void ControlServer::acceptTcp()
 {
     while (QTcpSocket *socket = tcp->nextPendingConnection()) {
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        // Off loopback a client proves who it is before anything else.
+        const Caller caller = AccessGate::isLocal(socket->localAddress()) ? AccessGate::localCaller(socket->peerAddress())
+                                                                          : Caller{socket->peerAddress(), {}, {}};
         if (tcpClients->makeRoom(peer)) {
-            admit(socket, peer, WebAccess::isLoopbackAddress(socket->peerAddress()), *tcpClients);
+            admit(socket, peer, caller, *tcpClients);
             continue;
         }
         socket->abort();
@@ -117,7 +118,7 @@ void ControlServer::acceptLocal()
     while (QLocalSocket *socket = local->nextPendingConnection()) {
         const QString peer = QStringLiteral("local");
         if (localClients->makeRoom(peer)) {
-            admit(socket, peer, true, *localClients);
+            admit(socket, peer, AccessGate::localCaller(QHostAddress()), *localClients);
             continue;
         }
         socket->abort();

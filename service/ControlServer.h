@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Caller.h"
 #include "ServiceLimits.h"
 
 #include <QHostAddress>
@@ -46,7 +47,7 @@ public:
 private:
     void acceptTcp();
     void acceptLocal();
-    void admit(QIODevice *socket, const QString &peer, bool proven, ClientRoster &roster);
+    void admit(QIODevice *socket, const QString &peer, const Caller &caller, ClientRoster &roster);
 
     MatrixService &service;
     QTcpServer *tcp;

@@ -18,6 +18,15 @@ MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin
       presetWatch(new PresetWatch(QString::fromLatin1(PresetStore::FileName), this))
 {
     followDevice();
+    connect(&gate.registry(), &ClientRegistry::damageChanged, this, &MatrixService::openWhenFixed);
+}
+
+void MatrixService::openWhenFixed()
+{
+    if (!keptOnLoopback || !gate.damage().isEmpty())
+        return;
+    qCInfo(lcService).noquote() << "the access files can be read again: listening on" << asked.listenAddress.toString();
+    startListening(asked);
 }
 
 MatrixService::~MatrixService()
@@ -68,11 +77,20 @@ void MatrixService::followLocalName()
         qCWarning(lcService).noquote() << control->errorString();
 }
 
-bool MatrixService::startListening(const ServiceOptions &options)
+bool MatrixService::startListening(const ServiceOptions &wanted)
 {
+    asked = wanted;
     stopListening();
     listenErrors.clear();
     busyPorts.clear();
+    // Off loopback only with a usable client list and token: a damaged one keeps the service here.
+    if (!gate.registry().load())
+        qCCritical(lcService).noquote() << gate.registry().damage();
+    gate.registry().follow();
+    gate.setWebToken(asked.accessToken, asked.accessTokenProblem);
+    ServiceOptions options = asked;
+    options.listenAddress = gate.openableAddress(asked.listenAddress);
+    keptOnLoopback = options.listenAddress != asked.listenAddress;
     listenAddress = options.listenAddress;
     startVideohub(options);
     control = new ControlServer(*this, this);
@@ -119,7 +137,7 @@ void MatrixService::startVideohub(const ServiceOptions &options)
 
 void MatrixService::startWeb(const ServiceOptions &options)
 {
-    web = new WebServer(*this, options.accessToken, this);
+    web = new WebServer(*this, this);
     web->setSilence(options.silence);
     if (!web->listen(options.listenAddress, options.httpPort))
         noteFailedListen(web->errorString(), web->portInUse(), options.httpPort);
@@ -139,6 +157,7 @@ quint16 MatrixService::webPort() const
 
 void MatrixService::stopListening()
 {
+    keptOnLoopback = false;
     delete advert;
     advert = nullptr;
     delete videohub;

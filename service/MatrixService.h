@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessGate.h"
 #include "CommandQueue.h"
 #include "MatrixState.h"
 #include "ServiceOptions.h"
@@ -37,11 +38,13 @@ public:
     CommandQueue &queue() { return commandQueue; }
     // The presets of the working folder, and their changes.
     PresetWatch &presets() { return *presetWatch; }
+    // Who may use the listeners off loopback: the web token, the client list, the wrong tries.
+    AccessGate &access() { return gate; }
     // What the process's own operator's changes are announced as.
     QString localOrigin() const { return origin; }
 
     // Starts the listeners; false (with errors() saying why) when one could not listen. The
-    // others still run.
+    // others still run. With a damaged client list or token file they stay on loopback.
     bool startListening(const ServiceOptions &options);
     void stopListening();
     bool isListening() const;
@@ -71,11 +74,14 @@ private:
     void followLocalName();
     void startWeb(const ServiceOptions &options);
     void noteFailedListen(const QString &error, bool inUse, quint16 port);
+    // Once the client list is fixed, the listeners kept on loopback open where they were asked to.
+    void openWhenFixed();
 
     protocoladapter &dev;
     QString origin;
     MatrixState matrixState;
     CommandQueue commandQueue;
+    AccessGate gate;
     RoutePoller *poller = nullptr;
     PresetWatch *presetWatch = nullptr;
     VideohubServer *videohub = nullptr;
@@ -85,6 +91,8 @@ private:
     QStringList listenErrors;
     QList<quint16> busyPorts;
     QHostAddress listenAddress;
+    ServiceOptions asked;        // what the last start asked for
+    bool keptOnLoopback = false; // it asked for more, and a damaged file kept it here
     bool localNameDerived = false;
     quint64 lastSession = 0;
 };

@@ -31,4 +31,6 @@ struct ServiceOptions
     // The Videohub clients that may change the matrix; the others watch, every output locked.
     AllowList videohubAllow;
     ServiceLimits::Silence silence;
+    // Why the token file could not be read; the listeners then stay on loopback.
+    QString accessTokenProblem;
 };

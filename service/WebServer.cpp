@@ -1,5 +1,6 @@
 #include "WebServer.h"
 
+#include "AccessGate.h"
 #include "ControlSession.h"
 #include "HttpConnection.h"
 #include "MatrixService.h"
@@ -8,10 +9,13 @@
 #include "SilenceWatch.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,8 +51,8 @@ static void keepWebPage()
     Q_INIT_RESOURCE(webremote);
 }
 
-WebServer::WebServer(MatrixService &service, const QByteArray &token, QObject *parent)
-    : QObject(parent), service(service), access(token), tcp(new QTcpServer(this)),
+WebServer::WebServer(MatrixService &service, QObject *parent)
+    : QObject(parent), service(service), access(service.access()), tcp(new QTcpServer(this)),
       webSockets(new QWebSocketServer(QStringLiteral("matrixd"), QWebSocketServer::NonSecureMode, this))
 {
     keepWebPage();
@@ -135,20 +139,41 @@ HttpConnection *WebServer::oldestIdleHttp() const
 }
 
 // The WebSocket does not own the TCP socket it is made over: this server keeps it until it closes.
-void WebServer::upgrade(QTcpSocket *socket)
+void WebServer::upgrade(QTcpSocket *socket, const Caller &caller)
 {
     socket->setParent(this);
+    // Handshakes that never became a WebSocket are forgotten with their socket.
+    upgrading.erase(std::remove_if(upgrading.begin(), upgrading.end(), [](const Upgrade &u) { return u.socket.isNull(); }),
+                    upgrading.end());
+    upgrading.append({socket, peerOf(socket->peerAddress(), socket->peerPort()), caller});
     webSockets->handleConnection(socket);
 }
 
 void WebServer::acceptWebSocket()
 {
     while (QWebSocket *socket = webSockets->nextPendingConnection())
-        serveWebSocket(socket);
+        serveWebSocket(socket, callerOf(socket));
+}
+
+// Who showed the token when the handshake was read: the WebSocket is made over that TCP socket,
+// found by the client's end.
+Caller WebServer::callerOf(const QWebSocket *socket)
+{
+    const QString peer = peerOf(socket->peerAddress(), socket->peerPort());
+    for (int k = 0; k < upgrading.size(); ++k) {
+        if (upgrading.at(k).peer == peer)
+            return upgrading.takeAt(k).caller;
+    }
+    return {socket->peerAddress(), {}, {}}; // not proven: it shows a token first
+}
+
+QString WebServer::peerOf(const QHostAddress &address, quint16 port)
+{
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
 }
 
 // One message per request and per announcement, as the control port's lines.
-void WebServer::serveWebSocket(QWebSocket *socket)
+void WebServer::serveWebSocket(QWebSocket *socket, const Caller &caller)
 {
     socket->setParent(this);
     count(socket);
@@ -173,7 +198,12 @@ void WebServer::serveWebSocket(QWebSocket *socket)
         socket->flush();
     };
     watchSilence(socket, peer);
-    auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), sink, ControlSession::Feed::StateAndChanges, service, socket);
+    auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), caller, sink, ControlSession::Feed::StateAndChanges, service,
+                                       socket);
+    connect(session, &ControlSession::closeRequested, socket, [socket, peer](const QString &why) {
+        qCWarning(lcService).noquote() << "closed web" << peer << "because" << why;
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, why);
+    });
     connect(socket, &QWebSocket::textMessageReceived, session, [session](const QString &text) { session->handleMessage(text.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, session, &ControlSession::handleMessage);
     connect(socket, &QWebSocket::disconnected, socket, [socket, peer] { logClose(socket, peer); });

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 
@@ -25,7 +26,8 @@ class WebServer : public QObject
     Q_OBJECT
 
 public:
-    WebServer(MatrixService &service, const QByteArray &token, QObject *parent = nullptr);
+    // Off loopback, clients show a token the service's AccessGate knows.
+    explicit WebServer(MatrixService &service, QObject *parent = nullptr);
     ~WebServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
@@ -39,9 +41,11 @@ public:
 
 private:
     void acceptTcp();
-    void upgrade(QTcpSocket *socket);
+    void upgrade(QTcpSocket *socket, const Caller &caller);
     void acceptWebSocket();
-    void serveWebSocket(QWebSocket *socket);
+    Caller callerOf(const QWebSocket *socket);
+    static QString peerOf(const QHostAddress &address, quint16 port);
+    void serveWebSocket(QWebSocket *socket, const Caller &caller);
     void watchSilence(QWebSocket *socket, const QString &peer);
     void count(QObject *client);
     // Whether a newcomer finds a place, an idle HTTP connection closed to make it; the refusal is logged.
@@ -52,6 +56,14 @@ private:
     WebAccess access;
     QTcpServer *tcp;
     QWebSocketServer *webSockets;
+    // Handshakes handed to the WebSocket server, and who sent them.
+    struct Upgrade
+    {
+        QPointer<QTcpSocket> socket;
+        QString peer;
+        Caller caller;
+    };
+    QList<Upgrade> upgrading;
     QString error;
     int clients = 0;
     QList<HttpConnection *> httpClients; // oldest first

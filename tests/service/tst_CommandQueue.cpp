@@ -60,7 +60,7 @@ private:
 
 QueueClient client(quint64 session)
 {
-    return {session, QStringLiteral("client %1").arg(session)};
+    return {session, QStringLiteral("client %1").arg(session), QString()};
 }
 
 // A text command: it reaches the peer exactly as given, so its place among the frames shows.

@@ -142,6 +142,10 @@ private slots:
     void aTakenControlPortEndsItWithAMessage();
     void aSecondServiceForTheSameDeviceLeavesTheFirstAlone_data();
     void aSecondServiceForTheSameDeviceLeavesTheFirstAlone();
+    void aClientMadeWithAddClientProvesItselfOffLoopback();
+    void matrixctlShowsItsTokenAndSaysWhenItIsRefused_data();
+    void matrixctlShowsItsTokenAndSaysWhenItIsRefused();
+    void aDamagedClientListIsKeptAndKeepsItOnLoopback();
 };
 
 void tst_matrixd::badOptionsEndWithAMessage_data()
@@ -176,6 +180,16 @@ void tst_matrixd::badOptionsEndWithAMessage_data()
     QTest::newRow("stray argument") << QStringList{"--tcp", "127.0.0.1:6800", "extra"} << "unexpected argument \"extra\"";
     QTest::newRow("missing working folder") << QStringList{"--tcp", "127.0.0.1:6800", "--workdir", "no/such/folder"}
                                             << "cannot use the folder no/such/folder";
+    QTest::newRow("a client without a role") << QStringList{"--add-client", "desk"}
+                                             << "--add-client NAME needs --role operator|engineer, and --role goes with it";
+    QTest::newRow("a role without a client") << QStringList{"--role", "operator", "--list-clients"}
+                                             << "--add-client NAME needs --role operator|engineer, and --role goes with it";
+    QTest::newRow("an unknown role") << QStringList{"--add-client", "desk", "--role", "owner"}
+                                     << "--role: \"owner\" is not operator or engineer";
+    QTest::newRow("a blank name") << QStringList{"--revoke", " desk"}
+                                  << "--revoke: a client's name is 1 to 40 printable characters, no blank at either end";
+    QTest::newRow("two client actions") << QStringList{"--list-clients", "--revoke", "desk"}
+                                        << "--add-client, --list-clients, --revoke and --show-token go one at a time";
 }
 
 void tst_matrixd::badOptionsEndWithAMessage()
@@ -398,6 +412,123 @@ void tst_matrixd::aSecondServiceForTheSameDeviceLeavesTheFirstAlone()
         QCOMPARE(sim.output().count(QStringLiteral("client connected")), 1);
     for (const QJsonObject &m : c.received())
         QVERIFY2(!linkIs(m, false), qPrintable(first.log()));
+}
+
+namespace {
+
+// The client's token, last on the line "matrixd --add-client" printed; empty when it printed none.
+QString madeToken(const ProgramRun &run)
+{
+    static const QRegularExpression line(QStringLiteral("^client \"[^\"]+\" \\((operator|engineer)\\) made; its token: (\\S+)\n$"));
+    return line.match(run.out).captured(2);
+}
+
+// A matrixd on 127.0.0.2 (standing for the room's network) with a client made before it started;
+// its control port, or 0.
+quint16 startInTheRoom(Daemon &daemon)
+{
+    const QRegularExpressionMatch m = daemon.waitForLog(QRegularExpression(QStringLiteral("listening on [^\\n]*127\\.0\\.0\\.2:(\\d+) \\(control\\)")));
+    return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+}
+
+} // namespace
+
+void tst_matrixd::aClientMadeWithAddClientProvesItselfOffLoopback()
+{
+    ScratchDir dir;
+    SimProcess sim({"--port", "0"});
+    QVERIFY(sim.waitForListening());
+    const ProgramRun made = ProgramRun::run(programPath(), {"--workdir", dir.path(), "--add-client", "stage desk", "--role", "operator"},
+                                            dir.path(), environment(dir.path()));
+    QCOMPARE(made.exitCode, 0);
+    const QString token = madeToken(made);
+    QVERIFY2(token.size() >= 32, qPrintable(made.out));
+    QVERIFY(!dir.read(QStringLiteral("clients.json")).contains(token.toLatin1()));
+    const ProgramRun listed = ProgramRun::run(programPath(), {"--workdir", dir.path(), "--list-clients"}, dir.path(), environment(dir.path()));
+    QVERIFY2(listed.out.startsWith(QStringLiteral("stage desk\toperator\t")), qPrintable(listed.out));
+
+    Daemon daemon(deviceArguments(sim.port()) + QStringList{"--listen", "127.0.0.2", "--workdir", dir.path()}, dir.path());
+    const quint16 port = startInTheRoom(daemon);
+    QVERIFY2(port != 0, qPrintable(daemon.log()));
+    ControlClient c;
+    QVERIFY(c.connectTcp(port, QHostAddress("127.0.0.2")));
+    c.request(1, QStringLiteral("auth"), {{"token", token}});
+    const QJsonObject answer = c.answerTo(1);
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    QCOMPARE(answer.value("role").toString(), QStringLiteral("operator"));
+    QVERIFY(!c.takeClass(QStringLiteral("state")).isEmpty());
+
+    // Revoked by another run of the program: the service closes the client's session.
+    const ProgramRun revoked = ProgramRun::run(programPath(), {"--workdir", dir.path(), "--revoke", "stage desk"}, dir.path(),
+                                               environment(dir.path()));
+    QCOMPARE(revoked.exitCode, 0);
+    QVERIFY(c.waitForDisconnected());
+    QVERIFY2(daemon.log().contains(QStringLiteral("because the client \"stage desk\" was revoked")), qPrintable(daemon.log()));
+}
+
+void tst_matrixd::matrixctlShowsItsTokenAndSaysWhenItIsRefused_data()
+{
+    QTest::addColumn<QString>("how"); // "file", "environment", "wrong", "none"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("--token-file") << "file" << 0 << QString();
+    QTest::newRow("MATRIXD_TOKEN") << "environment" << 0 << QString();
+    QTest::newRow("a wrong token") << "wrong" << 1
+                                   << "matrixctl: auth: the token is neither the service's nor a client's of its list (try 1 of 3)\n";
+    QTest::newRow("no token") << "none" << 1 << "off its loopback address it needs a token";
+}
+
+void tst_matrixd::matrixctlShowsItsTokenAndSaysWhenItIsRefused()
+{
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    ScratchDir dir;
+    SimProcess sim({"--port", "0"});
+    QVERIFY(sim.waitForListening());
+    const QString token = madeToken(ProgramRun::run(programPath(), {"--workdir", dir.path(), "--add-client", "script", "--role", "engineer"},
+                                                    dir.path(), environment(dir.path())));
+    QVERIFY(!token.isEmpty());
+    QVERIFY(dir.write(QStringLiteral("script.token"), (how == QLatin1String("wrong") ? QStringLiteral("x") + token : token).toLatin1() + '\n'));
+    Daemon daemon(deviceArguments(sim.port()) + QStringList{"--listen", "127.0.0.2", "--workdir", dir.path()}, dir.path());
+    const quint16 port = startInTheRoom(daemon);
+    QVERIFY2(port != 0, qPrintable(daemon.log()));
+
+    QStringList arguments{"--server", QStringLiteral("127.0.0.2:%1").arg(port)};
+    QProcessEnvironment env = environment(dir.path());
+    if (how == QLatin1String("file") || how == QLatin1String("wrong"))
+        arguments << "--token-file" << dir.filePath(QStringLiteral("script.token"));
+    if (how == QLatin1String("environment"))
+        env.insert(QStringLiteral("MATRIXD_TOKEN"), token);
+    const ProgramRun run = ProgramRun::run(QCoreApplication::applicationDirPath() + QStringLiteral("/matrixctl"),
+                                           arguments + QStringList{"send-hex", "C5 3A 03"}, dir.path(), env);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void tst_matrixd::aDamagedClientListIsKeptAndKeepsItOnLoopback()
+{
+    ScratchDir dir;
+    SimProcess sim({"--port", "0"});
+    QVERIFY(sim.waitForListening());
+    const QByteArray damaged("{\"clients\": [ {\"name\": \"desk\", \"role\": ");
+    QVERIFY(dir.write(QStringLiteral("clients.json"), damaged));
+    const ProgramRun add = ProgramRun::run(programPath(), {"--workdir", dir.path(), "--add-client", "desk", "--role", "operator"},
+                                           dir.path(), environment(dir.path()));
+    QCOMPARE(add.exitCode, 1);
+    QVERIFY2(add.err.contains(QStringLiteral("clients.json is damaged")), qPrintable(add.err));
+
+    Daemon daemon(deviceArguments(sim.port()) + QStringList{"--listen", "127.0.0.2", "--workdir", dir.path()}, dir.path());
+    const quint16 port = daemon.controlPort(); // on 127.0.0.1 instead
+    QVERIFY2(port != 0, qPrintable(daemon.log()));
+    QVERIFY2(daemon.log().contains(QStringLiteral("refusing to listen on 127.0.0.2 off the loopback address: the client list")),
+             qPrintable(daemon.log()));
+    ControlClient room;
+    QVERIFY(!room.connectTcp(port, QHostAddress("127.0.0.2")));
+    QCOMPARE(dir.read(QStringLiteral("clients.json")), damaged);
 }
 
 QTEST_GUILESS_MAIN(tst_matrixd)

@@ -148,7 +148,7 @@ const QList<CtlCommand> CtlCommands::table{
      "--server 127.0.0.1 watch\n"
      "--server 127.0.0.1 watch --once\n"
      "--serial /dev/ttyUSB0 watch --json",
-     &CtlParser::readWatch, &CtlRunner::refuseWatch, nullptr, nullptr},
+     &CtlParser::readWatch, &CtlRunner::refuseWithoutService, nullptr, nullptr},
     {"names", "names inputs|outputs",
      QT_TRANSLATE_NOOP("CtlHelp", "list the names the operator gave the inputs or outputs"),
      QT_TRANSLATE_NOOP("CtlHelp",
@@ -164,6 +164,20 @@ const QList<CtlCommand> CtlCommands::table{
      "--server 127.0.0.1 names inputs\n"
      "names outputs",
      &CtlParser::readNames, &CtlRunner::listNames, nullptr, nullptr},
+    {"clients", "clients list | clients revoke NAME",
+     QT_TRANSLATE_NOOP("CtlHelp", "the service's clients: list them, or revoke one"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "The clients that reach the service off its loopback address with a token of\n"
+                       "their own (\"matrixd --add-client\" makes them). Needs a service and an\n"
+                       "engineer: the service on this machine (through its local socket), or\n"
+                       "--server with an engineer's token.\n"
+                       "list    prints each client on one line: its name, role and when it was made,\n"
+                       "        separated by tabs; with --json one JSON object per line.\n"
+                       "revoke  removes the client: its token no longer works and the service closes\n"
+                       "        its open sessions."),
+     "--serial /dev/ttyUSB0 clients list\n"
+     "--server 192.168.1.20 --token-file /etc/matrix/engineer.token clients revoke stage-desk",
+     &CtlParser::readClients, &CtlRunner::refuseWithoutService, &CtlServerRunner::requestClients, &CtlServerRunner::reportClients},
 };
 
 const QList<CtlCommand> &CtlCommands::all()

@@ -24,8 +24,8 @@ const QString Separator = QStringLiteral("--");
 // What the options of the line said, before they are checked against each other.
 struct Options
 {
-    QString serial, baud, tcp, id, server;
-    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false;
+    QString serial, baud, tcp, id, server, tokenFile;
+    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false, tokenFileGiven = false;
     bool json = false, verbose = false, help = false, version = false, assumeRoutes = false, once = false;
 };
 
@@ -54,7 +54,7 @@ bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
                                    "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes",
-                                   "--once"};
+                                   "--once", "--token-file"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -71,7 +71,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
                              {"--baud", &o.baud, &o.baudGiven},
                              {"--tcp", &o.tcp, &o.tcpGiven},
                              {"--id", &o.id, &o.idGiven},
-                             {"--server", &o.server, &o.serverGiven}};
+                             {"--server", &o.server, &o.serverGiven},
+                             {"--token-file", &o.tokenFile, &o.tokenFileGiven}};
     for (const Valued &v : valued) {
         if (name != QLatin1String(v.name))
             continue;
@@ -389,6 +390,24 @@ void CtlParser::readPreset(StepReader &r, CtlStep &step)
     r.fail(tr("unknown action \"%1\" (list, save, recall or delete)").arg(action));
 }
 
+void CtlParser::readClients(StepReader &r, CtlStep &step)
+{
+    if (!r.argumentCount(1, 2))
+        return;
+    const QString action = r.args.first();
+    step.name += QLatin1Char(' ') + action;
+    if (action == QLatin1String("list")) {
+        step.kind = CtlStep::ClientsList;
+        r.argumentCount(1, 1);
+    } else if (action == QLatin1String("revoke")) {
+        step.kind = CtlStep::ClientsRevoke;
+        if (r.argumentCount(2, 2))
+            step.texts << r.args.at(1);
+    } else {
+        r.fail(tr("unknown action \"%1\" (list or revoke)").arg(action));
+    }
+}
+
 void CtlParser::readOneByOne(StepReader &r, CtlStep &step)
 {
     r.takesNothing(step, CtlStep::OneByOne);
@@ -450,8 +469,11 @@ QString readLink(const Options &o, CtlPlan &plan)
     if (o.serverGiven) {
         if (o.serialGiven || o.tcpGiven || o.baudGiven)
             return tr("--server goes through a service, which holds the device: give no --serial, --tcp or --baud");
+        plan.tokenFile = o.tokenFile;
         return readServer(o, plan);
     }
+    if (o.tokenFileGiven)
+        return tr("--token-file goes with --server (a service on this machine needs no token)");
     LinkOptions link;
     const auto take = [](bool given, const QString &value, LinkOptions::Option &option) {
         if (given)

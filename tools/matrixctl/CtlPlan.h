@@ -28,6 +28,7 @@ struct CtlPlan
     bool verbose = false;
     bool assumeRoutes = false; // send routes even when the device's own could not be read
     bool once = false;         // watch: end when the service goes away instead of waiting for it
+    QString tokenFile;         // ServerLink: the token to show the service (else MATRIXD_TOKEN)
 
     QList<CtlStep> steps;
 

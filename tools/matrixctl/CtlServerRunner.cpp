@@ -13,6 +13,7 @@
 #include "settings/QuitSignals.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int ConnectWaitMs = 2000;
 constexpr int LocalProbeMs = 300;
+constexpr qint64 MaxTokenFileSize = 4096;
 
 QJsonArray outputsOf(const CtlStep &step)
 {
@@ -65,9 +67,16 @@ int CtlServerRunner::run(const CtlPlan &thePlan, const QString &localSocket)
     where = localName.isEmpty() ? plan.linkName() : localName;
     if (!connectToService())
         return CtlExit::Failed;
+    if (!readToken(authToken))
+        return CtlExit::BadInput;
+    if (!authToken.isEmpty() && !authenticate(authToken))
+        return exitStatus;
     QJsonObject state;
     if (!readState(state)) {
-        fail(tr("the service at %1 did not send its state").arg(where));
+        fail(tr("the service at %1 did not send its state").arg(where)
+             + (authToken.isEmpty() && localName.isEmpty()
+                    ? tr(" (off its loopback address it needs a token: --token-file PATH or MATRIXD_TOKEN)")
+                    : QString()));
         return CtlExit::Failed;
     }
     names = CtlPortNames::fromState(state, where);
@@ -125,8 +134,55 @@ bool CtlServerRunner::openConnection(QString &error)
 
 bool CtlServerRunner::readState(QJsonObject &state)
 {
-    state = nextMessage(ConnectWaitMs);
+    state = earlyState.isEmpty() ? nextMessage(ConnectWaitMs) : earlyState;
+    earlyState = QJsonObject();
     return state.value(QStringLiteral("class")).toString() == QLatin1String("state");
+}
+
+// The token of --token-file, or of MATRIXD_TOKEN; none through the local socket, which needs none.
+bool CtlServerRunner::readToken(QString &token)
+{
+    if (!localName.isEmpty())
+        return true;
+    if (plan.tokenFile.isEmpty()) {
+        token = QString::fromLocal8Bit(qgetenv("MATRIXD_TOKEN")).trimmed();
+        return true;
+    }
+    QFile file(plan.tokenFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(tr("--token-file: %1 cannot be read: %2").arg(plan.tokenFile, file.errorString()));
+        return false;
+    }
+    token = QString::fromUtf8(file.readLine(MaxTokenFileSize)).trimmed();
+    if (token.isEmpty()) {
+        fail(tr("--token-file: %1 holds no token").arg(plan.tokenFile));
+        return false;
+    }
+    return true;
+}
+
+// Shows the token before anything else; the state a service sends first (on loopback) is kept.
+bool CtlServerRunner::authenticate(const QString &token)
+{
+    const QString id = QStringLiteral("auth");
+    socket->write(QJsonDocument(serviceRequest("auth", {{"id", id}, {"token", token}})).toJson(QJsonDocument::Compact) + '\n');
+    for (;;) {
+        const QJsonObject m = nextMessage(ConnectWaitMs);
+        if (m.isEmpty()) {
+            fail(tr("auth: the service at %1 did not answer").arg(where));
+            exitStatus = CtlExit::Failed;
+            return false;
+        }
+        if (m.value(QStringLiteral("class")).toString() == QLatin1String("state"))
+            earlyState = m;
+        if (m.value(QStringLiteral("class")).toString() != QLatin1String("answer") || m.value(QStringLiteral("id")).toString() != id)
+            continue;
+        if (m.value(QStringLiteral("ok")).toBool())
+            return true;
+        fail(QStringLiteral("auth: %1").arg(m.value(QStringLiteral("error")).toString()));
+        exitStatus = CtlExit::Failed;
+        return false;
+    }
 }
 
 QJsonObject CtlServerRunner::nextMessage(int waitMs)
@@ -283,6 +339,29 @@ QJsonObject CtlServerRunner::requestPreset(const CtlStep &step)
     }
 }
 
+QJsonObject CtlServerRunner::requestClients(const CtlStep &step)
+{
+    if (step.kind == CtlStep::ClientsList)
+        return serviceRequest("clients.list");
+    return serviceRequest("clients.revoke", {{"name", step.texts.at(0)}});
+}
+
+bool CtlServerRunner::reportClients(const CtlStep &step, const QJsonObject &a)
+{
+    if (step.kind != CtlStep::ClientsList)
+        return true; // a revoke answers with nothing to print
+    for (const QJsonValue &entry : a.value(QStringLiteral("clients")).toArray()) {
+        const QJsonObject c = entry.toObject();
+        if (plan.json)
+            out << QJsonDocument(c).toJson(QJsonDocument::Compact) << '\n';
+        else
+            out << c.value(QStringLiteral("name")).toString() << '\t' << c.value(QStringLiteral("role")).toString() << '\t'
+                << c.value(QStringLiteral("made")).toString() << '\n';
+    }
+    out.flush();
+    return true;
+}
+
 bool CtlServerRunner::reportStatus(const CtlStep &, const QJsonObject &a)
 {
     if (!a.value(QStringLiteral("wallRead")).toBool() || !a.value(QStringLiteral("routesRead")).toBool()) {
@@ -383,7 +462,7 @@ bool CtlServerRunner::waitForService(const bool &interrupted)
         }
         QString error;
         QJsonObject state;
-        if (openConnection(error) && readState(state)) {
+        if (openConnection(error) && (authToken.isEmpty() || authenticate(authToken)) && readState(state)) {
             printWatched(state);
             return !interrupted;
         }

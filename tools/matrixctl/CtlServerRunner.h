@@ -35,6 +35,9 @@ private:
     bool openConnection(QString &error);
     // The service's first message; false when it is not its state.
     bool readState(QJsonObject &state);
+    // The token to show (empty: none); false when --token-file cannot be read.
+    bool readToken(QString &token);
+    bool authenticate(const QString &token);
     // The next whole message; an empty object when the service went away or time ran out.
     QJsonObject nextMessage(int waitMs);
     bool answeredPing(const QJsonObject &message);
@@ -58,6 +61,8 @@ private:
     static QJsonObject requestSend(const CtlStep &step);
     static QJsonObject requestSendHex(const CtlStep &step);
     static QJsonObject requestPreset(const CtlStep &step);
+    static QJsonObject requestClients(const CtlStep &step);
+    bool reportClients(const CtlStep &step, const QJsonObject &answer);
     bool reportStatus(const CtlStep &step, const QJsonObject &answer);
     bool reportNetCard(const CtlStep &step, const QJsonObject &answer);
     bool reportPresets(const CtlStep &step, const QJsonObject &answer);
@@ -75,6 +80,8 @@ private:
     QByteArray partial;
     QString where;
     QString localName; // the local socket of a service on this machine, or empty
+    QString authToken; // shown again when the service comes back
+    QJsonObject earlyState; // the state a service sent before answering the token
     CtlPortNames names;
     int exitStatus = 0;
 };

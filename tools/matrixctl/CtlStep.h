@@ -34,6 +34,8 @@ struct CtlStep
         PresetDelete, // texts: name
         Watch,        // through a service: print each change until interrupted
         Names,        // numbers: 1 the inputs' names, 0 the outputs'
+        ClientsList,  // through a service: the clients of its list
+        ClientsRevoke, // texts: name
     };
 
     // An input or output given by the operator's name for it, until CtlPortNames puts the port in

@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "service/AllowList.h"
+#include "service/ClientRegistry.h"
 #include "settings/DeviceFacts.h"
 #include "protocol/LinkOptions.h"
 
@@ -43,14 +44,23 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
                                                       "(default %1: this machine only); others see every output locked.")
                                            .arg(QLatin1String(AllowList::LoopbackOnly)),
                               "CIDR");
-    const auto tokenOption = option("token-file", QStringLiteral("File of the token web clients off the loopback address need "
-                                                                "(default: web-token in the working folder, made on first start, mode 0600)."), "PATH");
-    const auto showTokenOption = option("show-token", QStringLiteral("Prints the web clients' token (making it when missing) and stops."));
+    const auto tokenOption = option("token-file", QStringLiteral("File of the service's own token, an engineer's, for clients off the "
+                                                                "loopback address (default: web-token in the working folder, made on "
+                                                                "first start, mode 0600)."), "PATH");
+    const auto showTokenOption = option("show-token", QStringLiteral("Prints the service's own token (making it when missing) and stops."));
+    const auto addClient = option("add-client", QStringLiteral("Makes a client of the list (clients.json in the working folder) with a "
+                                                               "new token, prints the token (last on its line) and stops; needs --role."),
+                                  "NAME");
+    const auto roleOption = option("role", QStringLiteral("The new client's role: operator or engineer."), "ROLE");
+    const auto listClients = option("list-clients", QStringLiteral("Prints the clients of the list (name, role, when made) and stops."));
+    const auto revoke = option("revoke", QStringLiteral("Removes a client from the list and stops; a running service closes its sessions."),
+                               "NAME");
     const auto poll = option("poll-seconds", QStringLiteral("Read the routes and the wall back every N seconds while idle; 0 never (default 10)."), "N");
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
-    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, allow, tokenOption, showTokenOption, poll, id, version, help});
+    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, allow, tokenOption, showTokenOption, addClient, roleOption,
+                       listClients, revoke, poll, id, version, help});
     if (!parser.parse(arguments)) {
         text = parser.errorText();
         return Outcome::Error;
@@ -70,7 +80,9 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     tokenFile = parser.value(tokenOption);
     workdir = parser.value(folder);
     showToken = parser.isSet(showTokenOption);
-    if (showToken)
+    if (!readClientAction(parser, addClient, roleOption, listClients, revoke))
+        return Outcome::Error;
+    if (showToken || clientAction != ClientAction::None)
         return Outcome::Run; // needs no device
     LinkOptions link;
     const auto take = [&parser](const QCommandLineOption &given, LinkOptions::Option &option) {
@@ -111,6 +123,40 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
         }
     }
     return Outcome::Run;
+}
+
+// At most one of the actions on the client list (and not with --show-token); --role goes with --add-client.
+bool MatrixdOptions::readClientAction(const QCommandLineParser &parser, const QCommandLineOption &add, const QCommandLineOption &role,
+                                      const QCommandLineOption &list, const QCommandLineOption &revoke)
+{
+    const int actions = int(parser.isSet(add)) + int(parser.isSet(list)) + int(parser.isSet(revoke)) + int(showToken);
+    if (actions > 1) {
+        text = QStringLiteral("--add-client, --list-clients, --revoke and --show-token go one at a time");
+        return false;
+    }
+    if (parser.isSet(role) != parser.isSet(add)) {
+        text = QStringLiteral("--add-client NAME needs --role %1, and --role goes with it").arg(AccessRole::names().join(QLatin1Char('|')));
+        return false;
+    }
+    if (parser.isSet(role) && !AccessRole::parse(parser.value(role), clientRole)) {
+        text = QStringLiteral("--role: \"%1\" is not %2").arg(parser.value(role), AccessRole::names().join(QStringLiteral(" or ")));
+        return false;
+    }
+    const QCommandLineOption &named = parser.isSet(add) ? add : revoke;
+    if (parser.isSet(named)) {
+        clientName = parser.value(named);
+        if (!ClientRegistry::isValidName(clientName)) {
+            text = QStringLiteral("--%1: a client's name is 1 to %2 printable characters, no blank at either end")
+                       .arg(named.names().first())
+                       .arg(ClientRegistry::NameMaxLength);
+            return false;
+        }
+    }
+    clientAction = parser.isSet(add) ? ClientAction::Add
+                   : parser.isSet(list) ? ClientAction::List
+                   : parser.isSet(revoke) ? ClientAction::Revoke
+                                          : ClientAction::None;
+    return true;
 }
 
 bool MatrixdOptions::readPort(const QString &value, const char *option, quint16 &port, int lowest)

@@ -2,10 +2,14 @@
 
 #include "protocol/LinkEndpoint.h"
 #include "protocol/LinkStatus.h"
+#include "service/AccessRole.h"
 #include "service/ServiceOptions.h"
 
 #include <QString>
 #include <QStringList>
+
+class QCommandLineOption;
+class QCommandLineParser;
 
 // matrixd's command line, checked before anything opens.
 class MatrixdOptions
@@ -28,8 +32,16 @@ public:
     // The web clients' token: this file, or AccessToken::DefaultFileName in the working folder.
     QString tokenFile;
     bool showToken = false; // print the token (made when missing) and stop
+    // The client list of the working folder: a client made (its token printed), the list
+    // printed, or a client revoked, and the end.
+    enum class ClientAction { None, Add, List, Revoke };
+    ClientAction clientAction = ClientAction::None;
+    QString clientName;
+    AccessRole::Level clientRole = AccessRole::Operator;
 
 private:
+    bool readClientAction(const QCommandLineParser &parser, const QCommandLineOption &add, const QCommandLineOption &role,
+                          const QCommandLineOption &list, const QCommandLineOption &revoke);
     bool readPort(const QString &value, const char *option, quint16 &port, int lowest);
 
     QString text;

@@ -3,6 +3,7 @@
 #include "MatrixdOptions.h"
 #include "protocol/protocoladapter.h"
 #include "service/AccessToken.h"
+#include "service/ClientRegistry.h"
 #include "service/ControlServer.h"
 #include "service/MatrixService.h"
 #include "service/ServiceLog.h"
@@ -34,15 +35,49 @@ void logEvents(MatrixService &service)
                      });
 }
 
-// The web clients' token, from the named file or made in the working folder on first start.
-bool readToken(const MatrixdOptions &options, QByteArray &token)
+// The service's own token, from the named file or made in the working folder on first start;
+// error says why there is none.
+bool readToken(const MatrixdOptions &options, QByteArray &token, QString &error)
 {
     const QString path = options.tokenFile.isEmpty() ? QString::fromLatin1(AccessToken::DefaultFileName) : options.tokenFile;
-    QString error;
     if (AccessToken::loadOrCreate(path, token, error))
         return true;
     std::fprintf(stderr, "matrixd: %s\n", qPrintable(error));
     return false;
+}
+
+// --add-client, --list-clients, --revoke: the client list of the working folder, then the end.
+int runClientAction(const MatrixdOptions &options)
+{
+    ClientRegistry registry;
+    QString error;
+    if (!registry.load()) {
+        std::fprintf(stderr, "matrixd: %s\n", qPrintable(registry.damage()));
+        return 1;
+    }
+    switch (options.clientAction) {
+    case MatrixdOptions::ClientAction::Add: {
+        QByteArray token;
+        if (!registry.add(options.clientName, options.clientRole, token, error))
+            break;
+        std::printf("client \"%s\" (%s) made; its token: %s\n", qPrintable(options.clientName),
+                    qPrintable(AccessRole::name(options.clientRole)), token.constData());
+        return 0;
+    }
+    case MatrixdOptions::ClientAction::List:
+        for (const ClientRegistry::Client &c : registry.clients())
+            std::printf("%s\t%s\t%s\n", qPrintable(c.name), qPrintable(c.role), qPrintable(c.made.toUTC().toString(Qt::ISODate)));
+        return 0;
+    case MatrixdOptions::ClientAction::Revoke:
+        if (!registry.revoke(options.clientName, error))
+            break;
+        std::printf("client \"%s\" revoked\n", qPrintable(options.clientName));
+        return 0;
+    case MatrixdOptions::ClientAction::None:
+        break;
+    }
+    std::fprintf(stderr, "matrixd: %s\n", qPrintable(error));
+    return 1;
 }
 
 } // namespace
@@ -69,8 +104,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (options.clientAction != MatrixdOptions::ClientAction::None)
+        return runClientAction(options);
     QByteArray token;
-    if (!readToken(options, token))
+    QString tokenError;
+    // A damaged token file is kept as it is, and keeps the service on loopback.
+    if (!readToken(options, token, tokenError) && options.showToken)
         return 1;
     if (options.showToken) {
         std::printf("%s\n", token.constData());
@@ -100,6 +139,7 @@ int main(int argc, char *argv[])
                                        << "is not reachable:" << device.linkErrorString() << "- trying again";
     options.service.serveHttp = true;
     options.service.accessToken = token;
+    options.service.accessTokenProblem = tokenError;
     if (!service.startListening(options.service))
         return 1;
     service.setPollSeconds(options.service.pollSeconds);

@@ -49,6 +49,8 @@ private slots:
     void everyCommandHasHelpWithExamples_data();
     void everyCommandHasHelpWithExamples();
     void helpForAnUnknownCommandIsAnError();
+    void aTokenFileGoesWithAService_data();
+    void aTokenFileGoesWithAService();
 };
 
 void tst_CtlParser::linkAndOptions_data()
@@ -136,6 +138,8 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes_data()
     QTest::newRow("watch") << "watch" << CtlStep::Watch << L{} << QStringList{};
     QTest::newRow("names of the inputs") << "names inputs" << CtlStep::Names << L{1} << QStringList{};
     QTest::newRow("names of the outputs") << "names outputs" << CtlStep::Names << L{0} << QStringList{};
+    QTest::newRow("clients list") << "clients list" << CtlStep::ClientsList << L{} << QStringList{};
+    QTest::newRow("clients revoke") << "clients revoke stage" << CtlStep::ClientsRevoke << L{} << QStringList{"stage"};
 }
 
 void tst_CtlParser::stepsHoldWhatTheAdapterTakes()
@@ -288,6 +292,31 @@ void tst_CtlParser::helpForAnUnknownCommandIsAnError()
     const CtlParser::Result r = parse("fly --help");
     QCOMPARE(r.outcome, CtlParser::Result::Error);
     QVERIFY(r.text.startsWith("unknown command \"fly\""));
+}
+
+void tst_CtlParser::aTokenFileGoesWithAService_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("error"); // empty: runs, showing the file's token
+    QTest::newRow("with --server") << "--server 192.0.2.20 --token-file /etc/matrix/desk.token status" << QString();
+    QTest::newRow("with --tcp") << "--tcp 192.0.2.20 --token-file /etc/matrix/desk.token status"
+                                << "--token-file goes with --server (a service on this machine needs no token)";
+    QTest::newRow("without a path") << "--server 192.0.2.20 status --token-file" << "option --token-file needs a value";
+    QTest::newRow("clients, unknown action") << "--server 192.0.2.20 clients add desk" << "clients: unknown action \"add\" (list or revoke)";
+}
+
+void tst_CtlParser::aTokenFileGoesWithAService()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, error);
+    const CtlParser::Result r = parse(line);
+    if (error.isEmpty()) {
+        QCOMPARE(r.outcome, CtlParser::Result::Run);
+        QCOMPARE(r.plan.tokenFile, QStringLiteral("/etc/matrix/desk.token"));
+        return;
+    }
+    QCOMPARE(r.outcome, CtlParser::Result::Error);
+    QVERIFY2(r.text.startsWith(error), qPrintable(r.text));
 }
 
 QTEST_GUILESS_MAIN(tst_CtlParser)
