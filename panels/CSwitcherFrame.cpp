@@ -477,8 +477,11 @@ bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
     // A name the panel could not write is kept until it ends, as its operator is told, and the
     // other clients see it as the panel does.
     const auto keep = AliasStore::IfUnwritten::KeepAndRetry;
-    return input ? state.setInputName(index, name, service.localOrigin(), keep)
-                 : state.setOutputName(index, name, service.localOrigin(), keep);
+    const bool written = input ? state.setInputName(index, name, service.localOrigin(), keep)
+                               : state.setOutputName(index, name, service.localOrigin(), keep);
+    service.audit().record(service.localOperator(), AuditLog::labelChange(input, index, name), written,
+                           written ? QString() : QStringLiteral("the alias file could not be written; kept until the panel ends"));
+    return written;
 }
 
 QString CSwitcherFrame::defaultBoxText(bool input, int index) const

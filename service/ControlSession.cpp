@@ -1,5 +1,6 @@
 #include "ControlSession.h"
 
+#include "AuditLog.h"
 #include "ClientConnection.h"
 #include "MatrixService.h"
 #include "PresetWatch.h"
@@ -15,6 +16,7 @@
 #include "settings/PortName.h"
 #include "settings/PresetStore.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -121,29 +123,30 @@ QString presetStoreError(const PresetStore &store)
 } // namespace
 
 const ControlSession::CommandRow ControlSession::Commands[] = {
-    {"route", &ControlSession::doRoute},
-    {"routes", &ControlSession::doRoutes},
-    {"one-by-one", &ControlSession::doOneByOne},
-    {"input-signal", &ControlSession::doInputSignal},
-    {"wall", &ControlSession::doWall},
-    {"address", &ControlSession::doAddress},
-    {"turn", &ControlSession::doTurn},
-    {"audio", &ControlSession::doAudio},
-    {"resolution", &ControlSession::doResolution},
-    {"status", &ControlSession::doStatus},
-    {"state", &ControlSession::doState},
-    {"label.set", &ControlSession::doLabel},
-    {"lock", &ControlSession::doLock},
-    {"netcard.get", &ControlSession::doNetCardGet},
-    {"netcard.set", &ControlSession::doNetCardSet},
-    {"netcard.reset", &ControlSession::doNetCardReset},
-    {"send", &ControlSession::doSend},
-    {"send-hex", &ControlSession::doSendHex},
-    {"preset.list", &ControlSession::doPresetList},
-    {"preset.save", &ControlSession::doPresetSave},
-    {"preset.recall", &ControlSession::doPresetRecall},
-    {"preset.rename", &ControlSession::doPresetRename},
-    {"preset.delete", &ControlSession::doPresetDelete},
+    {"route", &ControlSession::doRoute, true},
+    {"routes", &ControlSession::doRoutes, true},
+    {"one-by-one", &ControlSession::doOneByOne, true},
+    {"input-signal", &ControlSession::doInputSignal, true},
+    {"wall", &ControlSession::doWall, true},
+    {"address", &ControlSession::doAddress, true},
+    {"turn", &ControlSession::doTurn, true},
+    {"audio", &ControlSession::doAudio, true},
+    {"resolution", &ControlSession::doResolution, true},
+    {"status", &ControlSession::doStatus, false},
+    {"state", &ControlSession::doState, false},
+    {"label.set", &ControlSession::doLabel, true},
+    {"lock", &ControlSession::doLock, true},
+    {"netcard.get", &ControlSession::doNetCardGet, false},
+    {"netcard.set", &ControlSession::doNetCardSet, true},
+    {"netcard.reset", &ControlSession::doNetCardReset, true},
+    {"send", &ControlSession::doSend, true},
+    {"send-hex", &ControlSession::doSendHex, true},
+    {"preset.list", &ControlSession::doPresetList, false},
+    {"preset.save", &ControlSession::doPresetSave, true},
+    {"preset.recall", &ControlSession::doPresetRecall, true},
+    {"preset.rename", &ControlSession::doPresetRename, true},
+    {"preset.delete", &ControlSession::doPresetDelete, true},
+    {"log", &ControlSession::doLog, false},
 };
 
 ControlSession::ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent)
@@ -246,9 +249,13 @@ void ControlSession::handleRequest(const QJsonObject &request)
     for (const CommandRow &row : Commands) {
         if (cmd != QLatin1String(row.name))
             continue;
+        asked = row.changes ? request : QJsonObject();
+        asked.remove(QStringLiteral("id"));
         const Handled handled = (this->*row.handler)(request, id);
         if (handled.later)
-            return;
+            return; // the queue keeps the record
+        if (row.changes)
+            service.audit().record(client, asked, handled.error.isEmpty(), handled.error);
         if (handled.error.isEmpty())
             answer(id, true, QString(), handled.fields);
         else
@@ -269,7 +276,7 @@ void ControlSession::queueRoutes(const QMap<int, int> &routes, const QJsonValue 
             self->refuse(id, why);
         else
             self->answer(id, ok, why);
-    });
+    }, asked);
     *queuing = false;
 }
 
@@ -296,9 +303,9 @@ ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QStri
             self->answer(id, ok, error, *fields);
     };
     if (routeFrameSets)
-        service.queue().runRouteFrame(what, run, *routeFrameSets, client, answer);
+        service.queue().runRouteFrame(what, run, *routeFrameSets, client, answer, asked);
     else
-        service.queue().run(what, run, client, answer);
+        service.queue().run(what, run, client, answer, asked);
     *queuing = false;
     return {true, QString(), {}};
 }
@@ -579,7 +586,7 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
     service.queue().run(tr("save preset \"%1\"").arg(name), save, client, [self, id, storeError](bool ok, const QString &why) {
         if (self)
             self->answer(id, ok, storeError->isEmpty() ? why : *storeError);
-    });
+    }, asked);
     return {true, QString(), {}};
 }
 
@@ -637,4 +644,16 @@ ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, con
         return refused(presetStoreError(store));
     service.presets().noteChange(client.name);
     return done();
+}
+
+ControlSession::Handled ControlSession::doLog(const QJsonObject &r, const QJsonValue &)
+{
+    QDateTime since;
+    if (r.contains(QStringLiteral("since"))) {
+        since = QDateTime::fromString(r.value(QStringLiteral("since")).toString(), Qt::ISODateWithMs);
+        if (!since.isValid())
+            return refused(tr("\"since\" must be an ISO 8601 time (\"2026-12-13T09:30:00+01:00\")"));
+    }
+    const QJsonArray entries = service.audit().read(since, AuditLog::MaxRead);
+    return done({{QStringLiteral("entries"), entries}, {QStringLiteral("max"), AuditLog::MaxRead}});
 }

@@ -52,6 +52,7 @@ private:
     {
         const char *name;
         Handler handler;
+        bool changes; // what it does is kept in the audit log, refused or not
     };
     static const CommandRow Commands[];
 
@@ -90,9 +91,13 @@ private:
     Handled doPresetRecall(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetRename(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetDelete(const QJsonObject &request, const QJsonValue &id);
+    Handled doLog(const QJsonObject &request, const QJsonValue &id);
 
     Sink sink;
     Feed feed;
     MatrixService &service;
     QueueClient client;
+    // The change being handled, as the audit log keeps it: the request without its id (empty
+    // for a request that only reads).
+    QJsonObject asked;
 };

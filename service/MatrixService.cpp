@@ -18,6 +18,7 @@ MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin
       presetWatch(new PresetWatch(QString::fromLatin1(PresetStore::FileName), this))
 {
     followDevice();
+    recordChanges();
 }
 
 MatrixService::~MatrixService()
@@ -55,6 +56,27 @@ void MatrixService::followDevice()
     });
     matrixState.takeRoutes(dev.currentRouteTable(), dev.lastRouteReplyRead(), QString::fromLatin1(MatrixState::DeviceOrigin));
     matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
+}
+
+// Every change is kept before its client hears the outcome: a queued one when the queue tells its
+// end, the process's own operator's (the panel's, which reach the device directly) as it went out.
+void MatrixService::recordChanges()
+{
+    connect(&commandQueue, &CommandQueue::changeEnded, this,
+            [this](const QueueClient &client, const QJsonObject &change, bool ok, const QString &error) {
+                auditLog.record(client, change, ok, error);
+            });
+    connect(&dev, &protocoladapter::sendFailed, this, [this](const QString &, const QString &why) { lastSendFailure = why; });
+    connect(&dev, &protocoladapter::changeSent, this, [this](const QJsonObject &change, bool sent) {
+        if (!commandQueue.operating())
+            auditLog.record(localOperator(), change, sent, sent ? QString() : lastSendFailure);
+        lastSendFailure.clear();
+    });
+}
+
+QueueClient MatrixService::localOperator() const
+{
+    return {0, origin, {}};
 }
 
 // The local socket is named after the device, so matrixctl finds the service that holds the

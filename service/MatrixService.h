@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AuditLog.h"
 #include "CommandQueue.h"
 #include "MatrixState.h"
 #include "ServiceOptions.h"
@@ -37,8 +38,12 @@ public:
     CommandQueue &queue() { return commandQueue; }
     // The presets of the working folder, and their changes.
     PresetWatch &presets() { return *presetWatch; }
+    // Who changed what, from every surface (the working folder's logs/).
+    AuditLog &audit() { return auditLog; }
     // What the process's own operator's changes are announced as.
     QString localOrigin() const { return origin; }
+    // The process's own operator as a client (session 0, no role).
+    QueueClient localOperator() const;
 
     // Starts the listeners; false (with errors() saying why) when one could not listen. The
     // others still run.
@@ -67,6 +72,7 @@ signals:
 
 private:
     void followDevice();
+    void recordChanges();
     void startVideohub(const ServiceOptions &options);
     void followLocalName();
     void startWeb(const ServiceOptions &options);
@@ -76,6 +82,8 @@ private:
     QString origin;
     MatrixState matrixState;
     CommandQueue commandQueue;
+    AuditLog auditLog;
+    QString lastSendFailure; // why the device's last command did not go out
     RoutePoller *poller = nullptr;
     PresetWatch *presetWatch = nullptr;
     VideohubServer *videohub = nullptr;
