@@ -54,4 +54,5 @@ private:
     static void readPreset(StepReader &r, CtlStep &step);
     static void readWatch(StepReader &r, CtlStep &step);
     static void readNames(StepReader &r, CtlStep &step);
+    static void readLog(StepReader &r, CtlStep &step);
 };

@@ -366,9 +366,9 @@ bool CtlRunner::listNames(const CtlStep &step)
     return true;
 }
 
-bool CtlRunner::refuseWatch(const CtlStep &)
+bool CtlRunner::refuseWithoutService(const CtlStep &step)
 {
-    fail(tr("watch: no service holds %1; start matrixd for it, or name one with --server").arg(plan.linkName()));
+    fail(tr("%1: no service holds %2; start matrixd for it, or name one with --server").arg(step.name, plan.linkName()));
     return false;
 }
 

@@ -57,9 +57,11 @@ private:
     static QJsonObject requestSend(const CtlStep &step);
     static QJsonObject requestSendHex(const CtlStep &step);
     static QJsonObject requestPreset(const CtlStep &step);
+    static QJsonObject requestLog(const CtlStep &step);
     bool reportStatus(const CtlStep &step, const QJsonObject &answer);
     bool reportNetCard(const CtlStep &step, const QJsonObject &answer);
     bool reportPresets(const CtlStep &step, const QJsonObject &answer);
+    bool reportLog(const CtlStep &step, const QJsonObject &answer);
     int watch(const QJsonObject &state);
     // After the service went away: tries again until it answers with its state (true) or the
     // run is interrupted (false).

@@ -34,6 +34,7 @@ struct CtlStep
         PresetDelete, // texts: name
         Watch,        // through a service: print each change until interrupted
         Names,        // numbers: 1 the inputs' names, 0 the outputs'
+        Log,          // through a service: texts: the --since time, or none
     };
 
     // An input or output given by the operator's name for it, until CtlPortNames puts the port in

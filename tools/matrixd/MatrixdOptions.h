@@ -2,6 +2,7 @@
 
 #include "protocol/LinkEndpoint.h"
 #include "protocol/LinkStatus.h"
+#include "service/AuditLog.h"
 #include "service/ServiceOptions.h"
 
 #include <QString>
@@ -28,9 +29,11 @@ public:
     // The web clients' token: this file, or AccessToken::DefaultFileName in the working folder.
     QString tokenFile;
     bool showToken = false; // print the token (made when missing) and stop
+    AuditLog::Limits audit;
 
 private:
     bool readPort(const QString &value, const char *option, quint16 &port, int lowest);
+    bool readCount(const QString &value, const char *option, int highest, int &count);
 
     QString text;
 };
