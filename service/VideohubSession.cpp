@@ -1,14 +1,20 @@
 #include "VideohubSession.h"
 
+#include "AuditLog.h"
 #include "ClientConnection.h"
 #include "MatrixService.h"
 #include "ServiceLog.h"
 #include "VideohubBlocks.h"
-#include "AuditLog.h"
 #include "protocol/protocoladapter.h"
 #include "settings/PortName.h"
 
 #include <QPointer>
+
+namespace {
+
+const char *const LockedByAnother = "locked by another client";
+
+} // namespace
 
 VideohubSession::VideohubSession(ClientConnection *connection, quint64 id, MatrixService &service, QObject *parent)
     : QObject(parent), connection(connection), service(service)
@@ -133,8 +139,7 @@ void VideohubSession::requestRoutes(const QMap<int, int> &routes)
     send(VideohubBlocks::ack());
     // An output another session locked keeps its route: the sender sees it unchanged.
     if (!locked.isEmpty()) {
-        service.audit().record(client, protocoladapter::routeChange(locked), false,
-                               QStringLiteral("locked by another client"));
+        service.audit().record(client, protocoladapter::routeChange(locked), false, QString::fromLatin1(LockedByAnother));
         send(VideohubBlocks::routing(service.state(), locked.keys()));
     }
     if (allowed.isEmpty())
@@ -179,7 +184,7 @@ void VideohubSession::requestLocks(const QMap<int, char> &locks)
     for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
         const bool taken = lockOne(it.key(), it.value());
         service.audit().record(client, AuditLog::lockChange(it.key(), it.value()), taken,
-                               taken ? QString() : QStringLiteral("locked by another client"));
+                               taken ? QString() : QString::fromLatin1(LockedByAnother));
         if (!taken)
             refused.append(it.key());
     }
