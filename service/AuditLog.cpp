@@ -27,8 +27,7 @@ QString roleOf(const QueueClient &client)
 
 } // namespace
 
-// The folder is fixed as the service starts: a later change of the working folder does not move it.
-AuditLog::AuditLog(const QString &folder) : dir(QDir(folder).absolutePath()) {}
+AuditLog::AuditLog(const QString &folder) : dir(folder) {}
 
 AuditLog::AuditLog(const QString &folder, const Limits &limits) : AuditLog(folder)
 {
@@ -101,9 +100,12 @@ void AuditLog::record(const QueueClient &client, const QJsonObject &what, bool o
     cutLine = false;
 }
 
+// A file removed under the service (by hand, by a rotation) is made again: records written to
+// one no longer there would be lost.
 bool AuditLog::openFor(const QDate &day)
 {
-    if (file.isOpen() && day == fileDay)
+    const QString path = QDir(dir).absoluteFilePath(fileName(day));
+    if (file.isOpen() && file.fileName() == path && QFileInfo::exists(path))
         return true;
     file.close();
     if (day != fileDay)
@@ -113,7 +115,7 @@ bool AuditLog::openFor(const QDate &day)
         noteFailure(QStringLiteral("the folder %1 cannot be made").arg(QDir(dir).absolutePath()));
         return false;
     }
-    file.setFileName(QDir(dir).filePath(fileName(day)));
+    file.setFileName(path);
     // Unbuffered: each record goes to the system as it is written, where a killed process
     // cannot take it back.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {

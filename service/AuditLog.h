@@ -10,7 +10,8 @@
 #include <QString>
 
 // Who changed what on the device or in the state, one JSON object a line in
-// logs/audit-YYYY-MM-DD.jsonl (the local date) under the given folder. Each record is on disk
+// logs/audit-YYYY-MM-DD.jsonl (the local date) under the given folder (a relative one in the
+// working folder). Each record is on disk
 // (written and flushed) before record() returns, so a client answered after it finds it there
 // even when the process is killed next. Old days go once the log is opened and at each day
 // change, the current day's never; a folder that cannot be written costs a warning, once, and

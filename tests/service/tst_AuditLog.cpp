@@ -93,6 +93,7 @@ private slots:
     void oldDaysGoButTodayStays();
     void anUnwritableFolderIsSaidOnceAndChangesGoOn();
     void aFullDiskCutsNoRecordInHalf();
+    void aFileRemovedUnderItIsMadeAgain();
 };
 
 // Berlin in December is an hour from UTC: a time written without its offset would show.
@@ -282,6 +283,21 @@ void tst_AuditLog::aFullDiskCutsNoRecordInHalf()
     QCOMPARE(outputs.last(), Made + 1);
     for (int k = 0; k + 1 < outputs.size(); ++k)
         QCOMPARE(outputs.at(k), k + 1);
+}
+
+// Removed by hand or by a rotation while the service runs: the next record is not written into
+// a file that no longer is.
+void tst_AuditLog::aFileRemovedUnderItIsMadeAgain()
+{
+    ScratchDir dir;
+    QVERIFY(dir.isValid());
+    AuditLog log;
+    log.record({1, QStringLiteral("control local"), {}}, route(1, 1), true);
+    QVERIFY(QFile::remove(dir.filePath(todaysFile())));
+    log.record({1, QStringLiteral("control local"), {}}, route(2, 1), true);
+    const QList<QJsonObject> lines = linesOf(dir.filePath(todaysFile()));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().value("what").toObject(), route(2, 1));
 }
 
 QTEST_GUILESS_MAIN(tst_AuditLog)
