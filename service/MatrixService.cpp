@@ -68,7 +68,7 @@ void MatrixService::recordChanges()
             });
     connect(&dev, &protocoladapter::sendFailed, this, [this](const QString &, const QString &why) { lastSendFailure = why; });
     connect(&dev, &protocoladapter::changeSent, this, [this](const QJsonObject &change, bool sent) {
-        if (!commandQueue.operating())
+        if (!commandQueue.operating() && !operatorChange)
             auditLog.record(localOperator(), change, sent, sent ? QString() : lastSendFailure);
         lastSendFailure.clear();
     });
@@ -77,6 +77,14 @@ void MatrixService::recordChanges()
 QueueClient MatrixService::localOperator() const
 {
     return {0, origin, {}};
+}
+
+void MatrixService::recordOperatorChange(const QJsonObject &change, const std::function<QString()> &operation)
+{
+    operatorChange = true;
+    const QString error = operation();
+    operatorChange = false;
+    auditLog.record(localOperator(), change, error.isEmpty(), error);
 }
 
 // The local socket is named after the device, so matrixctl finds the service that holds the

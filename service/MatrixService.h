@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class protocoladapter;
 class PresetWatch;
 class AliasStore;
@@ -44,6 +46,10 @@ public:
     QString localOrigin() const { return origin; }
     // The process's own operator as a client (session 0, no role).
     QueueClient localOperator() const;
+    // A change of the process's own operator made of several operations (a preset recalled in the
+    // panel): kept as one record, not one per operation. operation returns why it failed, or
+    // nothing when it was taken.
+    void recordOperatorChange(const QJsonObject &change, const std::function<QString()> &operation);
 
     // Starts the listeners; false (with errors() saying why) when one could not listen. The
     // others still run.
@@ -84,6 +90,7 @@ private:
     CommandQueue commandQueue;
     AuditLog auditLog;
     QString lastSendFailure; // why the device's last command did not go out
+    bool operatorChange = false; // recordOperatorChange is under way
     RoutePoller *poller = nullptr;
     PresetWatch *presetWatch = nullptr;
     VideohubServer *videohub = nullptr;
