@@ -10,7 +10,9 @@
 #include "protocol/protocoladapter.h"
 #include "settings/PresetStore.h"
 
+#include <QDateTime>
 #include <QSysInfo>
+#include <QTimer>
 
 MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent)
     : QObject(parent), dev(device), origin(localOrigin), commandQueue(device, matrixState),
@@ -19,6 +21,7 @@ MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin
 {
     followDevice();
     recordChanges();
+    pruneAuditEachDay();
 }
 
 MatrixService::~MatrixService()
@@ -71,6 +74,18 @@ void MatrixService::recordChanges()
         if (!commandQueue.operating() && !operatorChange)
             auditLog.record(localOperator(), change, sent, sent ? QString() : lastSendFailure);
         lastSendFailure.clear();
+    });
+}
+
+// Past days go as each day begins, even on a day without a change to open its file.
+void MatrixService::pruneAuditEachDay()
+{
+    constexpr int PastMidnightMs = 1000; // the new day for sure, whatever the timer's slack
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 untilTomorrow = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    QTimer::singleShot(int(untilTomorrow + PastMidnightMs), this, [this] {
+        auditLog.setLimits(auditLog.limits());
+        pruneAuditEachDay();
     });
 }
 

@@ -79,6 +79,7 @@ signals:
 private:
     void followDevice();
     void recordChanges();
+    void pruneAuditEachDay();
     void startVideohub(const ServiceOptions &options);
     void followLocalName();
     void startWeb(const ServiceOptions &options);
