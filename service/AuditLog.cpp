@@ -160,7 +160,7 @@ QStringList AuditLog::dayFiles() const
 void AuditLog::prune(const QDate &today)
 {
     const QDate firstKept = today.addDays(1 - qMax(1, bounds.days));
-    QStringList files = dayFiles();
+    const QStringList files = dayFiles();
     qint64 total = 0;
     for (const QString &name : qAsConst(files))
         total += QFileInfo(QDir(dir).filePath(name)).size();
@@ -182,7 +182,7 @@ void AuditLog::prune(const QDate &today)
 QJsonArray AuditLog::read(const QDateTime &since, int max) const
 {
     const QDate firstDay = since.isValid() ? since.toLocalTime().date().addDays(-1) : QDate();
-    QStringList files = dayFiles();
+    const QStringList files = dayFiles();
     QList<QJsonObject> found; // newest first
     for (auto name = files.crbegin(); name != files.crend() && found.size() < max; ++name) {
         // A day's records may carry another offset than today's: a day before since's is read too.

@@ -11,11 +11,10 @@
 
 // Who changed what on the device or in the state, one JSON object a line in
 // logs/audit-YYYY-MM-DD.jsonl (the local date) under the given folder (a relative one in the
-// working folder). Each record is on disk
-// (written and flushed) before record() returns, so a client answered after it finds it there
-// even when the process is killed next. Old days go once the log is opened and at each day
-// change, the current day's never; a folder that cannot be written costs a warning, once, and
-// never a change.
+// working folder). Each record is handed to the system before record() returns, so a client
+// answered after it finds it there even when the process is killed next. Old days go as a day's
+// file is opened and whenever the limits are applied, the current day's never; a folder that
+// cannot be written costs a warning, once, and never a change.
 class AuditLog
 {
 public:
@@ -27,8 +26,8 @@ public:
 
     struct Limits
     {
-        int days = DefaultDays;        // today and the days before it kept
-        qint64 maxBytes = qint64(DefaultMaxMb) * 1024 * 1024; // all files together, today's aside
+        int days = DefaultDays;                               // today and the days before it kept
+        qint64 maxBytes = qint64(DefaultMaxMb) * 1024 * 1024; // all the files; today's is never removed for it
     };
 
     explicit AuditLog(const QString &folder = QString::fromLatin1(Folder));
