@@ -20,6 +20,7 @@ constexpr int NetLinkType = 1;
 // While a reconnect is due during an operation, it is tried again this much later.
 constexpr int BusyRetryMs = 200;
 
+// An operation as the service's control protocol names it: the command and its arguments.
 QJsonObject change(const char *command, QJsonObject arguments = {})
 {
     arguments.insert(QStringLiteral("cmd"), QLatin1String(command));
