@@ -6,6 +6,7 @@
 // as separate programs would. Prints figures; passes or fails nothing.
 #include "BenchStats.h"
 #include "DeviceAnswers.h"
+#include "ScratchDir.h"
 #include "TcpPeer.h"
 #include "protocol/CommandBuilder.h"
 #include "protocol/protocoladapter.h"
@@ -324,6 +325,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // A line per client connected would drown the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("matrix.service.info=false"));
+    ScratchDir dir; // where the service keeps its audit log while this runs
     TcpPeer peer;
     answerStatusQueries(peer);
     protocoladapter device;

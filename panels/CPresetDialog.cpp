@@ -23,6 +23,17 @@ namespace {
 constexpr int DialogWidth = 460;
 constexpr int DialogHeight = 340;
 
+// What the audit log says of a recall that did not go out whole (in the log's own words).
+QString recallFailure(PresetRecall::Outcome outcome)
+{
+    switch (outcome) {
+    case PresetRecall::Outcome::NoLink: return QStringLiteral("no link is open");
+    case PresetRecall::Outcome::Incomplete: return QStringLiteral("the link did not take every command");
+    case PresetRecall::Outcome::Sent: break;
+    }
+    return QString();
+}
+
 } // namespace
 
 CPresetDialog::CPresetDialog(Capture capture, Show show, QWidget *parent)
@@ -198,8 +209,14 @@ void CPresetDialog::clickRecall()
     }
     // Outputs another controller holds keep their routes.
     QList<int> skipped;
-    const Preset preset = MatrixService::panelService().state().withoutLocked(*found, 0, skipped);
-    switch (PresetRecall::recall(preset)) {
+    MatrixService &service = MatrixService::panelService();
+    const Preset preset = service.state().withoutLocked(*found, 0, skipped);
+    PresetRecall::Outcome outcome = PresetRecall::Outcome::NoLink;
+    service.recordOperatorChange({{QStringLiteral("cmd"), QStringLiteral("preset.recall")}, {QStringLiteral("name"), name}}, [&] {
+        outcome = PresetRecall::recall(preset);
+        return recallFailure(outcome);
+    });
+    switch (outcome) {
     case PresetRecall::Outcome::NoLink:
         refuse(tr("\"%1\" not recalled: no link is open.").arg(name));
         return;

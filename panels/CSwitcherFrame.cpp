@@ -467,18 +467,26 @@ QString CSwitcherFrame::storedAlias(bool input, int index) const
     return input ? aliases->inputAlias(index) : aliases->outputAlias(index);
 }
 
-// Through the service's state, so that its remote clients learn the new name.
+// Through the service's state, so that its remote clients learn the new name; kept in the audit
+// log either way.
 bool CSwitcherFrame::storeAlias(bool input, int index, const QString &name)
 {
     MatrixService &service = MatrixService::panelService();
-    MatrixState &state = service.state();
+    const bool written = writeAlias(service.state(), input, index, name);
+    service.audit().record(service.localOperator(), AuditLog::labelChange(input, index, name), written,
+                           written ? QString() : QStringLiteral("the alias file could not be written"));
+    return written;
+}
+
+bool CSwitcherFrame::writeAlias(MatrixState &state, bool input, int index, const QString &name)
+{
     if (state.names() != aliases)
         return input ? aliases->setInputAlias(index, name) : aliases->setOutputAlias(index, name);
     // A name the panel could not write is kept until it ends, as its operator is told, and the
     // other clients see it as the panel does.
+    const QString origin = MatrixService::panelService().localOrigin();
     const auto keep = AliasStore::IfUnwritten::KeepAndRetry;
-    return input ? state.setInputName(index, name, service.localOrigin(), keep)
-                 : state.setOutputName(index, name, service.localOrigin(), keep);
+    return input ? state.setInputName(index, name, origin, keep) : state.setOutputName(index, name, origin, keep);
 }
 
 QString CSwitcherFrame::defaultBoxText(bool input, int index) const

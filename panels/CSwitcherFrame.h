@@ -12,6 +12,7 @@
 class AliasStore;
 class CAliasSetting;
 class CheckBoxWithMenu;
+class MatrixState;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -93,6 +94,7 @@ private:
     static QString nameRefusal(const QString &name);
     QString storedAlias(bool input, int index) const;
     bool storeAlias(bool input, int index, const QString &name);
+    bool writeAlias(MatrixState &state, bool input, int index, const QString &name);
     // What a box without a name of its own shows, and what it shows now.
     QString defaultBoxText(bool input, int index) const;
     QString boxText(bool input, int index) const;

@@ -10,6 +10,7 @@
 #include "settings/SettingsSnapshot.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTimer>
 
 namespace {
@@ -18,6 +19,13 @@ constexpr int SerialLinkType = 0;
 constexpr int NetLinkType = 1;
 // While a reconnect is due during an operation, it is tried again this much later.
 constexpr int BusyRetryMs = 200;
+
+// An operation as the service's control protocol names it: the command and its arguments.
+QJsonObject change(const char *command, QJsonObject arguments = {})
+{
+    arguments.insert(QStringLiteral("cmd"), QLatin1String(command));
+    return arguments;
+}
 
 } // namespace
 
@@ -598,16 +606,31 @@ QString protocoladapter::queryNetCard()
 
 // ---- command operations ----------------------------------------------------------------------
 
+QJsonObject protocoladapter::routeChange(const QMap<int, int> &routes)
+{
+    QJsonObject table;
+    for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+        table.insert(QString::number(it.key() + 1), it.value() + 1);
+    return change("route", {{QStringLiteral("table"), table}});
+}
+
+bool protocoladapter::told(const QJsonObject &change, bool sent)
+{
+    emit changeSent(change, sent);
+    return sent;
+}
+
 bool protocoladapter::sendCommand(QString command)
 {
-    return sendSteps({textStep(command)});
+    return told(change("send", {{QStringLiteral("text"), command}}), sendSteps({textStep(command)}));
 }
 
 bool protocoladapter::sendBytes(const QByteArray &bytes)
 {
     const QByteArray out = withIdRules(bytes);
     // Every byte as one character, zeros included: the console shows it as the hex it was typed.
-    return sendSteps({{out, QString::fromLatin1(out.constData(), out.size()), 0}});
+    return told(change("send-hex", {{QStringLiteral("hex"), toHexString(bytes)}}),
+                sendSteps({{out, QString::fromLatin1(out.constData(), out.size()), 0}}));
 }
 
 QList<protocoladapter::Step> protocoladapter::matrixSelectSteps() const
@@ -636,7 +659,10 @@ bool protocoladapter::switchToOutputs(int input, const QStringList &outputs)
         if (outputs.contains(QString::number(k + 1), Qt::CaseSensitive))
             table[k] = input;
     }
-    return sendRoutes(table, 0);
+    QJsonArray numbers;
+    for (const QString &output : outputs)
+        numbers << output.toInt();
+    return told(change("route", {{QStringLiteral("input"), input + 1}, {QStringLiteral("outputs"), numbers}}), sendRoutes(table, 0));
 }
 
 bool protocoladapter::switchOneByOne()
@@ -644,7 +670,7 @@ bool protocoladapter::switchOneByOne()
     QMap<int, int> table = routeTable;
     for (int k = 0; k < DeviceFacts::OneByOneCount; ++k)
         table[k] = k;
-    return sendRoutes(table, FramePauseMs);
+    return told(change("one-by-one"), sendRoutes(table, FramePauseMs));
 }
 
 bool protocoladapter::switchRoutes(const QMap<int, int> &wanted)
@@ -654,22 +680,24 @@ bool protocoladapter::switchRoutes(const QMap<int, int> &wanted)
         if (table.contains(it.key()))
             table[it.key()] = it.value();
     }
-    return sendRoutes(table, 0);
+    return told(routeChange(wanted), sendRoutes(table, 0));
 }
 
 bool protocoladapter::setNetCard(const QString &ip, const QString &mask, const QString &gateway)
 {
-    return sendSteps({textStep(builder->netCardSetCommand(QStringLiteral("%1.%2.%3").arg(ip, mask, gateway)))});
+    return told(change("netcard.set", {{QStringLiteral("ip"), ip}, {QStringLiteral("mask"), mask}, {QStringLiteral("gateway"), gateway}}),
+                sendSteps({textStep(builder->netCardSetCommand(QStringLiteral("%1.%2.%3").arg(ip, mask, gateway)))}));
 }
 
 bool protocoladapter::resetNetCard()
 {
-    return sendSteps({textStep(builder->netCardResetCommand())});
+    return told(change("netcard.reset"), sendSteps({textStep(builder->netCardResetCommand())}));
 }
 
 bool protocoladapter::setResolution(int index)
 {
-    return sendSteps({frameStep(builder->resolutionFrame(index), FramePauseMs)});
+    return told(change("resolution", {{QStringLiteral("index"), index}}),
+                sendSteps({frameStep(builder->resolutionFrame(index), FramePauseMs)}));
 }
 
 // Wall settings go out in the splice group, which the next routes must leave again.
@@ -683,35 +711,42 @@ bool protocoladapter::sendSpliceSteps(const QList<Step> &steps)
 
 bool protocoladapter::setInputSignal(int hdmi)
 {
-    return sendSpliceSteps({frameStep(builder->inputSignalFrame(hdmi), FramePauseMs)});
+    return told(change("input-signal", {{QStringLiteral("input"), hdmi}}),
+                sendSpliceSteps({frameStep(builder->inputSignalFrame(hdmi), FramePauseMs)}));
 }
 
 bool protocoladapter::selectDpSignal()
 {
-    return sendSpliceSteps({frameStep(builder->dpSignalFrame(), FramePauseMs)});
+    return told(change("input-signal", {{QStringLiteral("input"), QStringLiteral("dp")}}),
+                sendSpliceSteps({frameStep(builder->dpSignalFrame(), FramePauseMs)}));
 }
 
 bool protocoladapter::setSpliceModel(int row, int column, int rowGap, int columnGap)
 {
-    if (!sendSpliceSteps({frameStep(builder->spliceModelFrame(row, column, rowGap, columnGap), FramePauseMs)}))
-        return false;
-    emit wallSent(matrixStatus{row, column, rowGap, columnGap});
-    return true;
+    const bool sent = sendSpliceSteps({frameStep(builder->spliceModelFrame(row, column, rowGap, columnGap), FramePauseMs)});
+    if (sent)
+        emit wallSent(matrixStatus{row, column, rowGap, columnGap});
+    return told(change("wall", {{QStringLiteral("rows"), row}, {QStringLiteral("columns"), column},
+                                {QStringLiteral("rowGap"), rowGap}, {QStringLiteral("columnGap"), columnGap}}),
+                sent);
 }
 
 bool protocoladapter::setSpliceAddressOpen(bool open)
 {
-    return sendSteps({frameStep(builder->addressDisplayFrame(open), FramePauseMs)});
+    return told(change("address", {{QStringLiteral("open"), open}}),
+                sendSteps({frameStep(builder->addressDisplayFrame(open), FramePauseMs)}));
 }
 
 // The turn mask changes only once its frame went out.
 bool protocoladapter::sendTurn(bool turn, int physical, int software)
 {
     int mask = turnMask;
-    if (!sendSteps({frameStep(builder->spliceAddressFrame(turn, physical, software, mask), FramePauseMs)}))
-        return false;
-    turnMask = mask;
-    return true;
+    const bool sent = sendSteps({frameStep(builder->spliceAddressFrame(turn, physical, software, mask), FramePauseMs)});
+    if (sent)
+        turnMask = mask;
+    return told(change("turn", {{QStringLiteral("physical"), physical}, {QStringLiteral("software"), software},
+                                {QStringLiteral("turned"), turn}}),
+                sent);
 }
 
 bool protocoladapter::spliceAddrDone(int physical, int software)
@@ -726,5 +761,5 @@ bool protocoladapter::spliceAddrTurn(int physical, int software)
 
 bool protocoladapter::switchAudio(int value)
 {
-    return sendSteps({frameStep(builder->audioFrame(value), FramePauseMs)});
+    return told(change("audio", {{QStringLiteral("audio"), value}}), sendSteps({frameStep(builder->audioFrame(value), FramePauseMs)}));
 }

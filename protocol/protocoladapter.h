@@ -6,6 +6,7 @@
 #include "matrixStatus.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -60,7 +61,8 @@ public:
     bool connectNet(const QString &ip, const QString &port);
     bool disconnectNet();
 
-    // Every operation returns whether all of its commands went out on the link.
+    // Every operation returns whether all of its commands went out on the link, and one that
+    // changes the device tells so (changeSent).
     bool sendCommand(QString command);
     // Raw bytes typed by a technician: the same leading-"0" and matrix-ID rules as text, but every
     // other byte goes out exactly as given.
@@ -113,7 +115,13 @@ public:
     // Ends the current wait for an answer as "no answer", exactly as its timeout would.
     void cancelWait();
 
+    // {"cmd": "route", "table": {"5": 2}}: a route table's change, outputs to inputs from 1.
+    static QJsonObject routeChange(const QMap<int, int> &routes);
+
 signals:
+    // An operation that changes the device ended: what it was, as the service's control protocol
+    // names it ({"cmd": …, …}), and whether all of it went out (sendFailed said why not).
+    void changeSent(QJsonObject change, bool sent);
     // The bytes of a command that the transport took, right before its sendData.
     void bytesSent(QByteArray bytes);
     // Only bytes the transport accepted: the command text, or the hex text of a frame.
@@ -158,6 +166,7 @@ private:
 
     HeldLink &held(LinkKind kind) const { return *links.value(kind); }
     void connectHeld(HeldLink *held);
+    bool told(const QJsonObject &change, bool sent);
     bool isUp(LinkKind kind) const { return held(kind).isUp(); }
     void setState(HeldLink &h, LinkState state, const QString &reason = QString());
     bool openLink(LinkKind kind, const LinkEndpoint &endpoint, int timeoutMs);

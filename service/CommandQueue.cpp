@@ -19,25 +19,28 @@ CommandQueue::CommandQueue(protocoladapter &device, MatrixState &state, QObject 
     });
 }
 
-void CommandQueue::route(const QMap<int, int> &routes, const QueueClient &client, Answer answer)
+void CommandQueue::route(const QMap<int, int> &routes, const QueueClient &client, Answer answer, const QJsonObject &change)
 {
+    Entry entry{describe(routes), Operation(), routes, client, std::move(answer), false, {},
+                change.isEmpty() ? protocoladapter::routeChange(routes) : change};
     const QString refusal = lockRefusal(routes, client.session);
     if (!refusal.isEmpty()) {
-        answer(false, refusal);
+        refuse(entry, refusal);
         return;
     }
-    enqueue({describe(routes), Operation(), routes, client, std::move(answer), false, {}});
+    enqueue(std::move(entry));
 }
 
-void CommandQueue::run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer)
+void CommandQueue::run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer,
+                       const QJsonObject &change)
 {
-    enqueue({what, operation, {}, client, std::move(answer), false, {}});
+    enqueue({what, operation, {}, client, std::move(answer), false, {}, change});
 }
 
 void CommandQueue::runRouteFrame(const QString &what, const Operation &operation, const QList<int> &outputs,
-                                 const QueueClient &client, Answer answer)
+                                 const QueueClient &client, Answer answer, const QJsonObject &change)
 {
-    enqueue({what, operation, {}, client, std::move(answer), true, outputs});
+    enqueue({what, operation, {}, client, std::move(answer), true, outputs, change});
 }
 
 // "input 2 to outputs 1, 5": what a route does, counted from 1 as the operator counts.
@@ -65,7 +68,7 @@ void CommandQueue::enqueue(Entry entry)
 {
     const bool merges = !entry.operation && !waiting.isEmpty() && !waiting.last().operation;
     if ((!merges && outgoing >= ServiceLimits::MaxQueued) || waiting.size() >= ServiceLimits::MaxWaitingRequests) {
-        entry.answer(false, tr("the device has %1 operations waiting; try again later").arg(outgoing));
+        refuse(entry, tr("the device has %1 operations waiting; try again later").arg(outgoing));
         return;
     }
     if (!merges)
@@ -132,7 +135,7 @@ bool CommandQueue::runRoutes(const QList<Entry> &routes, QString &error)
             names << entry.client.name;
     }
     running = {routes.last().client.session, names.join(QStringLiteral(", ")), routes.last().client.role};
-    return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}, true, merged.keys()},
+    return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}, true, merged.keys(), {}},
                   error);
 }
 
@@ -191,10 +194,20 @@ void CommandQueue::finish(const QList<Entry> &done, bool ok, const QString &erro
 void CommandQueue::answer(const QList<Entry> &done, bool ok, const QString &error)
 {
     for (const Entry &entry : done) {
+        if (!entry.change.isEmpty())
+            emit changeEnded(entry.client, entry.change, ok, error);
         if (entry.answer)
             entry.answer(ok, error);
         emit operationDone(entry.client, entry.what, ok, error);
     }
+}
+
+// Refused before it was queued: nothing went out, and the client hears so at once.
+void CommandQueue::refuse(const Entry &entry, const QString &error)
+{
+    if (!entry.change.isEmpty())
+        emit changeEnded(entry.client, entry.change, false, error);
+    entry.answer(false, error);
 }
 
 QString CommandQueue::lockRefusal(const QMap<int, int> &routes, quint64 session) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -26,6 +27,8 @@ struct QueueClient
 // as one route-table frame (the last route per output wins). A client is answered once the
 // device took its operation (and the link outlived it by a frame's pause) or once it failed,
 // never before. Routes to outputs locked by another session are refused before they are queued.
+// An operation that changes the device carries what it changes ({"cmd": …, …}); its end, refused
+// or not, is told (changeEnded) before its client is answered, so the record is kept first.
 class CommandQueue : public QObject
 {
     Q_OBJECT
@@ -38,22 +41,28 @@ public:
 
     CommandQueue(protocoladapter &device, MatrixState &state, QObject *parent = nullptr);
 
-    // Outputs (from 0) to inputs (from 0).
-    void route(const QMap<int, int> &routes, const QueueClient &client, Answer answer);
-    void run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer);
+    // Outputs (from 0) to inputs (from 0); change defaults to protocoladapter::routeChange(routes).
+    void route(const QMap<int, int> &routes, const QueueClient &client, Answer answer, const QJsonObject &change = {});
+    // change: empty for an operation that only reads.
+    void run(const QString &what, const Operation &operation, const QueueClient &client, Answer answer,
+             const QJsonObject &change = {});
     // An operation that sends a route-table frame setting these outputs (from 0) itself and the
     // others as last known: like a route, it is not sent over outputs whose routes were never read.
     void runRouteFrame(const QString &what, const Operation &operation, const QList<int> &outputs,
-                       const QueueClient &client, Answer answer);
+                       const QueueClient &client, Answer answer, const QJsonObject &change = {});
 
     bool idle() const;
     static QString describe(const QMap<int, int> &routes);
+    // Whether an operation of the queue is on the device now (what it does is told by the queue).
+    bool operating() const { return busy; }
     // The client whose operation is on the device right now (empty name while idle).
     QueueClient current() const { return running; }
 
 signals:
     // A client's operation ended (the panel's console shows the remote ones).
     void operationDone(QueueClient client, QString what, bool ok, QString error);
+    // A change ended, taken or not: told before its client is answered.
+    void changeEnded(QueueClient client, QJsonObject change, bool ok, QString error);
     void becameIdle();
 
 private:
@@ -66,6 +75,7 @@ private:
         Answer answer;
         bool routeFrame = false; // an operation that sends a route-table frame
         QList<int> frameSets;    // the outputs that frame sets itself
+        QJsonObject change;      // what it changes; empty for a read
     };
 
     void enqueue(Entry entry);
@@ -77,6 +87,7 @@ private:
     bool routesKnownBesides(const QList<int> &outputs, QString &error);
     void finish(const QList<Entry> &done, bool ok, const QString &error);
     void answer(const QList<Entry> &done, bool ok, const QString &error);
+    void refuse(const Entry &entry, const QString &error);
     QString lockRefusal(const QMap<int, int> &routes, quint64 session) const;
 
     protocoladapter &device;

@@ -1,6 +1,7 @@
 #include "ControlSession.h"
 
 #include "AccessGate.h"
+#include "AuditLog.h"
 #include "ClientConnection.h"
 #include "MatrixService.h"
 #include "PresetWatch.h"
@@ -16,6 +17,7 @@
 #include "settings/PortName.h"
 #include "settings/PresetStore.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -137,33 +139,34 @@ QString presetStoreError(const PresetStore &store)
 
 // What each command needs: a client proves who it is first (off loopback), then its role decides.
 const ControlSession::CommandRow ControlSession::Commands[] = {
-    {"auth", &ControlSession::doAuth, Need::Anyone},
-    {"route", &ControlSession::doRoute, Need::Operator},
-    {"routes", &ControlSession::doRoutes, Need::Operator},
-    {"one-by-one", &ControlSession::doOneByOne, Need::Operator},
-    {"input-signal", &ControlSession::doInputSignal, Need::Operator},
-    {"wall", &ControlSession::doWall, Need::Operator},
-    {"address", &ControlSession::doAddress, Need::Operator},
-    {"turn", &ControlSession::doTurn, Need::Operator},
-    {"audio", &ControlSession::doAudio, Need::Operator},
-    {"resolution", &ControlSession::doResolution, Need::Operator},
-    {"status", &ControlSession::doStatus, Need::Operator},
-    {"state", &ControlSession::doState, Need::Operator},
-    {"label.set", &ControlSession::doLabel, Need::Operator},
-    {"lock", &ControlSession::doLock, Need::Operator},
-    {"netcard.get", &ControlSession::doNetCardGet, Need::Operator},
-    {"netcard.set", &ControlSession::doNetCardSet, Need::Engineer},
-    {"netcard.reset", &ControlSession::doNetCardReset, Need::Engineer},
-    {"send", &ControlSession::doSend, Need::Engineer},
-    {"send-hex", &ControlSession::doSendHex, Need::Engineer},
-    {"preset.list", &ControlSession::doPresetList, Need::Operator},
-    {"preset.save", &ControlSession::doPresetSave, Need::Operator},
-    {"preset.recall", &ControlSession::doPresetRecall, Need::Operator},
-    {"preset.rename", &ControlSession::doPresetRename, Need::Operator},
-    {"preset.delete", &ControlSession::doPresetDelete, Need::Operator},
-    {"ping", &ControlSession::doPing, Need::Anyone},
-    {"clients.list", &ControlSession::doClientsList, Need::Engineer},
-    {"clients.revoke", &ControlSession::doClientsRevoke, Need::Engineer},
+    {"auth", &ControlSession::doAuth, Need::Anyone, false},
+    {"route", &ControlSession::doRoute, Need::Operator, true},
+    {"routes", &ControlSession::doRoutes, Need::Operator, true},
+    {"one-by-one", &ControlSession::doOneByOne, Need::Operator, true},
+    {"input-signal", &ControlSession::doInputSignal, Need::Operator, true},
+    {"wall", &ControlSession::doWall, Need::Operator, true},
+    {"address", &ControlSession::doAddress, Need::Operator, true},
+    {"turn", &ControlSession::doTurn, Need::Operator, true},
+    {"audio", &ControlSession::doAudio, Need::Operator, true},
+    {"resolution", &ControlSession::doResolution, Need::Operator, true},
+    {"status", &ControlSession::doStatus, Need::Operator, false},
+    {"state", &ControlSession::doState, Need::Operator, false},
+    {"label.set", &ControlSession::doLabel, Need::Operator, true},
+    {"lock", &ControlSession::doLock, Need::Operator, true},
+    {"netcard.get", &ControlSession::doNetCardGet, Need::Operator, false},
+    {"netcard.set", &ControlSession::doNetCardSet, Need::Engineer, true},
+    {"netcard.reset", &ControlSession::doNetCardReset, Need::Engineer, true},
+    {"send", &ControlSession::doSend, Need::Engineer, true},
+    {"send-hex", &ControlSession::doSendHex, Need::Engineer, true},
+    {"preset.list", &ControlSession::doPresetList, Need::Operator, false},
+    {"preset.save", &ControlSession::doPresetSave, Need::Operator, true},
+    {"preset.recall", &ControlSession::doPresetRecall, Need::Operator, true},
+    {"preset.rename", &ControlSession::doPresetRename, Need::Operator, true},
+    {"preset.delete", &ControlSession::doPresetDelete, Need::Operator, true},
+    {"ping", &ControlSession::doPing, Need::Anyone, false},
+    {"clients.list", &ControlSession::doClientsList, Need::Engineer, false},
+    {"clients.revoke", &ControlSession::doClientsRevoke, Need::Engineer, true},
+    {"log", &ControlSession::doLog, Need::Operator, false},
 };
 
 ControlSession::ControlSession(ClientConnection *connection, const Caller &caller, MatrixService &service, QObject *parent)
@@ -313,13 +316,17 @@ void ControlSession::handleRequest(const QJsonObject &request)
         return refuse(id, AccessGate::needsTokenText(tr("{\"cmd\":\"auth\",\"token\":\"…\"} before anything else")));
     if (!known)
         return refuse(id, tr("unknown command \"%1\"").arg(cmd.left(QuotedMax)));
-    if (row->need == Need::Engineer && !AccessRole::allows(caller.role, AccessRole::Engineer)) {
-        const Handled refusal = needsRole(AccessRole::Engineer, QStringLiteral("\"%1\"").arg(cmd), caller.role);
-        return refuse(id, refusal.error, refusal.fields);
-    }
-    const Handled handled = (this->*row->handler)(request, id);
+    asked = row->changes ? request : QJsonObject();
+    asked.remove(QStringLiteral("id"));
+    Handled handled;
+    if (row->need == Need::Engineer && !AccessRole::allows(caller.role, AccessRole::Engineer))
+        handled = needsRole(AccessRole::Engineer, QStringLiteral("\"%1\"").arg(cmd), caller.role);
+    else
+        handled = (this->*row->handler)(request, id);
     if (handled.later)
-        return;
+        return; // the queue keeps the record
+    if (row->changes)
+        service.audit().record(client, asked, handled.error.isEmpty(), handled.error);
     if (handled.error.isEmpty())
         answer(id, true, QString(), handled.fields);
     else
@@ -340,7 +347,7 @@ void ControlSession::queueRoutes(const QMap<int, int> &routes, const QJsonValue 
             self->refuse(id, why);
         else
             self->answer(id, ok, why);
-    });
+    }, asked);
     *queuing = false;
 }
 
@@ -367,9 +374,9 @@ ControlSession::Handled ControlSession::queued(const QJsonValue &id, const QStri
             self->answer(id, ok, error, *fields);
     };
     if (routeFrameSets)
-        service.queue().runRouteFrame(what, run, *routeFrameSets, client, answer);
+        service.queue().runRouteFrame(what, run, *routeFrameSets, client, answer, asked);
     else
-        service.queue().run(what, run, client, answer);
+        service.queue().run(what, run, client, answer, asked);
     *queuing = false;
     return {true, QString(), {}};
 }
@@ -653,7 +660,7 @@ ControlSession::Handled ControlSession::doPresetSave(const QJsonObject &r, const
     service.queue().run(tr("save preset \"%1\"").arg(name), save, client, [self, id, storeError](bool ok, const QString &why) {
         if (self)
             self->answer(id, ok, storeError->isEmpty() ? why : *storeError);
-    });
+    }, asked);
     return {true, QString(), {}};
 }
 
@@ -769,4 +776,16 @@ ControlSession::Handled ControlSession::doClientsRevoke(const QJsonObject &r, co
     if (!service.access().registry().revoke(name, error))
         return refused(error);
     return done();
+}
+
+ControlSession::Handled ControlSession::doLog(const QJsonObject &r, const QJsonValue &)
+{
+    QDateTime since;
+    if (r.contains(QStringLiteral("since"))) {
+        since = QDateTime::fromString(r.value(QStringLiteral("since")).toString(), Qt::ISODateWithMs);
+        if (!since.isValid())
+            return refused(tr("\"since\" must be an ISO 8601 time (\"2026-12-13T09:30:00+01:00\")"));
+    }
+    const QJsonArray entries = service.audit().read(since, AuditLog::MaxRead);
+    return done({{QStringLiteral("entries"), entries}, {QStringLiteral("max"), AuditLog::MaxRead}});
 }

@@ -65,6 +65,7 @@ private:
         const char *name;
         Handler handler;
         Need need;
+        bool changes; // what it does is kept in the audit log, refused or not
     };
     static const CommandRow Commands[];
 
@@ -112,6 +113,7 @@ private:
     Handled doAuth(const QJsonObject &request, const QJsonValue &id);
     Handled doClientsList(const QJsonObject &request, const QJsonValue &id);
     Handled doClientsRevoke(const QJsonObject &request, const QJsonValue &id);
+    Handled doLog(const QJsonObject &request, const QJsonValue &id);
 
     Sink sink;
     Feed feed;
@@ -122,4 +124,7 @@ private:
     bool feeding = false;
     int authFailures = 0;
     QueueClient client;
+    // The change being handled, as the audit log keeps it: the request without its id (empty
+    // for a request that only reads).
+    QJsonObject asked;
 };

@@ -58,6 +58,18 @@ QByteArray servedPage(QByteArray page)
     return page.replace(PageReconnectSlot, '[' + steps.join(QLatin1Char(',')).toLatin1() + ']');
 }
 
+// A read's arguments in its address (GET /api/log?since=…) as the command's JSON body; the token
+// is access, not an argument.
+QByteArray queryAsBody(const QUrlQuery &query)
+{
+    QJsonObject arguments;
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        if (item.first != QLatin1String("token"))
+            arguments.insert(item.first, item.second);
+    }
+    return QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 struct HttpConnection::Request
@@ -66,6 +78,7 @@ struct HttpConnection::Request
     QString path;
     WebAccess::Request access;
     QByteArray body;
+    QUrlQuery query;
     bool upgrade = false;
     bool keepAlive = false;
     qint64 unread = 0; // a WebSocket handshake is left in the socket for the WebSocket server
@@ -201,6 +214,7 @@ void HttpConnection::take(const Reading &done, Request &request) const
                       headerValue(message, http::field::authorization),
                       query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
                       headerValue(message, http::field::cookie), socket->peerAddress()};
+    request.query = query;
     request.body = QByteArray::fromStdString(message.body());
     request.upgrade = done.atUpgrade();
     request.keepAlive = message.keep_alive();
@@ -231,6 +245,8 @@ void HttpConnection::serve(const Request &request)
         const QString command = request.path.mid(apiPrefix.size());
         if (command == QLatin1String("state") && request.method == "GET")
             return respondJson(200, StateJson::state(service.state(), 0));
+        if (command == QLatin1String("log") && request.method == "GET")
+            return serveCommand(command, queryAsBody(request.query));
         if (request.method != "POST")
             return refuse(405, tr("a command is sent with POST"));
         return serveCommand(command, request.body);

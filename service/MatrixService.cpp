@@ -10,7 +10,9 @@
 #include "protocol/protocoladapter.h"
 #include "settings/PresetStore.h"
 
+#include <QDateTime>
 #include <QSysInfo>
+#include <QTimer>
 
 MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin, QObject *parent)
     : QObject(parent), dev(device), origin(localOrigin), commandQueue(device, matrixState),
@@ -19,6 +21,8 @@ MatrixService::MatrixService(protocoladapter &device, const QString &localOrigin
 {
     followDevice();
     connect(&gate.registry(), &ClientRegistry::damageChanged, this, &MatrixService::openWhenFixed);
+    recordChanges();
+    pruneAuditEachDay();
 }
 
 void MatrixService::openWhenFixed()
@@ -64,6 +68,47 @@ void MatrixService::followDevice()
     });
     matrixState.takeRoutes(dev.currentRouteTable(), dev.lastRouteReplyRead(), QString::fromLatin1(MatrixState::DeviceOrigin));
     matrixState.takeLink(dev.linkStatus(dev.commandLink()), dev.isConnected());
+}
+
+// Every change is kept before its client hears the outcome: a queued one when the queue tells its
+// end, the process's own operator's (the panel's, which reach the device directly) as it went out.
+void MatrixService::recordChanges()
+{
+    connect(&commandQueue, &CommandQueue::changeEnded, this,
+            [this](const QueueClient &client, const QJsonObject &change, bool ok, const QString &error) {
+                auditLog.record(client, change, ok, error);
+            });
+    connect(&dev, &protocoladapter::sendFailed, this, [this](const QString &, const QString &why) { lastSendFailure = why; });
+    connect(&dev, &protocoladapter::changeSent, this, [this](const QJsonObject &change, bool sent) {
+        if (!commandQueue.operating() && !operatorChange)
+            auditLog.record(localOperator(), change, sent, sent ? QString() : lastSendFailure);
+        lastSendFailure.clear();
+    });
+}
+
+// Past days go as each day begins, even on a day without a change to open its file.
+void MatrixService::pruneAuditEachDay()
+{
+    constexpr int PastMidnightMs = 1000; // the new day for sure, whatever the timer's slack
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 untilTomorrow = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    QTimer::singleShot(int(untilTomorrow + PastMidnightMs), this, [this] {
+        auditLog.setLimits(auditLog.limits());
+        pruneAuditEachDay();
+    });
+}
+
+QueueClient MatrixService::localOperator() const
+{
+    return {0, origin, {}};
+}
+
+void MatrixService::recordOperatorChange(const QJsonObject &change, const std::function<QString()> &operation)
+{
+    operatorChange = true;
+    const QString error = operation();
+    operatorChange = false;
+    auditLog.record(localOperator(), change, error.isEmpty(), error);
 }
 
 // The local socket is named after the device, so matrixctl finds the service that holds the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccessGate.h"
+#include "AuditLog.h"
 #include "CommandQueue.h"
 #include "MatrixState.h"
 #include "ServiceOptions.h"
@@ -8,6 +9,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class protocoladapter;
 class PresetWatch;
@@ -40,8 +43,16 @@ public:
     PresetWatch &presets() { return *presetWatch; }
     // Who may use the listeners off loopback: the web token, the client list, the wrong tries.
     AccessGate &access() { return gate; }
+    // Who changed what, from every surface (the working folder's logs/).
+    AuditLog &audit() { return auditLog; }
     // What the process's own operator's changes are announced as.
     QString localOrigin() const { return origin; }
+    // The process's own operator as a client (session 0, no role).
+    QueueClient localOperator() const;
+    // A change of the process's own operator made of several operations (a preset recalled in the
+    // panel): kept as one record, not one per operation. operation returns why it failed, or
+    // nothing when it was taken.
+    void recordOperatorChange(const QJsonObject &change, const std::function<QString()> &operation);
 
     // Starts the listeners; false (with errors() saying why) when one could not listen. The
     // others still run. With a damaged client list or token file they stay on loopback.
@@ -70,6 +81,8 @@ signals:
 
 private:
     void followDevice();
+    void recordChanges();
+    void pruneAuditEachDay();
     void startVideohub(const ServiceOptions &options);
     void followLocalName();
     void startWeb(const ServiceOptions &options);
@@ -82,6 +95,9 @@ private:
     MatrixState matrixState;
     CommandQueue commandQueue;
     AccessGate gate;
+    AuditLog auditLog;
+    QString lastSendFailure; // why the device's last command did not go out
+    bool operatorChange = false; // recordOperatorChange is under way
     RoutePoller *poller = nullptr;
     PresetWatch *presetWatch = nullptr;
     VideohubServer *videohub = nullptr;

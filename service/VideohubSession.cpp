@@ -1,12 +1,20 @@
 #include "VideohubSession.h"
 
+#include "AuditLog.h"
 #include "ClientConnection.h"
 #include "MatrixService.h"
 #include "ServiceLog.h"
 #include "VideohubBlocks.h"
+#include "protocol/protocoladapter.h"
 #include "settings/PortName.h"
 
 #include <QPointer>
+
+namespace {
+
+const char *const LockedByAnother = "locked by another client";
+
+} // namespace
 
 VideohubSession::VideohubSession(ClientConnection *connection, quint64 id, MatrixService &service, QObject *parent)
     : QObject(parent), connection(connection), service(service)
@@ -125,19 +133,21 @@ void VideohubSession::sendDump(VideohubBlock block)
 
 void VideohubSession::requestRoutes(const QMap<int, int> &routes)
 {
-    QMap<int, int> allowed;
-    QList<int> refused;
+    QMap<int, int> allowed, locked;
     for (auto it = routes.cbegin(); it != routes.cend(); ++it) {
         const quint64 owner = service.state().lockOwner(it.key());
         if (!changes || (owner != 0 && owner != id()))
-            refused.append(it.key());
+            locked.insert(it.key(), it.value());
         else
             allowed.insert(it.key(), it.value());
     }
     send(VideohubBlocks::ack());
     // An output another session locked keeps its route: the sender sees it unchanged.
-    if (!refused.isEmpty())
-        send(VideohubBlocks::routing(service.state(), refused));
+    if (!locked.isEmpty()) {
+        service.audit().record(client, protocoladapter::routeChange(locked), false,
+                               changes ? QString::fromLatin1(LockedByAnother) : QStringLiteral("its address may not change the matrix (--allow)"));
+        send(VideohubBlocks::routing(service.state(), locked.keys()));
+    }
     if (allowed.isEmpty())
         return;
     QPointer<VideohubSession> self(this);
@@ -165,11 +175,12 @@ void VideohubSession::requestLabels(const VideohubRequest &request)
         const bool saved = refusal.isEmpty()
                            && (inputs ? state.setInputName(it.key(), it.value(), name())
                                       : state.setOutputName(it.key(), it.value(), name()));
+        const QString why = saved ? QString() : refusal.isEmpty() ? QStringLiteral("the alias file could not be written") : refusal;
+        service.audit().record(client, AuditLog::labelChange(inputs, it.key(), it.value()), saved, why);
         if (saved)
             continue;
         unchanged.append(it.key());
-        qCWarning(lcService).noquote() << name() << (inputs ? "input" : "output") << it.key() << "not renamed:"
-                                       << (refusal.isEmpty() ? QStringLiteral("the alias file could not be written") : refusal);
+        qCWarning(lcService).noquote() << name() << (inputs ? "input" : "output") << it.key() << "not renamed:" << why;
     }
     // As for a locked output: the sender sees the name it could not change.
     if (!unchanged.isEmpty())
@@ -181,7 +192,10 @@ void VideohubSession::requestLocks(const QMap<int, char> &locks)
     send(VideohubBlocks::ack());
     QList<int> refused;
     for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
-        if (!lockOne(it.key(), it.value()))
+        const bool taken = lockOne(it.key(), it.value());
+        service.audit().record(client, AuditLog::lockChange(it.key(), it.value()), taken,
+                               taken ? QString() : QString::fromLatin1(LockedByAnother));
+        if (!taken)
             refused.append(it.key());
     }
     if (!refused.isEmpty())

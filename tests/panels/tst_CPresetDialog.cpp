@@ -9,9 +9,11 @@
 #include "panels/CPresetDialog.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
 
 #include <QDir>
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -24,6 +26,17 @@
 namespace {
 
 const QString File = QString::fromLatin1(PresetStore::FileName);
+
+// The records of the service's audit log since a time: a recall is one, the panel's own.
+QJsonArray recordsSince(const QDateTime &start)
+{
+    return MatrixService::panelService().audit().read(start);
+}
+
+QJsonObject recallOf(const QString &name)
+{
+    return {{"cmd", "preset.recall"}, {"name", name}};
+}
 
 Preset audioAndResolution(const QString &name, int audio, int resolution)
 {
@@ -159,6 +172,7 @@ QStringList tst_CPresetDialog::namesOnDisk() const
 
 void tst_CPresetDialog::recallWithoutALinkIsRefused()
 {
+    const QDateTime start = QDateTime::currentDateTime();
     QCOMPARE(listed(), (QStringList{"first", "second"}));
     select("second");
     QVERIFY(contents().contains("UA4"));
@@ -170,6 +184,11 @@ void tst_CPresetDialog::recallWithoutALinkIsRefused()
     QCOMPARE(message(), said);
     QVERIFY(shown.isEmpty());
     QCOMPARE(peer.acceptedCount(), 0);
+    const QJsonArray records = recordsSince(start);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().toObject().value("what").toObject(), recallOf("second"));
+    QCOMPARE(records.first().toObject().value("ok").toBool(true), false);
+    QCOMPARE(records.first().toObject().value("error").toString(), QStringLiteral("no link is open"));
 
     QVERIFY(protocoladapter::getInstance().connectNet("127.0.0.1", QString::number(peer.port())));
     QTRY_VERIFY(peer.hasClient());
@@ -243,6 +262,7 @@ void tst_CPresetDialog::saveAsKeepsTheCurrentSettings()
 void tst_CPresetDialog::recallSendsThePresetAndShowsIt()
 {
     select("first");
+    const QDateTime start = QDateTime::currentDateTime();
     const QByteArray wire = trafficOf(peer, [this] { button("presetRecallButton")->click(); });
     // Audio 2, then resolution 1: the frames of "UA2" and of the second resolution.
     QCOMPARE(protocoladapter::toHexString(wire), QStringLiteral("C5 3A 03 12 80 02 96 C5 3A 03 13 00 01 16"));
@@ -250,6 +270,14 @@ void tst_CPresetDialog::recallSendsThePresetAndShowsIt()
     QCOMPARE(shown.first(), audioAndResolution("first", 2, 1));
     QVERIFY(message().contains("first"));
     QCOMPARE(refusals->size(), 0);
+    // One record of the recall as the panel's operator made it, not one per command it sent (the
+    // traffic's end marker, sent after it, is a record of its own).
+    const QJsonArray records = recordsSince(start);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.last().toObject().value("what").toObject().value("cmd").toString(), QStringLiteral("send"));
+    QCOMPARE(records.first().toObject().value("what").toObject(), recallOf("first"));
+    QCOMPARE(records.first().toObject().value("role").toString(), QStringLiteral("panel"));
+    QVERIFY(records.first().toObject().value("ok").toBool());
 }
 
 void tst_CPresetDialog::renameAndDelete_data()

@@ -18,12 +18,14 @@
 #include "panels/spliceframe.h"
 #include "protocol/CommandBuilder.h"
 #include "protocol/protocoladapter.h"
+#include "service/MatrixService.h"
 #include "settings/DeviceFacts.h"
 #include "settings/SettingsSnapshot.h"
 #include "settings/SettingsStore.h"
 #include "widgets/CheckBoxWithMenu.h"
 
 #include <QAction>
+#include <QJsonArray>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +181,7 @@ private slots:
     void namesAtStartAndAfterLanguageChanges();
     void switchTypeIsWrittenBackAtDestruction_data();
     void switchTypeIsWrittenBackAtDestruction();
+    void theOperatorsChangesAreKeptAsThePanels();
 
 private:
     CheckBoxWithMenu *box(const QString &text) const;
@@ -1045,6 +1048,29 @@ void tst_CSwitcherFrame::switchTypeIsWrittenBackAtDestruction()
         QCOMPARE(settingsSnapshot().audio, startType);
     } else {
         QCOMPARE(settingsSnapshot().audio, laterType);
+    }
+}
+
+// A Switch and a rename leave their records in the service's audit log, as the panel's own
+// operator's: the panel reaches the device directly, not through the service's queue.
+void tst_CSwitcherFrame::theOperatorsChangesAreKeptAsThePanels()
+{
+    QVERIFY(linkUp());
+    const QDateTime start = QDateTime::currentDateTime();
+    clickAll({"Input 2", "Output 1", "Output 5", "Switch"});
+    QCOMPARE(rename("Output 2", "Lobby", "OK").title, QString("Matrix Out Alias"));
+
+    const QJsonArray records = MatrixService::panelService().audit().read(start);
+    QCOMPARE(records.size(), 2);
+    const QJsonObject routed = records.at(0).toObject();
+    QCOMPARE(routed.value("what").toObject(), QJsonObject({{"cmd", "route"}, {"input", 2}, {"outputs", QJsonArray{1, 5}}}));
+    const QJsonObject renamed = records.at(1).toObject();
+    QCOMPARE(renamed.value("what").toObject(),
+             QJsonObject({{"cmd", "label.set"}, {"kind", "output"}, {"port", 2}, {"name", "Lobby"}}));
+    for (const QJsonObject &r : {routed, renamed}) {
+        QCOMPARE(r.value("role").toString(), QStringLiteral("panel"));
+        QCOMPARE(r.value("who").toString(), MatrixService::panelService().localOrigin());
+        QVERIFY(r.value("ok").toBool());
     }
 }
 

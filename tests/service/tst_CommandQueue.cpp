@@ -127,6 +127,8 @@ private slots:
     void unreadRoutesAreNotOverwritten_data();
     void unreadRoutesAreNotOverwritten();
     void aRouteWrittenAsTheLinkDropsIsNotAnsweredDone();
+    void aChangeIsToldBeforeItsClientIsAnswered_data();
+    void aChangeIsToldBeforeItsClientIsAnswered();
 };
 
 void tst_CommandQueue::operationsRunOneAtATimeInArrivalOrder()
@@ -434,6 +436,60 @@ void tst_CommandQueue::aRouteWrittenAsTheLinkDropsIsNotAnsweredDone()
 
     QVERIFY(!log.answers.first().ok);
     QVERIFY2(log.answers.first().error.contains("may not have reached the device"), qPrintable(log.answers.first().error));
+}
+
+void tst_CommandQueue::aChangeIsToldBeforeItsClientIsAnswered_data()
+{
+    QTest::addColumn<QString>("kind");   // "route", "operation" (one that fails) or "read"
+    QTest::addColumn<quint64>("owner");  // of output 5's lock; 0: unlocked
+    QTest::addColumn<int>("told");       // changes told before the answer
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a route taken") << "route" << quint64(0) << 1 << true << "";
+    QTest::newRow("a route refused for a lock") << "route" << quint64(7) << 1 << false << "output 5 is locked by another client";
+    QTest::newRow("an operation the device did not take") << "operation" << quint64(0) << 1 << false
+                                                          << "the device did not take it";
+    QTest::newRow("a read is no change") << "read" << quint64(0) << 0 << true << "";
+}
+
+// The service keeps its record of a change as the queue tells it: a client that heard the
+// outcome must find it there, so the telling comes first, refused or not.
+void tst_CommandQueue::aChangeIsToldBeforeItsClientIsAnswered()
+{
+    QFETCH(QString, kind);
+    QFETCH(quint64, owner);
+    Rig rig;
+    QVERIFY(rig.opened);
+    if (owner != 0)
+        rig.state.setLock(4, owner, QStringLiteral("owner"));
+    QList<QJsonObject> changes;
+    QList<bool> oks;
+    QStringList errors;
+    QObject::connect(&rig.queue, &CommandQueue::changeEnded, &rig.queue,
+                     [&](const QueueClient &, const QJsonObject &change, bool ok, const QString &error) {
+                         changes << change;
+                         oks << ok;
+                         errors << error;
+                     });
+    int toldWhenAnswered = -1;
+    const CommandQueue::Answer answer = [&](bool, const QString &) { toldWhenAnswered = changes.size(); };
+    const QJsonObject sent{{"cmd", "send"}, {"text", "X"}};
+    const RouteTable routes{{4, 2}};
+    if (kind == QLatin1String("route"))
+        rig.queue.route(routes, client(1), answer);
+    else if (kind == QLatin1String("operation"))
+        rig.queue.run(QStringLiteral("fails"), [](protocoladapter &) { return false; }, client(1), answer, sent);
+    else
+        rig.queue.run(QStringLiteral("reads"), [](protocoladapter &d) { return d.isConnected(); }, client(1), answer);
+    QVERIFY(QTest::qWaitFor([&] { return toldWhenAnswered >= 0; }, WaitMs));
+
+    QTEST(toldWhenAnswered, "told");
+    QTEST(int(changes.size()), "told");
+    if (changes.isEmpty())
+        return;
+    QCOMPARE(changes.first(), kind == QLatin1String("route") ? protocoladapter::routeChange(routes) : sent);
+    QTEST(oks.first(), "ok");
+    QTEST(errors.first(), "error");
 }
 
 QTEST_GUILESS_MAIN(tst_CommandQueue)

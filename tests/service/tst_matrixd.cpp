@@ -1,6 +1,7 @@
 // matrixd, the service without a window, run as the program it is against the simulator: its
 // options, where it listens, a route through its control port, routes read back from a device
-// changed around it, a device lost and back, and an orderly end on SIGTERM.
+// changed around it, a device lost and back, an orderly end on SIGTERM, and the audit log across
+// a kill and a restart.
 #include "ControlClient.h"
 #include "ProgramRun.h"
 #include "ScratchDir.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -26,6 +28,11 @@ constexpr int ReconnectWaitMs = 30000;
 QString programPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/matrixd");
+}
+
+QString matrixctlPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/matrixctl");
 }
 
 // matrixd's own lines only, and its local socket in the scratch folder.
@@ -74,6 +81,12 @@ public:
     {
         const QRegularExpressionMatch m = waitForLog(QRegularExpression(QStringLiteral("listening on [^\\n]*127\\.0\\.0\\.1:(\\d+) \\(control\\)")));
         return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+    }
+    // Ends it at once, as a crash does: nothing is cleaned up or written after.
+    void killNow()
+    {
+        process.kill();
+        process.waitForFinished();
     }
     ProgramRun terminate()
     {
@@ -146,6 +159,7 @@ private slots:
     void matrixctlShowsItsTokenAndSaysWhenItIsRefused_data();
     void matrixctlShowsItsTokenAndSaysWhenItIsRefused();
     void aDamagedClientListIsKeptAndKeepsItOnLoopback();
+    void theAuditLogOutlivesAKillAndARestart();
 };
 
 void tst_matrixd::badOptionsEndWithAMessage_data()
@@ -176,6 +190,10 @@ void tst_matrixd::badOptionsEndWithAMessage_data()
                                    << "--poll-seconds: a whole number from 0 to 86400";
     QTest::newRow("poll not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--poll-seconds", "soon"}
                                        << "--poll-seconds: a whole number from 0 to 86400";
+    QTest::newRow("no audit days") << QStringList{"--tcp", "127.0.0.1:6800", "--audit-days", "0"}
+                                   << "--audit-days: a whole number from 1 to 3660";
+    QTest::newRow("audit size not a number") << QStringList{"--tcp", "127.0.0.1:6800", "--audit-max-mb", "lots"}
+                                             << "--audit-max-mb: a whole number from 1 to 1048576";
     QTest::newRow("unknown option") << QStringList{"--tcp", "127.0.0.1:6800", "--frobnicate"} << "Unknown option 'frobnicate'";
     QTest::newRow("stray argument") << QStringList{"--tcp", "127.0.0.1:6800", "extra"} << "unexpected argument \"extra\"";
     QTest::newRow("missing working folder") << QStringList{"--tcp", "127.0.0.1:6800", "--workdir", "no/such/folder"}
@@ -529,6 +547,62 @@ void tst_matrixd::aDamagedClientListIsKeptAndKeepsItOnLoopback()
     ControlClient room;
     QVERIFY(!room.connectTcp(port, QHostAddress("127.0.0.2")));
     QCOMPARE(dir.read(QStringLiteral("clients.json")), damaged);
+}
+
+// What a client was answered is on disk even when the service is killed right after; a service
+// started again appends to the same day's file, and reading the log (matrixctl log through the
+// control port) gives both runs, oldest first.
+void tst_matrixd::theAuditLogOutlivesAKillAndARestart()
+{
+    ScratchDir dir;
+    SimProcess sim({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(sim.waitForListening());
+    const auto routeThrough = [](Daemon &daemon, int id, int input, int output) {
+        ControlClient c;
+        if (!c.connectTcp(daemon.controlPort()))
+            return QString();
+        c.request(id, QStringLiteral("route"), {{"input", input}, {"outputs", QJsonArray{output}}});
+        return c.answerTo(id).value("ok").toBool() ? c.serviceName() : QString();
+    };
+    QString firstClient;
+    {
+        Daemon first(deviceArguments(sim.port()), dir.path());
+        firstClient = routeThrough(first, 1, 3, 7);
+        first.killNow();
+    }
+    QVERIFY(!firstClient.isEmpty());
+    Daemon second(deviceArguments(sim.port()), dir.path());
+    const quint16 port = second.controlPort();
+    QVERIFY2(port != 0, qPrintable(second.log()));
+    const QString secondClient = routeThrough(second, 2, 4, 8);
+    QVERIFY2(!secondClient.isEmpty(), qPrintable(second.log()));
+
+    QFile day(dir.filePath(QStringLiteral("logs/audit-%1.jsonl").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll().count('\n'), 2);
+
+    const QStringList server{QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("log")};
+    const ProgramRun json = ProgramRun::run(matrixctlPath(), server + QStringList{QStringLiteral("--json")}, dir.path(),
+                                            environment(dir.path()));
+    QCOMPARE(json.exitCode, 0);
+    const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject older = QJsonDocument::fromJson(lines.at(0).toUtf8()).object();
+    const QJsonObject newer = QJsonDocument::fromJson(lines.at(1).toUtf8()).object();
+    QCOMPARE(older.value("who").toString(), firstClient);
+    QCOMPARE(older.value("what").toObject(), QJsonObject({{"cmd", "route"}, {"input", 3}, {"outputs", QJsonArray{7}}}));
+    QCOMPARE(newer.value("who").toString(), secondClient);
+    QCOMPARE(newer.value("what").toObject(), QJsonObject({{"cmd", "route"}, {"input", 4}, {"outputs", QJsonArray{8}}}));
+    QVERIFY(older.value("ok").toBool() && newer.value("ok").toBool());
+
+    // As text: one line a record, the change as asked and its outcome.
+    const ProgramRun text = ProgramRun::run(matrixctlPath(), server, dir.path(), environment(dir.path()));
+    QCOMPARE(text.exitCode, 0);
+    const QStringList shown = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.at(1).contains(secondClient) && shown.at(1).contains(QStringLiteral("route input=4 outputs=[8]"))
+                 && shown.at(1).endsWith(QStringLiteral("  ok")),
+             qPrintable(text.out));
 }
 
 QTEST_GUILESS_MAIN(tst_matrixd)

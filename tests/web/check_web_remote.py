@@ -6,7 +6,8 @@ both Chinese, the choice kept; a preset button recalls the preset; a tap and Tak
 simulator receives the frame; one-tap mode routes with one tap; routes read from the device and
 routes only sent are told apart; a route made by another client (matrixctl --server) appears
 without a reload; the phone width has no horizontal scroll; the page reconnects by itself to a
-restarted service; a lost device link shows in the status bar. With MATRIX_WEB_SCREENSHOTS=DIR it
+restarted service; a lost device link shows in the status bar; the History view lists who changed
+what, newest first, read anew when opened. With MATRIX_WEB_SCREENSHOTS=DIR it
 leaves web-tablet.png and web-phone.png in DIR.
 
 Usage: check_web_remote.py MATRIXD MATRIX_SIM MATRIXCTL
@@ -165,6 +166,31 @@ def other_client(driver, matrixctl, control_port, workdir):
           f"({(time.monotonic() - started) * 1000:.0f} ms after matrixctl started)")
 
 
+def history_items(driver):
+    return driver.execute_script("return [...document.querySelectorAll('#historyList li')].map(li => li.textContent)")
+
+
+def history_shown(driver, web_port):
+    """The History view lists who changed what, newest first, read anew each time it is opened."""
+    summary = driver.find_element(By.CSS_SELECTOR, "#history summary")
+    summary.click()
+    wait_until(driver, lambda d: len(history_items(d)) >= 2, "the history")
+    items = history_items(driver)
+    check("control" in items[0] and "route input=2 outputs=[7]" in items[0],
+          f"the newest change first, matrixctl's route through the control port: {items[0]!r}")
+    check(any("web 127.0.0.1" in item and "route input=3 outputs=[4,9]" in item for item in items),
+          f"the page's own Take is there with its client: {items}")
+    summary.click()  # closed, a change made meanwhile, opened again: it is read anew
+    post(web_port, "audio", {"audio": 2})
+    summary.click()
+    wait_until(driver, lambda d: "audio audio=2" in history_items(d)[0], "the history read again when opened")
+    for value, title in (("zh_CN", "操作记录"), ("zh_TW", "操作紀錄"), ("en", "History")):
+        Select(driver.find_element(By.ID, "language")).select_by_value(value)
+        check(summary.text == title, f"{value}: the view is called {title}: {summary.text!r}")
+    summary.click()
+    print("ok: the History view lists the changes, newest first, in the three languages, read anew when opened")
+
+
 def no_horizontal_scroll(driver):
     set_width(driver, PHONE)
     wait_until(driver, lambda d: d.execute_script("return window.innerWidth") == PHONE[0], "the phone width")
@@ -230,6 +256,7 @@ def main():
         tap_and_take(driver, sim)
         one_tap(driver, sim)
         other_client(driver, matrixctl, control_port, workdir)
+        history_shown(driver, web_port)
         screenshots(driver)
         no_horizontal_scroll(driver)
         service_restarted(driver, programs, matrixd, sim_port, workdir, web_port)

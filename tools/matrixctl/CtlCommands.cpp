@@ -149,6 +149,19 @@ const QList<CtlCommand> CtlCommands::table{
      "--server 127.0.0.1 watch --once\n"
      "--serial /dev/ttyUSB0 watch --json",
      &CtlParser::readWatch, &CtlRunner::refuseWithoutService, nullptr, nullptr},
+    {"log", "log [--since TIME]",
+     QT_TRANSLATE_NOOP("CtlHelp", "print who changed what, from the service's audit log"),
+     QT_TRANSLATE_NOOP("CtlHelp",
+                       "Prints the changes a running service kept (routes, presets, wall, names, locks,\n"
+                       "card settings, raw commands), from any client or its own panel, oldest first:\n"
+                       "time, who (client and address), role, what, and \"ok\" or why it failed. At most\n"
+                       "the newest %15; --since TIME (ISO 8601: 2026-12-13T09:30, or with an offset,\n"
+                       "2026-12-13T09:30:00+01:00) those at or after it.\n"
+                       "With --json: the records as the service keeps them, one JSON object a line.\n"
+                       "Needs a service: --server, or matrixd holding the device named."),
+     "--server 127.0.0.1 log\n"
+     "--server 127.0.0.1 log --since 2026-12-13T09:30 --json",
+     &CtlParser::readLog, &CtlRunner::refuseWithoutService, &CtlServerRunner::requestLog, &CtlServerRunner::reportLog},
     {"names", "names inputs|outputs",
      QT_TRANSLATE_NOOP("CtlHelp", "list the names the operator gave the inputs or outputs"),
      QT_TRANSLATE_NOOP("CtlHelp",

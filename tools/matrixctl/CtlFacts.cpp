@@ -2,6 +2,7 @@
 
 #include "settings/DeviceFacts.h"
 #include "protocol/LinkOptions.h"
+#include "service/AuditLog.h"
 
 #include <QStringList>
 
@@ -37,6 +38,7 @@ QString CtlFacts::filled(const QString &text)
         baudRates(QStringLiteral("|")),
         QString::fromLatin1(DeviceFacts::DefaultBaud),
         QString::fromLatin1(DeviceFacts::DefaultNetPort),
+        QString::number(AuditLog::MaxRead),
     };
     QString result = text;
     // The highest first, so that %1 never takes the start of %10.

@@ -14,6 +14,6 @@ public:
     //   %1 inputs, %2 outputs, %3 "One By One" outputs, %4 the first output "One By One" leaves,
     //   %5 wall side, %6 side that cannot be sent, %7 largest gap, %8 display addresses,
     //   %9 audio outputs, %10 HDMI signals, %11 signal names "hdmi1|...", %12 baud rates
-    //   "9600|115200", %13 default baud, %14 default network port.
+    //   "9600|115200", %13 default baud, %14 default network port, %15 the most records "log" prints.
     static QString filled(const QString &text);
 };

@@ -12,6 +12,7 @@
 #include "settings/OutputResolution.h"
 #include "settings/PresetStore.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,8 +25,9 @@ const QString Separator = QStringLiteral("--");
 // What the options of the line said, before they are checked against each other.
 struct Options
 {
-    QString serial, baud, tcp, id, server, tokenFile;
-    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false, tokenFileGiven = false;
+    QString serial, baud, tcp, id, server, tokenFile, since;
+    bool serialGiven = false, baudGiven = false, tcpGiven = false, idGiven = false, serverGiven = false, tokenFileGiven = false,
+         sinceGiven = false;
     bool json = false, verbose = false, help = false, version = false, assumeRoutes = false, once = false;
 };
 
@@ -54,7 +56,7 @@ bool isKnownOption(const QString &word)
 {
     static const QStringList names{"-h",     "--help", "-v", "--verbose", "--json", "--version",
                                    "--serial", "--baud", "--tcp", "--id", "--server", "--assume-routes",
-                                   "--once", "--token-file"};
+                                   "--once", "--token-file", "--since"};
     return names.contains(word.section(QLatin1Char('='), 0, 0));
 }
 
@@ -72,7 +74,8 @@ QString takeOption(const QStringList &args, int &i, Options &o)
                              {"--tcp", &o.tcp, &o.tcpGiven},
                              {"--id", &o.id, &o.idGiven},
                              {"--server", &o.server, &o.serverGiven},
-                             {"--token-file", &o.tokenFile, &o.tokenFileGiven}};
+                             {"--token-file", &o.tokenFile, &o.tokenFileGiven},
+                             {"--since", &o.since, &o.sinceGiven}};
     for (const Valued &v : valued) {
         if (name != QLatin1String(v.name))
             continue;
@@ -423,6 +426,11 @@ void CtlParser::readWatch(StepReader &r, CtlStep &step)
     r.takesNothing(step, CtlStep::Watch);
 }
 
+void CtlParser::readLog(StepReader &r, CtlStep &step)
+{
+    r.takesNothing(step, CtlStep::Log);
+}
+
 void CtlParser::readNames(StepReader &r, CtlStep &step)
 {
     step.kind = CtlStep::Names;
@@ -537,6 +545,23 @@ QString checkOnce(const Options &o, const CtlPlan &plan)
     return o.once && !watches ? tr("--once is for watch, which this line does not run") : QString();
 }
 
+// --since picks the records "log" prints, and is a time the service can read.
+QString takeSince(const Options &o, CtlPlan &plan)
+{
+    if (!o.sinceGiven)
+        return QString();
+    if (!QDateTime::fromString(o.since, Qt::ISODateWithMs).isValid())
+        return tr("--since: \"%1\" is not an ISO 8601 time (2026-12-13T09:30, 2026-12-13T09:30:00+01:00)").arg(o.since);
+    bool logs = false;
+    for (CtlStep &step : plan.steps) {
+        if (step.kind == CtlStep::Log) {
+            step.texts << o.since;
+            logs = true;
+        }
+    }
+    return logs ? QString() : tr("--since is for log, which this line does not run");
+}
+
 CtlParser::Result failure(const QString &message)
 {
     CtlParser::Result r;
@@ -635,6 +660,9 @@ CtlParser::Result CtlParser::parse(const QStringList &arguments)
     error = checkOnce(o, r.plan);
     if (!error.isEmpty())
         return failure(error + commandHint(QStringLiteral("watch")));
+    error = takeSince(o, r.plan);
+    if (!error.isEmpty())
+        return failure(error + commandHint(QStringLiteral("log")));
     r.outcome = Result::Run;
     return r;
 }

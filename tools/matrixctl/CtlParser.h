@@ -55,4 +55,5 @@ private:
     static void readWatch(StepReader &r, CtlStep &step);
     static void readNames(StepReader &r, CtlStep &step);
     static void readClients(StepReader &r, CtlStep &step);
+    static void readLog(StepReader &r, CtlStep &step);
 };

@@ -48,7 +48,7 @@ private:
     bool runSendHex(const CtlStep &step);
     bool listPorts(const CtlStep &step);
     bool runPreset(const CtlStep &step);
-    // A command that only a service carries out.
+    // A command that only a service carries out (watch, log, clients), on a line no service holds the device of.
     bool refuseWithoutService(const CtlStep &step);
     bool listNames(const CtlStep &step);
     // After the adapter took the step's commands: keeps what a preset saved later needs.

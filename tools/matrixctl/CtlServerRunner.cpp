@@ -4,6 +4,7 @@
 #include "CtlExit.h"
 #include "CtlPresets.h"
 #include "CtlReport.h"
+#include "CtlLogText.h"
 #include "CtlWatchText.h"
 #include "protocol/HexText.h"
 #include "protocol/LocalWait.h"
@@ -411,6 +412,25 @@ bool CtlServerRunner::reportPresets(const CtlStep &step, const QJsonObject &a)
             out << QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact) << '\n';
         else if (PresetJson::fromObject(entry.toObject(), preset, badKey, unknownKeys))
             out << CtlPresets::describe(preset) << '\n';
+    }
+    out.flush();
+    return true;
+}
+
+QJsonObject CtlServerRunner::requestLog(const CtlStep &step)
+{
+    if (step.texts.isEmpty())
+        return serviceRequest("log");
+    return serviceRequest("log", {{"since", step.texts.at(0)}});
+}
+
+bool CtlServerRunner::reportLog(const CtlStep &, const QJsonObject &a)
+{
+    for (const QJsonValue &entry : a.value(QStringLiteral("entries")).toArray()) {
+        if (plan.json)
+            out << QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact) << '\n';
+        else
+            out << CtlLogText::line(entry.toObject()) << '\n';
     }
     out.flush();
     return true;

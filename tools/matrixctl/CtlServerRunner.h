@@ -63,9 +63,11 @@ private:
     static QJsonObject requestPreset(const CtlStep &step);
     static QJsonObject requestClients(const CtlStep &step);
     bool reportClients(const CtlStep &step, const QJsonObject &answer);
+    static QJsonObject requestLog(const CtlStep &step);
     bool reportStatus(const CtlStep &step, const QJsonObject &answer);
     bool reportNetCard(const CtlStep &step, const QJsonObject &answer);
     bool reportPresets(const CtlStep &step, const QJsonObject &answer);
+    bool reportLog(const CtlStep &step, const QJsonObject &answer);
     int watch(const QJsonObject &state);
     // After the service went away: tries again until it answers with its state (true) or the
     // run is interrupted (false).

@@ -36,6 +36,7 @@ struct CtlStep
         Names,        // numbers: 1 the inputs' names, 0 the outputs'
         ClientsList,  // through a service: the clients of its list
         ClientsRevoke, // texts: name
+        Log,          // through a service: texts: the --since time, or none
     };
 
     // An input or output given by the operator's name for it, until CtlPortNames puts the port in

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int MaxPollSeconds = 24 * 3600;
+constexpr int MaxAuditDays = 3660;
+constexpr int MaxAuditMb = 1024 * 1024;
 
 QCommandLineOption option(const char *name, const QString &help, const char *value = nullptr)
 {
@@ -56,11 +58,17 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto revoke = option("revoke", QStringLiteral("Removes a client from the list and stops; a running service closes its sessions."),
                                "NAME");
     const auto poll = option("poll-seconds", QStringLiteral("Read the routes and the wall back every N seconds while idle; 0 never (default 10)."), "N");
+    const auto auditDays = option("audit-days", QStringLiteral("Days the audit log (logs/audit-DATE.jsonl) keeps, today's included (default %1).")
+                                                    .arg(AuditLog::DefaultDays),
+                                  "N");
+    const auto auditMb = option("audit-max-mb", QStringLiteral("Most MiB the audit log takes; its oldest days go first, today's never (default %1).")
+                                                    .arg(AuditLog::DefaultMaxMb),
+                                "N");
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
     parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, allow, tokenOption, showTokenOption, addClient, roleOption,
-                       listClients, revoke, poll, id, version, help});
+                       listClients, revoke, poll, auditDays, auditMb, id, version, help});
     if (!parser.parse(arguments)) {
         text = parser.errorText();
         return Outcome::Error;
@@ -122,6 +130,11 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
             return Outcome::Error;
         }
     }
+    int megabytes = AuditLog::DefaultMaxMb;
+    if ((parser.isSet(auditDays) && !readCount(parser.value(auditDays), "--audit-days", MaxAuditDays, audit.days))
+        || (parser.isSet(auditMb) && !readCount(parser.value(auditMb), "--audit-max-mb", MaxAuditMb, megabytes)))
+        return Outcome::Error;
+    audit.maxBytes = qint64(megabytes) * 1024 * 1024;
     return Outcome::Run;
 }
 
@@ -156,6 +169,18 @@ bool MatrixdOptions::readClientAction(const QCommandLineParser &parser, const QC
                    : parser.isSet(list) ? ClientAction::List
                    : parser.isSet(revoke) ? ClientAction::Revoke
                                           : ClientAction::None;
+    return true;
+}
+
+bool MatrixdOptions::readCount(const QString &value, const char *option, int highest, int &count)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < 1 || n > highest) {
+        text = QStringLiteral("%1: a whole number from 1 to %2").arg(QLatin1String(option)).arg(highest);
+        return false;
+    }
+    count = n;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "protocol/LinkEndpoint.h"
 #include "protocol/LinkStatus.h"
 #include "service/AccessRole.h"
+#include "service/AuditLog.h"
 #include "service/ServiceOptions.h"
 
 #include <QString>
@@ -38,11 +39,13 @@ public:
     ClientAction clientAction = ClientAction::None;
     QString clientName;
     AccessRole::Level clientRole = AccessRole::Operator;
+    AuditLog::Limits audit;
 
 private:
     bool readClientAction(const QCommandLineParser &parser, const QCommandLineOption &add, const QCommandLineOption &role,
                           const QCommandLineOption &list, const QCommandLineOption &revoke);
     bool readPort(const QString &value, const char *option, quint16 &port, int lowest);
+    bool readCount(const QString &value, const char *option, int highest, int &count);
 
     QString text;
 };

@@ -122,6 +122,7 @@ int main(int argc, char *argv[])
     device.setMatrixId(options.matrixId >= 0 ? options.matrixId : settingsSnapshot().id);
     AliasStore names;
     MatrixService service(device, QStringLiteral("matrixd"));
+    service.audit().setLimits(options.audit);
     service.state().attachNames(&names);
     logEvents(service);
 

@@ -136,6 +136,9 @@ void tst_CtlParser::stepsHoldWhatTheAdapterTakes_data()
     QTest::newRow("preset recall") << "preset recall Lobby" << CtlStep::PresetRecall << L{} << QStringList{"Lobby"};
     QTest::newRow("preset delete") << "preset delete Lobby" << CtlStep::PresetDelete << L{} << QStringList{"Lobby"};
     QTest::newRow("watch") << "watch" << CtlStep::Watch << L{} << QStringList{};
+    QTest::newRow("log") << "log" << CtlStep::Log << L{} << QStringList{};
+    QTest::newRow("log since a time, as given") << "log --since 2026-12-13T09:30:00+01:00" << CtlStep::Log << L{}
+                                                << QStringList{"2026-12-13T09:30:00+01:00"};
     QTest::newRow("names of the inputs") << "names inputs" << CtlStep::Names << L{1} << QStringList{};
     QTest::newRow("names of the outputs") << "names outputs" << CtlStep::Names << L{0} << QStringList{};
     QTest::newRow("clients list") << "clients list" << CtlStep::ClientsList << L{} << QStringList{};

@@ -394,6 +394,8 @@ void tst_matrixctl_tcp::badInputExitsTwoAndSendsNothing_data()
     row("option without value", {"status", "--tcp"}, "option --tcp needs a value");
     row("baud on a TCP link", {"LINK", "--baud", "9600", "status"}, "--baud is for a serial link");
     row("once without watch", {"LINK", "--once", "status"}, "--once is for watch, which this line does not run");
+    row("since without log", {"LINK", "--since", "2026-12-13T09:30", "status"}, "--since is for log, which this line does not run");
+    row("since not a time", {"LINK", "log", "--since", "yesterday"}, "--since: \"yesterday\" is not an ISO 8601 time");
     row("names of neither", {"LINK", "names", "ports"}, "names: \"ports\" is neither inputs nor outputs");
     row("separator first", {"LINK", "--", "status"}, "\"--\" must stand between two commands");
     row("separator last", {"LINK", "status", "--"}, "\"--\" must stand between two commands");
