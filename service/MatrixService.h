@@ -2,6 +2,7 @@
 
 #include "CommandQueue.h"
 #include "MatrixState.h"
+#include "Pairing.h"
 #include "ServiceOptions.h"
 
 #include <QObject>
@@ -56,6 +57,9 @@ public:
     quint16 videohubPort() const;
     quint16 webPort() const;
     quint16 controlPort() const;
+    // A new pairing code for a tablet, with the web page's address.
+    Pairing::Offer offerPairing();
+    Pairing &pairing() { return pairingDesk; }
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
     // A new session id for a listener's client; never 0.
@@ -85,6 +89,7 @@ private:
     QStringList listenErrors;
     QList<quint16> busyPorts;
     QHostAddress listenAddress;
+    Pairing pairingDesk;
     bool localNameDerived = false;
     quint64 lastSession = 0;
 };

@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "settings/DeviceFacts.h"
 #include "protocol/LinkOptions.h"
+#include "service/ControlServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,11 +42,14 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto tokenOption = option("token-file", QStringLiteral("File of the token web clients off the loopback address need "
                                                                 "(default: web-token in the working folder, made on first start, mode 0600)."), "PATH");
     const auto showTokenOption = option("show-token", QStringLiteral("Prints the web clients' token (making it when missing) and stops."));
+    const auto pairOption = option("pair", QStringLiteral("Asks the running service for a pairing code, prints it with the web "
+                                                          "page's address as a QR code, and stops. Name the device when "
+                                                          "more than one service runs."));
     const auto poll = option("poll-seconds", QStringLiteral("Read the routes and the wall back every N seconds while idle; 0 never (default 10)."), "N");
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
-    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, tokenOption, showTokenOption, poll, id, version, help});
+    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, tokenOption, showTokenOption, pairOption, poll, id, version, help});
     if (!parser.parse(arguments)) {
         text = parser.errorText();
         return Outcome::Error;
@@ -67,6 +71,9 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     showToken = parser.isSet(showTokenOption);
     if (showToken)
         return Outcome::Run; // needs no device
+    pair = parser.isSet(pairOption);
+    if (pair && !parser.isSet(serial) && !parser.isSet(tcp))
+        return Outcome::Run; // the one service that runs
     LinkOptions link;
     const auto take = [&parser](const QCommandLineOption &given, LinkOptions::Option &option) {
         if (parser.isSet(given))
@@ -84,6 +91,10 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     endpoint = link.endpoint;
     if (link.idGiven)
         matrixId = link.matrixId;
+    if (pair) {
+        pairSocket = ControlServer::localNameFor(deviceName());
+        return Outcome::Run;
+    }
     if (parser.isSet(listen) && !service.listenAddress.setAddress(parser.value(listen))) {
         text = QStringLiteral("--listen: \"%1\" is not an IP address").arg(parser.value(listen));
         return Outcome::Error;

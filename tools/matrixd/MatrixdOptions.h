@@ -28,6 +28,10 @@ public:
     // The web clients' token: this file, or AccessToken::DefaultFileName in the working folder.
     QString tokenFile;
     bool showToken = false; // print the token (made when missing) and stop
+    // Ask the running service for a pairing code and stop: the service of this local socket, or
+    // (empty) the one that runs.
+    bool pair = false;
+    QString pairSocket;
 
 private:
     bool readPort(const QString &value, const char *option, quint16 &port, int lowest);
