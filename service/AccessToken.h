@@ -20,9 +20,10 @@ public:
     static QByteArray generate();
     // Compares in time independent of where the first difference is.
     static bool matches(const QByteArray &expected, const QByteArray &given);
+    // A secret's file that others may read (copied, restored from a backup) is made owner-only.
+    static void keepOwnerOnly(QFile &file);
 
 private:
     static bool load(const QString &path, QByteArray &token, QString &error);
-    static void keepOwnerOnly(QFile &file);
     static bool create(const QString &path, QByteArray &token, QString &error);
 };

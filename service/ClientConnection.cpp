@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTimer>
 
 ClientConnection::ClientConnection(QIODevice *socket, const QString &peerName, QObject *parent)
     : QObject(parent), socket(socket), peer(peerName)
@@ -58,6 +59,11 @@ void ClientConnection::drop(const QString &why)
     if (closing)
         return;
     qCWarning(lcService).noquote() << "dropped" << peer << "because" << why;
+    cutOff();
+}
+
+void ClientConnection::cutOff()
+{
     if (auto *tcp = qobject_cast<QAbstractSocket *>(socket))
         tcp->abort();
     else if (auto *local = qobject_cast<QLocalSocket *>(socket))
@@ -65,6 +71,24 @@ void ClientConnection::drop(const QString &why)
     else
         socket->close();
     onGone();
+}
+
+// Closed in order, so that the answer just sent (why) reaches the client; one that does not take
+// it in time is cut off.
+void ClientConnection::finish(const QString &why)
+{
+    if (closing)
+        return;
+    qCWarning(lcService).noquote() << "closed" << peer << "because" << why;
+    closing = true;
+    partial.clear();
+    QTimer::singleShot(ServiceLimits::DrainMs, this, &ClientConnection::cutOff);
+    if (auto *tcp = qobject_cast<QAbstractSocket *>(socket))
+        tcp->disconnectFromHost();
+    else if (auto *local = qobject_cast<QLocalSocket *>(socket))
+        local->disconnectFromServer();
+    else
+        onGone();
 }
 
 void ClientConnection::onReadyRead()

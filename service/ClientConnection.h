@@ -22,6 +22,8 @@ public:
     // False when the client is gone or was dropped for not reading.
     bool send(const QByteArray &bytes);
     void drop(const QString &why);
+    // Closes once what was sent went out (the last answer says why); why goes to the log.
+    void finish(const QString &why);
     bool isOpen() const;
     // A client is proven once it showed who it is (or needs not, on loopback); a full listener
     // makes room by closing the oldest unproven one.
@@ -39,6 +41,7 @@ private:
     static bool isHttpRequestLine(const QByteArray &line);
     bool refuseHttp();
     bool refuseLongLine();
+    void cutOff();
     void onGone();
 
     QIODevice *socket;

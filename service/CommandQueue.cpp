@@ -131,7 +131,7 @@ bool CommandQueue::runRoutes(const QList<Entry> &routes, QString &error)
         if (!names.contains(entry.client.name))
             names << entry.client.name;
     }
-    running = {routes.last().client.session, names.join(QStringLiteral(", "))};
+    running = {routes.last().client.session, names.join(QStringLiteral(", ")), routes.last().client.role};
     return runOne({tr("route"), [merged](protocoladapter &d) { return d.switchRoutes(merged); }, {}, running, {}, true, merged.keys()},
                   error);
 }

@@ -1,5 +1,6 @@
 #include "ControlServer.h"
 
+#include "AccessGate.h"
 #include "ClientConnection.h"
 #include "ControlSession.h"
 #include "MatrixService.h"
@@ -112,20 +113,23 @@ bool ControlServer::roomFor(const QString &peer, int count, const QString &where
     return false;
 }
 
-void ControlServer::admit(QIODevice *socket, const QString &peer, int &count)
+void ControlServer::admit(QIODevice *socket, const QString &peer, const Caller &caller, int &count)
 {
     ++count;
     auto *connection = new ClientConnection(socket, peer, this);
     connect(connection, &ClientConnection::gone, this, [&count] { --count; });
-    new ControlSession(connection, service, this);
+    new ControlSession(connection, caller, service, this);
 }
 
 void ControlServer::acceptTcp()
 {
     while (QTcpSocket *socket = tcp->nextPendingConnection()) {
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        // Off loopback a client proves who it is before anything else.
+        const Caller caller = AccessGate::isLocal(socket->localAddress()) ? AccessGate::localCaller(socket->peerAddress())
+                                                                          : Caller{socket->peerAddress(), {}, {}};
         if (roomFor(peer, tcpClients, tr("control port"))) {
-            admit(socket, peer, tcpClients);
+            admit(socket, peer, caller, tcpClients);
             continue;
         }
         socket->abort();
@@ -138,7 +142,7 @@ void ControlServer::acceptLocal()
     while (QLocalSocket *socket = local->nextPendingConnection()) {
         const QString peer = QStringLiteral("local");
         if (roomFor(peer, localClients, tr("local socket"))) {
-            admit(socket, peer, localClients);
+            admit(socket, peer, AccessGate::localCaller(QHostAddress()), localClients);
             continue;
         }
         socket->abort();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Caller.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -44,7 +46,7 @@ private:
     void acceptTcp();
     void acceptLocal();
     bool roomFor(const QString &peer, int count, const QString &where);
-    void admit(QIODevice *socket, const QString &peer, int &count);
+    void admit(QIODevice *socket, const QString &peer, const Caller &caller, int &count);
 
     MatrixService &service;
     QTcpServer *tcp;

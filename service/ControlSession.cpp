@@ -1,5 +1,6 @@
 #include "ControlSession.h"
 
+#include "AccessGate.h"
 #include "ClientConnection.h"
 #include "MatrixService.h"
 #include "PresetWatch.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -73,6 +75,19 @@ ControlSession::Handled done(const QJsonObject &fields = {})
     return {false, QString(), fields};
 }
 
+// A refusal for want of a role; the answer names the role (over HTTP a 403).
+ControlSession::Handled needsRole(AccessRole::Level role, const QString &what, const QString &held)
+{
+    return {false,
+            QObject::tr("%1 needs the %2 role; this client is an %3").arg(what, AccessRole::name(role), held),
+            {{QStringLiteral("needs"), AccessRole::name(role)}}};
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
 // The three status queries; whether the wall reply was usable (the route reply's is the result).
 bool readDeviceStatus(protocoladapter &device, bool &wallRead)
 {
@@ -120,34 +135,38 @@ QString presetStoreError(const PresetStore &store)
 
 } // namespace
 
+// What each command needs: a client proves who it is first (off loopback), then its role decides.
 const ControlSession::CommandRow ControlSession::Commands[] = {
-    {"route", &ControlSession::doRoute},
-    {"routes", &ControlSession::doRoutes},
-    {"one-by-one", &ControlSession::doOneByOne},
-    {"input-signal", &ControlSession::doInputSignal},
-    {"wall", &ControlSession::doWall},
-    {"address", &ControlSession::doAddress},
-    {"turn", &ControlSession::doTurn},
-    {"audio", &ControlSession::doAudio},
-    {"resolution", &ControlSession::doResolution},
-    {"status", &ControlSession::doStatus},
-    {"state", &ControlSession::doState},
-    {"label.set", &ControlSession::doLabel},
-    {"lock", &ControlSession::doLock},
-    {"netcard.get", &ControlSession::doNetCardGet},
-    {"netcard.set", &ControlSession::doNetCardSet},
-    {"netcard.reset", &ControlSession::doNetCardReset},
-    {"send", &ControlSession::doSend},
-    {"send-hex", &ControlSession::doSendHex},
-    {"preset.list", &ControlSession::doPresetList},
-    {"preset.save", &ControlSession::doPresetSave},
-    {"preset.recall", &ControlSession::doPresetRecall},
-    {"preset.rename", &ControlSession::doPresetRename},
-    {"preset.delete", &ControlSession::doPresetDelete},
+    {"auth", &ControlSession::doAuth, Need::Anyone},
+    {"route", &ControlSession::doRoute, Need::Operator},
+    {"routes", &ControlSession::doRoutes, Need::Operator},
+    {"one-by-one", &ControlSession::doOneByOne, Need::Operator},
+    {"input-signal", &ControlSession::doInputSignal, Need::Operator},
+    {"wall", &ControlSession::doWall, Need::Operator},
+    {"address", &ControlSession::doAddress, Need::Operator},
+    {"turn", &ControlSession::doTurn, Need::Operator},
+    {"audio", &ControlSession::doAudio, Need::Operator},
+    {"resolution", &ControlSession::doResolution, Need::Operator},
+    {"status", &ControlSession::doStatus, Need::Operator},
+    {"state", &ControlSession::doState, Need::Operator},
+    {"label.set", &ControlSession::doLabel, Need::Operator},
+    {"lock", &ControlSession::doLock, Need::Operator},
+    {"netcard.get", &ControlSession::doNetCardGet, Need::Operator},
+    {"netcard.set", &ControlSession::doNetCardSet, Need::Engineer},
+    {"netcard.reset", &ControlSession::doNetCardReset, Need::Engineer},
+    {"send", &ControlSession::doSend, Need::Engineer},
+    {"send-hex", &ControlSession::doSendHex, Need::Engineer},
+    {"preset.list", &ControlSession::doPresetList, Need::Operator},
+    {"preset.save", &ControlSession::doPresetSave, Need::Operator},
+    {"preset.recall", &ControlSession::doPresetRecall, Need::Operator},
+    {"preset.rename", &ControlSession::doPresetRename, Need::Operator},
+    {"preset.delete", &ControlSession::doPresetDelete, Need::Operator},
+    {"clients.list", &ControlSession::doClientsList, Need::Engineer},
+    {"clients.revoke", &ControlSession::doClientsRevoke, Need::Engineer},
 };
 
-ControlSession::ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent)
-    : ControlSession(QStringLiteral("control %1").arg(connection->peerName()),
+ControlSession::ControlSession(ClientConnection *connection, const Caller &caller, MatrixService &service, QObject *parent)
+    : ControlSession(QStringLiteral("control %1").arg(connection->peerName()), caller,
                      [connection = QPointer<ClientConnection>(connection)](const QJsonObject &message) {
                          if (connection)
                              connection->send(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
@@ -156,16 +175,58 @@ ControlSession::ControlSession(ClientConnection *connection, MatrixService &serv
 {
     connect(connection, &ClientConnection::lineReceived, this, &ControlSession::handleMessage);
     connect(connection, &ClientConnection::gone, this, &QObject::deleteLater);
+    connect(this, &ControlSession::proven, connection, &ClientConnection::markProven);
+    connect(this, &ControlSession::closeRequested, connection, &ClientConnection::finish);
+    if (this->caller.proven())
+        connection->markProven();
 }
 
-ControlSession::ControlSession(const QString &clientName, Sink sink, Feed feed, MatrixService &service, QObject *parent)
-    : QObject(parent), sink(std::move(sink)), feed(feed), service(service)
+ControlSession::ControlSession(const QString &clientName, const Caller &caller, Sink sink, Feed feed, MatrixService &service,
+                               QObject *parent)
+    : QObject(parent), sink(std::move(sink)), feed(feed), service(service), caller(caller), where(clientName),
+      local(caller.proven() && caller.name.isEmpty())
 {
-    client = {service.newSession(), clientName};
-    if (feed == Feed::AnswersOnly)
+    client = {service.newSession(), clientName, caller.role};
+    nameClient();
+    connect(&service.access(), &AccessGate::revoked, this, &ControlSession::onRevoked);
+    if (!caller.proven())
+        awaitProof();
+    else
+        startFeed();
+}
+
+// The client's name, where it is, and what it may do, for the log, the origins and the queue.
+void ControlSession::nameClient()
+{
+    client.name = caller.name.isEmpty() ? where : QStringLiteral("%1 (%2)").arg(caller.name, where);
+    client.role = caller.role;
+}
+
+void ControlSession::startFeed()
+{
+    if (feeding || feed == Feed::AnswersOnly)
         return;
+    feeding = true;
     send(StateJson::state(service.state(), client.session));
     followState();
+}
+
+// A client that has not proven itself in time is told so and closed.
+void ControlSession::awaitProof()
+{
+    const int waitMs = service.access().authTimeoutMs();
+    QTimer::singleShot(waitMs, this, [this, waitMs] {
+        if (caller.proven())
+            return;
+        refuse(QJsonValue(), tr("no token came within %1 s; the connection is closed").arg(seconds(waitMs)));
+        emit closeRequested(tr("it showed no token within %1 s").arg(seconds(waitMs)));
+    });
+}
+
+void ControlSession::onRevoked(const QStringList &names)
+{
+    if (!caller.name.isEmpty() && names.contains(caller.name))
+        emit closeRequested(tr("the client \"%1\" was revoked").arg(caller.name));
 }
 
 ControlSession::~ControlSession()
@@ -221,9 +282,10 @@ void ControlSession::answer(const QJsonValue &id, bool ok, const QString &error,
 }
 
 // A request refused before anything was sent: matrixctl tells it from a device failure.
-void ControlSession::refuse(const QJsonValue &id, const QString &error)
+void ControlSession::refuse(const QJsonValue &id, const QString &error, QJsonObject fields)
 {
-    answer(id, false, error, {{QStringLiteral("refused"), true}});
+    fields.insert(QStringLiteral("refused"), true);
+    answer(id, false, error, fields);
 }
 
 void ControlSession::handleMessage(const QByteArray &text)
@@ -243,19 +305,27 @@ void ControlSession::handleRequest(const QJsonObject &request)
 {
     const QJsonValue id = request.value(QStringLiteral("id"));
     const QString cmd = request.value(QStringLiteral("cmd")).toString();
-    for (const CommandRow &row : Commands) {
-        if (cmd != QLatin1String(row.name))
-            continue;
-        const Handled handled = (this->*row.handler)(request, id);
-        if (handled.later)
-            return;
-        if (handled.error.isEmpty())
-            answer(id, true, QString(), handled.fields);
-        else
-            refuse(id, handled.error);
-        return;
+    const CommandRow *row = std::find_if(std::begin(Commands), std::end(Commands),
+                                         [&cmd](const CommandRow &r) { return cmd == QLatin1String(r.name); });
+    const bool known = row != std::end(Commands);
+    if (!caller.proven() && (!known || row->need != Need::Anyone))
+        return refuse(id, AccessGate::needsTokenText(tr("{\"cmd\":\"auth\",\"token\":\"…\"} before anything else")));
+    if (!known)
+        return refuse(id, tr("unknown command \"%1\"").arg(cmd.left(QuotedMax)));
+    if (row->need == Need::Engineer && !AccessRole::allows(caller.role, AccessRole::Engineer)) {
+        const Handled refusal = needsRole(AccessRole::Engineer, QStringLiteral("\"%1\"").arg(cmd), caller.role);
+        return refuse(id, refusal.error, refusal.fields);
     }
-    refuse(id, tr("unknown command \"%1\"").arg(cmd.left(QuotedMax)));
+    const Handled handled = (this->*row->handler)(request, id);
+    if (handled.later)
+        return;
+    if (handled.error.isEmpty())
+        answer(id, true, QString(), handled.fields);
+    else
+        refuse(id, handled.error, handled.fields);
+    // A client that just proved itself gets the state now, after its answer.
+    if (caller.proven())
+        startFeed();
 }
 
 void ControlSession::queueRoutes(const QMap<int, int> &routes, const QJsonValue &id)
@@ -473,6 +543,9 @@ ControlSession::Handled ControlSession::doLock(const QJsonObject &r, const QJson
             return refused(tr("output %1 is locked by another client; \"force\" opens it").arg(output));
         state.setLock(output - 1, 0, client.name);
     } else if (how == QLatin1String("force")) {
+        // Opening another's lock is an engineer's; a lock of one's own is opened with "unlock".
+        if (owner != 0 && owner != client.session && !AccessRole::allows(caller.role, AccessRole::Engineer))
+            return needsRole(AccessRole::Engineer, tr("forcing another's lock"), caller.role);
         state.setLock(output - 1, 0, client.name);
     } else {
         return refused(tr("\"lock\" must be \"lock\", \"unlock\" or \"force\""));
@@ -636,5 +709,57 @@ ControlSession::Handled ControlSession::doPresetDelete(const QJsonObject &r, con
     if (!store.remove(name))
         return refused(presetStoreError(store));
     service.presets().noteChange(client.name);
+    return done();
+}
+
+ControlSession::Handled ControlSession::doAuth(const QJsonObject &r, const QJsonValue &)
+{
+    QString token, error;
+    if (!textArg(r, "token", token, error))
+        return refused(error);
+    const AccessGate::Verdict verdict = service.access().prove(caller.address, token.toUtf8());
+    if (verdict.outcome != AccessGate::Outcome::Granted)
+        return refusedProof(verdict.error);
+    caller.name = verdict.caller.name;
+    if (!local) // this machine's clients are engineers whatever token they show
+        caller.role = verdict.caller.role;
+    nameClient();
+    emit proven();
+    return done({{QStringLiteral("name"), caller.name}, {QStringLiteral("role"), caller.role}});
+}
+
+// A wrong token; a client that has not proven itself is closed after the last try it has.
+ControlSession::Handled ControlSession::refusedProof(const QString &error)
+{
+    if (caller.proven())
+        return refused(error);
+    if (++authFailures < AccessGate::MaxAuthAttempts)
+        return refused(tr("%1 (try %2 of %3)").arg(error).arg(authFailures).arg(AccessGate::MaxAuthAttempts));
+    const QString why = tr("it showed a wrong token %1 times").arg(AccessGate::MaxAuthAttempts);
+    QMetaObject::invokeMethod(this, [this, why] { emit closeRequested(why); }, Qt::QueuedConnection);
+    return refused(tr("%1; %2 wrong tokens, the connection is closed").arg(error).arg(AccessGate::MaxAuthAttempts));
+}
+
+ControlSession::Handled ControlSession::doClientsList(const QJsonObject &, const QJsonValue &)
+{
+    ClientRegistry &registry = service.access().registry();
+    registry.load();
+    if (!registry.damage().isEmpty())
+        return refused(registry.damage());
+    QJsonArray clients;
+    for (const ClientRegistry::Client &c : registry.clients())
+        clients << QJsonObject{{QStringLiteral("name"), c.name},
+                               {QStringLiteral("role"), c.role},
+                               {QStringLiteral("made"), c.made.toUTC().toString(Qt::ISODate)}};
+    return done({{QStringLiteral("clients"), clients}});
+}
+
+ControlSession::Handled ControlSession::doClientsRevoke(const QJsonObject &r, const QJsonValue &)
+{
+    QString name, error;
+    if (!textArg(r, "name", name, error))
+        return refused(error);
+    if (!service.access().registry().revoke(name, error))
+        return refused(error);
     return done();
 }

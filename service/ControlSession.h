@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Caller.h"
 #include "CommandQueue.h"
 
 #include <QJsonObject>
@@ -27,8 +28,11 @@ public:
     // no lock, since nothing of it stays once answered.
     enum class Feed { StateAndChanges, AnswersOnly };
 
-    ControlSession(ClientConnection *connection, MatrixService &service, QObject *parent = nullptr);
-    ControlSession(const QString &clientName, Sink sink, Feed feed, MatrixService &service, QObject *parent = nullptr);
+    // caller: who the client is as far as its listener knows; one not proven yet proves itself
+    // ("auth") before anything else, and gets the state once it did.
+    ControlSession(ClientConnection *connection, const Caller &caller, MatrixService &service, QObject *parent = nullptr);
+    ControlSession(const QString &clientName, const Caller &caller, Sink sink, Feed feed, MatrixService &service,
+                   QObject *parent = nullptr);
     ~ControlSession() override;
 
     // One request as its text (a JSON object), or already read.
@@ -46,18 +50,32 @@ public:
 
     static QStringList commandNames();
 
+signals:
+    // The client proved who it is.
+    void proven();
+    // The session must end (its client was revoked, or did not prove itself); why, for the log.
+    void closeRequested(const QString &why);
+
 private:
+    // What a command needs: anyone (before proving who it is), or a proven client of a role.
+    enum class Need { Anyone, Operator, Engineer };
     // One row per command: a new command is one row and one handler.
     struct CommandRow
     {
         const char *name;
         Handler handler;
+        Need need;
     };
     static const CommandRow Commands[];
 
     void send(const QJsonObject &message);
     void answer(const QJsonValue &id, bool ok, const QString &error, const QJsonObject &fields = {});
-    void refuse(const QJsonValue &id, const QString &error);
+    void refuse(const QJsonValue &id, const QString &error, QJsonObject fields = {});
+    void nameClient();
+    void startFeed();
+    void awaitProof();
+    void onRevoked(const QStringList &names);
+    Handled refusedProof(const QString &error);
     void followState();
     // Queues routes; a refusal the queue says at once (a lock) is answered as refused.
     void queueRoutes(const QMap<int, int> &routes, const QJsonValue &id);
@@ -90,9 +108,17 @@ private:
     Handled doPresetRecall(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetRename(const QJsonObject &request, const QJsonValue &id);
     Handled doPresetDelete(const QJsonObject &request, const QJsonValue &id);
+    Handled doAuth(const QJsonObject &request, const QJsonValue &id);
+    Handled doClientsList(const QJsonObject &request, const QJsonValue &id);
+    Handled doClientsRevoke(const QJsonObject &request, const QJsonValue &id);
 
     Sink sink;
     Feed feed;
     MatrixService &service;
+    Caller caller;
+    QString where; // "control 127.0.0.1:50413": the listener and the address
+    bool local;    // a client of this machine: an engineer whatever token it shows
+    bool feeding = false;
+    int authFailures = 0;
     QueueClient client;
 };

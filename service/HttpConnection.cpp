@@ -189,7 +189,8 @@ void HttpConnection::take(const Reading &done, Request &request) const
     const QUrlQuery query(QString::fromUtf8(question < 0 ? QByteArray() : target.mid(question + 1)));
     request.access = {socket->localAddress(), headerValue(message, http::field::host), headerValue(message, http::field::origin),
                       headerValue(message, http::field::authorization),
-                      query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8()};
+                      query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
+                      headerValue(message, http::field::cookie), socket->peerAddress()};
     request.body = QByteArray::fromStdString(message.body());
     request.upgrade = done.atUpgrade();
     request.keepAlive = message.keep_alive();
@@ -197,13 +198,17 @@ void HttpConnection::take(const Reading &done, Request &request) const
 
 void HttpConnection::serve(const Request &request)
 {
-    switch (access.check(request.access)) {
+    QString why;
+    switch (access.check(request.access, caller, why)) {
     case WebAccess::Verdict::OtherOrigin:
         keepAlive = false;
         return refuse(403, tr("requests from another site's page are refused"));
     case WebAccess::Verdict::NeedsToken:
         keepAlive = false;
-        return refuse(401, tr("this address needs the access token"));
+        return refuse(401, why);
+    case WebAccess::Verdict::Blocked:
+        keepAlive = false;
+        return refuse(429, why);
     case WebAccess::Verdict::Allowed:
         break;
     }
@@ -247,13 +252,14 @@ void HttpConnection::serveCommand(const QString &command, const QByteArray &body
     request.insert(QStringLiteral("cmd"), command);
     waiting = true;
     idle->stop(); // a device wait is not the client's idling
-    pending = new ControlSession(QStringLiteral("http %1").arg(peer), [this](const QJsonObject &answer) { answerCommand(answer); },
-                                 ControlSession::Feed::AnswersOnly, service, this);
+    pending = new ControlSession(QStringLiteral("http %1").arg(peer), caller,
+                                 [this](const QJsonObject &answer) { answerCommand(answer); }, ControlSession::Feed::AnswersOnly,
+                                 service, this);
     pending->handleRequest(request);
 }
 
-// 200 when done; 4xx when refused before anything was sent; 503 when the device link is down,
-// 502 when the device did not take it.
+// 200 when done; 4xx when refused before anything was sent (403 for want of a role); 503 when the
+// device link is down, 502 when the device did not take it.
 void HttpConnection::answerCommand(const QJsonObject &answer)
 {
     if (pending)
@@ -261,7 +267,10 @@ void HttpConnection::answerCommand(const QJsonObject &answer)
     pending = nullptr;
     int status = 200;
     if (!answer.value(QStringLiteral("ok")).toBool())
-        status = answer.value(QStringLiteral("refused")).toBool() ? 400 : service.state().deviceUp() ? 502 : 503;
+        status = answer.contains(QStringLiteral("needs"))        ? 403
+                 : answer.value(QStringLiteral("refused")).toBool() ? 400
+                 : service.state().deviceUp()                       ? 502
+                                                                    : 503;
     waiting = false;
     respondJson(status, answer);
     if (socket && socket->bytesAvailable() > 0)
@@ -315,7 +324,7 @@ void HttpConnection::handOver()
     QTcpSocket *handed = socket;
     socket = nullptr;
     handed->setParent(nullptr);
-    emit webSocketRequested(handed);
+    emit webSocketRequested(handed, caller);
     deleteLater();
 }
 

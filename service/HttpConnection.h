@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Caller.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
@@ -29,7 +31,8 @@ public:
 
 signals:
     // The socket is no longer this connection's: its WebSocket handshake is still unread.
-    void webSocketRequested(QTcpSocket *socket);
+    // caller: who showed a token for it.
+    void webSocketRequested(QTcpSocket *socket, const Caller &caller);
 
 private:
     struct Request;
@@ -63,6 +66,7 @@ private:
     MatrixService &service;
     QTimer *idle;
     QString peer;
+    Caller caller; // who the last request said it is
     std::unique_ptr<Reading> reading; // the request being read, across reads
     ControlSession *pending = nullptr; // the session of the command waiting for its answer
     bool waiting = false;   // a command's answer is not in yet

@@ -68,11 +68,18 @@ void MatrixService::followLocalName()
         qCWarning(lcService).noquote() << control->errorString();
 }
 
-bool MatrixService::startListening(const ServiceOptions &options)
+bool MatrixService::startListening(const ServiceOptions &asked)
 {
     stopListening();
     listenErrors.clear();
     busyPorts.clear();
+    // Off loopback only with a usable client list and token: a damaged one keeps the service here.
+    if (!gate.registry().load())
+        qCCritical(lcService).noquote() << gate.registry().damage();
+    gate.registry().follow();
+    gate.setWebToken(asked.accessToken, asked.accessTokenProblem);
+    ServiceOptions options = asked;
+    options.listenAddress = gate.openableAddress(asked.listenAddress);
     listenAddress = options.listenAddress;
     startVideohub(options);
     control = new ControlServer(*this, this);
@@ -116,7 +123,7 @@ void MatrixService::startVideohub(const ServiceOptions &options)
 
 void MatrixService::startWeb(const ServiceOptions &options)
 {
-    web = new WebServer(*this, options.accessToken, this);
+    web = new WebServer(*this, this);
     if (!web->listen(options.listenAddress, options.httpPort))
         noteFailedListen(web->errorString(), web->portInUse(), options.httpPort);
 }

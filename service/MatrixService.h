@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessGate.h"
 #include "CommandQueue.h"
 #include "MatrixState.h"
 #include "Pairing.h"
@@ -38,11 +39,13 @@ public:
     CommandQueue &queue() { return commandQueue; }
     // The presets of the working folder, and their changes.
     PresetWatch &presets() { return *presetWatch; }
+    // Who may use the listeners off loopback: the web token, the client list, the wrong tries.
+    AccessGate &access() { return gate; }
     // What the process's own operator's changes are announced as.
     QString localOrigin() const { return origin; }
 
     // Starts the listeners; false (with errors() saying why) when one could not listen. The
-    // others still run.
+    // others still run. With a damaged client list or token file they stay on loopback.
     bool startListening(const ServiceOptions &options);
     void stopListening();
     bool isListening() const;
@@ -80,6 +83,7 @@ private:
     QString origin;
     MatrixState matrixState;
     CommandQueue commandQueue;
+    AccessGate gate;
     RoutePoller *poller = nullptr;
     PresetWatch *presetWatch = nullptr;
     VideohubServer *videohub = nullptr;

@@ -32,5 +32,5 @@ void RoutePoller::poll()
     if (!queue.idle() || device.isBusy() || !device.isConnected())
         return;
     queue.run(tr("read the status"), [](protocoladapter &d) { return d.readStatus(); },
-              {0, QString::fromLatin1(MatrixState::DeviceOrigin)}, {});
+              {0, QString::fromLatin1(MatrixState::DeviceOrigin), QString()}, {});
 }

@@ -25,4 +25,6 @@ struct ServiceOptions
     quint16 httpPort = DefaultHttpPort;
     // What a web client shows when it reaches the service off the loopback address.
     QByteArray accessToken;
+    // Why the token file could not be read; the listeners then stay on loopback.
+    QString accessTokenProblem;
 };

@@ -1,18 +1,44 @@
 #include "WebAccess.h"
 
-#include "AccessToken.h"
+#include "AccessGate.h"
 
 WebAccess::Verdict WebAccess::check(const Request &request) const
+{
+    Caller caller;
+    QString why;
+    return check(request, caller, why);
+}
+
+WebAccess::Verdict WebAccess::check(const Request &request, Caller &caller, QString &why) const
 {
     // A browser names the page that sent the request; only the service's own page may.
     if (!request.origin.isEmpty() && request.origin != "http://" + request.host)
         return Verdict::OtherOrigin;
-    if (tokenShown(request))
-        return Verdict::Allowed;
     // A loopback host guards against a name that resolves to 127.0.0.1 (DNS rebinding).
-    if (isLoopbackAddress(request.localAddress) && isLoopbackHost(request.host))
+    if (isLoopbackAddress(request.localAddress) && isLoopbackHost(request.host)) {
+        caller = AccessGate::localCaller(request.peerAddress);
         return Verdict::Allowed;
+    }
+    const QByteArray token = tokenShown(request);
+    if (token.isEmpty()) {
+        why = AccessGate::needsTokenText(QStringLiteral("\"Authorization: Bearer …\", \"?token=…\" or the %1 cookie")
+                                             .arg(QLatin1String(CookieName)));
+        return Verdict::NeedsToken;
+    }
+    const AccessGate::Verdict verdict = gate->prove(request.peerAddress, token);
+    why = verdict.error;
+    caller = verdict.caller;
+    switch (verdict.outcome) {
+    case AccessGate::Outcome::Granted: return Verdict::Allowed;
+    case AccessGate::Outcome::Blocked: return Verdict::Blocked;
+    case AccessGate::Outcome::WrongToken: break;
+    }
     return Verdict::NeedsToken;
+}
+
+bool WebAccess::hasToken() const
+{
+    return gate->hasWebToken();
 }
 
 bool WebAccess::isLoopbackAddress(const QHostAddress &address)
@@ -33,10 +59,23 @@ bool WebAccess::isLoopbackHost(const QByteArray &host)
     return name == "localhost" || name == "127.0.0.1" || name == "[::1]";
 }
 
-bool WebAccess::tokenShown(const Request &request) const
+QByteArray WebAccess::tokenShown(const Request &request)
 {
     static const QByteArray bearer("Bearer ");
-    const QByteArray fromHeader = request.authorization.startsWith(bearer) ? request.authorization.mid(bearer.size()).trimmed()
-                                                                          : QByteArray();
-    return AccessToken::matches(token, fromHeader) || AccessToken::matches(token, request.queryToken);
+    if (request.authorization.startsWith(bearer))
+        return request.authorization.mid(bearer.size()).trimmed();
+    if (!request.queryToken.isEmpty())
+        return request.queryToken;
+    return cookieToken(request.cookies);
+}
+
+QByteArray WebAccess::cookieToken(const QByteArray &cookies)
+{
+    const QByteArray key = QByteArray(CookieName) + '=';
+    for (const QByteArray &part : cookies.split(';')) {
+        const QByteArray cookie = part.trimmed();
+        if (cookie.startsWith(key))
+            return cookie.mid(key.size());
+    }
+    return QByteArray();
 }

@@ -1,5 +1,6 @@
 #include "WebServer.h"
 
+#include "AccessGate.h"
 #include "ControlSession.h"
 #include "HttpConnection.h"
 #include "MatrixService.h"
@@ -46,8 +47,8 @@ static void keepWebPage()
     Q_INIT_RESOURCE(webremote);
 }
 
-WebServer::WebServer(MatrixService &service, const QByteArray &token, QObject *parent)
-    : QObject(parent), service(service), access(token), tcp(new QTcpServer(this)),
+WebServer::WebServer(MatrixService &service, QObject *parent)
+    : QObject(parent), service(service), access(service.access()), tcp(new QTcpServer(this)),
       webSockets(new QWebSocketServer(QStringLiteral("matrixd"), QWebSocketServer::NonSecureMode, this))
 {
     keepWebPage();
@@ -106,20 +107,33 @@ void WebServer::acceptTcp()
 }
 
 // The WebSocket does not own the TCP socket it is made over: this server keeps it until it closes.
-void WebServer::upgrade(QTcpSocket *socket)
+void WebServer::upgrade(QTcpSocket *socket, const Caller &caller)
 {
     socket->setParent(this);
+    upgrading.insert(socket, caller);
+    connect(socket, &QObject::destroyed, this, [this, socket] { upgrading.remove(socket); });
     webSockets->handleConnection(socket);
 }
 
 void WebServer::acceptWebSocket()
 {
     while (QWebSocket *socket = webSockets->nextPendingConnection())
-        serveWebSocket(socket);
+        serveWebSocket(socket, callerOf(socket));
+}
+
+// Who showed the token when the handshake was read: the WebSocket is made over that TCP socket,
+// found by its two ends.
+Caller WebServer::callerOf(const QWebSocket *socket) const
+{
+    for (auto it = upgrading.cbegin(); it != upgrading.cend(); ++it) {
+        if (it.key()->peerPort() == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress())
+            return it.value();
+    }
+    return {socket->peerAddress(), {}, {}};
 }
 
 // One message per request and per announcement, as the control port's lines.
-void WebServer::serveWebSocket(QWebSocket *socket)
+void WebServer::serveWebSocket(QWebSocket *socket, const Caller &caller)
 {
     socket->setParent(this);
     count(socket);
@@ -143,7 +157,12 @@ void WebServer::serveWebSocket(QWebSocket *socket)
         // pile up here past the limit even for a client that reads them.
         socket->flush();
     };
-    auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), sink, ControlSession::Feed::StateAndChanges, service, socket);
+    auto *session = new ControlSession(QStringLiteral("web %1").arg(peer), caller, sink, ControlSession::Feed::StateAndChanges, service,
+                                       socket);
+    connect(session, &ControlSession::closeRequested, socket, [socket, peer](const QString &why) {
+        qCWarning(lcService).noquote() << "closed web" << peer << "because" << why;
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, why);
+    });
     connect(socket, &QWebSocket::textMessageReceived, session, [session](const QString &text) { session->handleMessage(text.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, session, &ControlSession::handleMessage);
     connect(socket, &QWebSocket::disconnected, socket, [socket, peer] { logClose(socket, peer); });

@@ -2,6 +2,7 @@
 
 #include "WebAccess.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -20,7 +21,8 @@ class WebServer : public QObject
     Q_OBJECT
 
 public:
-    WebServer(MatrixService &service, const QByteArray &token, QObject *parent = nullptr);
+    // Off loopback, clients show a token the service's AccessGate knows.
+    explicit WebServer(MatrixService &service, QObject *parent = nullptr);
     ~WebServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
@@ -32,15 +34,17 @@ public:
 
 private:
     void acceptTcp();
-    void upgrade(QTcpSocket *socket);
+    void upgrade(QTcpSocket *socket, const Caller &caller);
     void acceptWebSocket();
-    void serveWebSocket(QWebSocket *socket);
+    Caller callerOf(const QWebSocket *socket) const;
+    void serveWebSocket(QWebSocket *socket, const Caller &caller);
     void count(QObject *client);
 
     MatrixService &service;
     WebAccess access;
     QTcpServer *tcp;
     QWebSocketServer *webSockets;
+    QHash<QTcpSocket *, Caller> upgrading; // handshakes handed to the WebSocket server, and who sent them
     QString error;
     int clients = 0;
 };

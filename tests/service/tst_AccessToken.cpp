@@ -1,8 +1,10 @@
 // The web clients' token file and who needs the token: made once with the owner's rights only,
 // read back unchanged, a damaged file kept as it is, one open to others made owner-only again; loopback clients need none, others do, and a
-// page of another site is refused whatever it carries.
+// page of another site is refused whatever it carries. The client list: a client found by its
+// token only, names it takes; wrong tokens block their own address and no other.
 #include "ScratchDir.h"
 #include "service/AccessToken.h"
+#include "service/AccessGate.h"
 #include "service/WebAccess.h"
 
 #include <QFile>
@@ -23,6 +25,10 @@ private slots:
     void tokensDiffer();
     void verdicts_data();
     void verdicts();
+    void clientNames_data();
+    void clientNames();
+    void aClientIsFoundByItsTokenOnly();
+    void wrongTokensBlockTheirAddressOnly();
 };
 
 void tst_AccessToken::madeOnceOwnerOnlyAndReadBack()
@@ -139,8 +145,79 @@ void tst_AccessToken::verdicts()
     QFETCH(QByteArray, authorization);
     QFETCH(QByteArray, query);
     QFETCH(int, verdict);
-    const WebAccess access("secret-token-0123456789");
-    QCOMPARE(int(access.check({QHostAddress(local), host, origin, authorization, query})), verdict);
+    AccessGate gate;
+    gate.setWebToken("secret-token-0123456789");
+    const WebAccess access(gate);
+    QCOMPARE(int(access.check({QHostAddress(local), host, origin, authorization, query, QByteArray(), QHostAddress(local)})), verdict);
+}
+
+void tst_AccessToken::clientNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "desk" << true;
+    QTest::newRow("blank inside") << "stage desk" << true;
+    QTest::newRow("Chinese") << "舞台控制台" << true;
+    QTest::newRow("longest") << QString(ClientRegistry::NameMaxLength, QLatin1Char('n')) << true;
+    QTest::newRow("too long") << QString(ClientRegistry::NameMaxLength + 1, QLatin1Char('n')) << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("leading blank") << " desk" << false;
+    QTest::newRow("trailing blank") << "desk " << false;
+    QTest::newRow("line break") << "desk\nengineer" << false;
+    QTest::newRow("tab") << "desk\tengineer" << false;
+}
+
+void tst_AccessToken::clientNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(ClientRegistry::isValidName(name), valid);
+}
+
+void tst_AccessToken::aClientIsFoundByItsTokenOnly()
+{
+    ScratchDir dir;
+    ClientRegistry registry;
+    QVERIFY(registry.load());
+    QByteArray deskToken, techToken;
+    QString error;
+    QVERIFY2(registry.add(QStringLiteral("desk"), AccessRole::Operator, deskToken, error), qPrintable(error));
+    QVERIFY2(registry.add(QStringLiteral("tech"), AccessRole::Engineer, techToken, error), qPrintable(error));
+    QVERIFY(!registry.add(QStringLiteral("desk"), AccessRole::Engineer, techToken, error));
+    QCOMPARE(error, QStringLiteral("there is a client \"desk\" already (--revoke it first to give it a new token)"));
+    QVERIFY(deskToken != techToken);
+    // Read again from the file, as another program would.
+    ClientRegistry reread;
+    QVERIFY(reread.load());
+    QCOMPARE(reread.find(deskToken)->name, QStringLiteral("desk"));
+    QCOMPARE(reread.find(deskToken)->role, QStringLiteral("operator"));
+    QCOMPARE(reread.find(techToken)->role, QStringLiteral("engineer"));
+    QVERIFY(!reread.find(deskToken.left(deskToken.size() - 1)));
+    QVERIFY(!reread.find(QByteArray()));
+    // The hash is what the file holds: its own text as a token is no token.
+    const QByteArray hash = ClientRegistry::hashOf(deskToken);
+    QVERIFY(!reread.find(hash));
+    const QByteArray file = dir.read(QStringLiteral("clients.json"));
+    QVERIFY(file.contains(hash) && !file.contains(deskToken) && !file.contains(techToken));
+}
+
+void tst_AccessToken::wrongTokensBlockTheirAddressOnly()
+{
+    ScratchDir dir;
+    AccessGate gate;
+    QVERIFY(gate.registry().load());
+    const QByteArray token("gate-token-0123456789abcdef");
+    gate.setWebToken(token);
+    const QHostAddress guessing("10.1.2.3"), other("10.1.2.4");
+    for (int k = 0; k < AccessGate::MaxFailures; ++k)
+        QCOMPARE(int(gate.prove(guessing, "guess-" + QByteArray::number(k)).outcome), int(AccessGate::Outcome::WrongToken));
+    const AccessGate::Verdict held = gate.prove(guessing, token);
+    QCOMPARE(int(held.outcome), int(AccessGate::Outcome::Blocked));
+    QCOMPARE(held.error, QStringLiteral("too many wrong tokens from 10.1.2.3: its tokens are refused for 60 s more"));
+    const AccessGate::Verdict granted = gate.prove(other, token);
+    QCOMPARE(int(granted.outcome), int(AccessGate::Outcome::Granted));
+    QCOMPARE(granted.caller.name, QStringLiteral("web-token"));
+    QCOMPARE(granted.caller.role, QStringLiteral("engineer"));
 }
 
 QTEST_GUILESS_MAIN(tst_AccessToken)

@@ -343,7 +343,8 @@ void tst_WebServer::offLoopbackNeedsTheToken()
     QFETCH(QString, path);
     QFETCH(QByteArray, authorization);
     QFETCH(int, status);
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY2(server.listen(QHostAddress("127.0.0.2"), 0), qPrintable(server.errorString()));
     QList<QPair<QByteArray, QByteArray>> headers;
     if (!authorization.isEmpty())
@@ -356,7 +357,8 @@ void tst_WebServer::offLoopbackNeedsTheToken()
 
 void tst_WebServer::offLoopbackWebSocketNeedsTheToken()
 {
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY(server.listen(QHostAddress("127.0.0.2"), 0));
     const QString ws = QStringLiteral("ws://127.0.0.2:%1/ws").arg(server.serverPort());
     WsClient without;
@@ -381,7 +383,8 @@ void tst_WebServer::otherSitesPagesAreRefused()
 
 void tst_WebServer::clientCapHolds()
 {
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     const QUrl ws(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()));
     std::vector<std::unique_ptr<WsClient>> clients;
@@ -410,7 +413,8 @@ void tst_WebServer::oversizedMessageDropsTheClient()
 
 void tst_WebServer::clientThatDoesNotReadIsDropped()
 {
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket reader;
     reader.setReadBufferSize(1024); // takes 1 KiB and then leaves the rest in the kernel
@@ -505,7 +509,8 @@ void tst_WebServer::pipelinedHttpClientThatReadsGetsEveryAnswer()
 void tst_WebServer::pipelinedHttpClientThatDoesNotReadIsHeldAndDropped()
 {
     const int responseBytes = http("GET", url("/")).body.size() + 1024; // the page and its header
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket client;
     client.setReadBufferSize(1024); // takes 1 KiB and then leaves the rest in the kernel
@@ -530,7 +535,8 @@ void tst_WebServer::pipelinedHttpClientThatDoesNotReadIsHeldAndDropped()
 // far more answers than the limit of unsent output holds, all at once, and gets every one.
 void tst_WebServer::pipelinedWebSocketClientThatReadsGetsEveryAnswer()
 {
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     const int stateBytes = http("GET", url("/api/state")).body.size();
     const int requests = int(4 * ServiceLimits::MaxUnsentOutput / stateBytes);

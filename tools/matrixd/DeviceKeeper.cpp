@@ -30,7 +30,7 @@ bool DeviceKeeper::open()
     if (!up)
         return false;
     service.queue().run(tr("read the status"), [](protocoladapter &d) { return d.readStatus(); },
-                        {0, QString::fromLatin1(MatrixState::DeviceOrigin)}, {});
+                        {0, QString::fromLatin1(MatrixState::DeviceOrigin), QString()}, {});
     return true;
 }
 
