@@ -3,6 +3,7 @@
 #include "app/CAboutversion.h"
 #include "app/NoticeLabel.h"
 #include "panels/CAliasSetting.h"
+#include "panels/CPairDialog.h"
 #include "panels/OperatorNotice.h"
 #include "protocol/protocoladapter.h"
 #include "service/AccessToken.h"
@@ -84,6 +85,7 @@ CTitleFrame::CTitleFrame(QWidget *parent)
     connect(actionSetId, SIGNAL(triggered()), this, SLOT(slotActionSetID()));
     connect(actionPresets, SIGNAL(triggered()), this, SIGNAL(presetsRequested()));
     connect(actionRemote, &QAction::toggled, this, &CTitleFrame::slotRemoteControl);
+    connect(actionPair, &QAction::triggered, this, &CTitleFrame::slotPair);
     connect(actionPoll, &QAction::toggled, this, &CTitleFrame::slotPollRoutes);
     connect(languageMenu, SIGNAL(triggered(QAction *)), this, SLOT(slotSwitchLang(QAction *)));
     connect(minimizeButton, SIGNAL(clicked()), this, SLOT(clickMinimum()));
@@ -111,12 +113,14 @@ void CTitleFrame::buildMenu()
     actionRemote = new QAction(this);
     actionRemote->setCheckable(true);
     actionRemote->setChecked(SettingsStore::getRemoteControl());
+    actionPair = new QAction(this);
     actionPoll = new QAction(this);
     actionPoll->setCheckable(true);
     actionPoll->setChecked(SettingsStore::getPollRoutes());
     menu->addAction(actionSetId);
     menu->addAction(actionPresets);
     menu->addAction(actionRemote);
+    menu->addAction(actionPair);
     menu->addAction(actionPoll);
     menu->addAction(actionCopyright);
     aboutButton->setMenu(menu);
@@ -141,6 +145,7 @@ void CTitleFrame::retranslate()
     actionSetId->setText(tr("Matrix ID"));
     actionPresets->setText(tr("Presets…"));
     actionRemote->setText(tr("Remote control"));
+    actionPair->setText(tr("Pair a device…"));
     actionPoll->setText(tr("Read the routes back every %1 s").arg(ServiceOptions::DefaultPollSeconds));
     showRemoteSummary();
     actionCopyright->setText(tr("Copyright"));
@@ -150,6 +155,15 @@ void CTitleFrame::slotRemoteControl(bool on)
 {
     SettingsStore::setRemoteControl(on);
     applyRemoteControl();
+}
+
+// A code for a tablet of the room, made anew each time the dialog opens.
+void CTitleFrame::slotPair()
+{
+    if (!pairDialog)
+        pairDialog = new CPairDialog(MatrixService::panelService(), window());
+    pairDialog->offerCode();
+    pairDialog->exec();
 }
 
 void CTitleFrame::slotPollRoutes(bool on)

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class CAliasSetting;
+class CPairDialog;
 class MatrixService;
 class NoticeLabel;
 class QAction;
@@ -36,6 +37,7 @@ private slots:
     void slotActionCopyright();
     void slotSwitchLang(QAction *action);
     void slotRemoteControl(bool on);
+    void slotPair();
     void slotPollRoutes(bool on);
 
 protected:
@@ -71,6 +73,8 @@ private:
     QAction *actionPresets = nullptr;
     QAction *actionCopyright = nullptr;
     QAction *actionRemote = nullptr;
+    QAction *actionPair = nullptr;
+    CPairDialog *pairDialog = nullptr;
     QAction *actionPoll = nullptr;
     QLabel *remoteLabel;
     CAliasSetting *idDialog = nullptr;

@@ -18,6 +18,7 @@ packages=(
   libkf5dnssd-dev           # the service advertises its Videohub listener over mDNS
   libqt5websockets5-dev libboost-dev  # the web remote: WebSocket (QtWebSockets) and HTTP parsing (Boost.Beast)
   chromium chromium-driver python3-selenium  # the web remote's browser tests
+  libqrencode-dev zbar-tools  # pairing: the page's address as a QR code, and reading it back in the tests
   python3                   # the documents' test reads the Markdown and the programs' --help
 )
 # The start-up benchmark's peer: another Qt serial-device window. Not needed to build or test.

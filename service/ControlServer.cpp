@@ -77,15 +77,32 @@ QString ControlServer::localPath() const
     return local->fullServerName();
 }
 
+namespace {
+
+QDir socketFolder()
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    return dir.isEmpty() || !QDir(dir).exists() ? QDir::current() : QDir(dir);
+}
+
+} // namespace
+
 QString ControlServer::localNameFor(const QString &deviceTarget)
 {
-    QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::currentPath();
     // One device has one socket, whatever name each service was given for it.
     QString device = DeviceIdentity::of(deviceTarget);
     device.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return QDir(dir).filePath(QStringLiteral("matrixd-%1.sock").arg(device));
+    return socketFolder().filePath(QStringLiteral("matrixd-%1.sock").arg(device));
+}
+
+QStringList ControlServer::servedNames()
+{
+    const QDir dir = socketFolder();
+    QStringList served;
+    for (const QString &name : dir.entryList({QStringLiteral("matrixd-*.sock")}, QDir::System | QDir::Files))
+        if (isServed(dir.filePath(name)))
+            served << dir.filePath(name);
+    return served;
 }
 
 // Any line answers the ping: a client needs not understand it to show it is there.

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ClientRoster;
 class MatrixService;
@@ -43,6 +44,8 @@ public:
     static QString localNameFor(const QString &deviceTarget);
     // Whether a service answers on that local socket now.
     static bool isServed(const QString &name);
+    // Every local socket of this user's folder that a service answers on now.
+    static QStringList servedNames();
 
 private:
     void acceptTcp();

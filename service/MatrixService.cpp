@@ -200,6 +200,11 @@ quint16 MatrixService::webPort() const
     return web ? web->serverPort() : 0;
 }
 
+Pairing::Offer MatrixService::offerPairing()
+{
+    return pairingDesk.offer(listenAddress, webPort());
+}
+
 void MatrixService::stopListening()
 {
     keptOnLoopback = false;

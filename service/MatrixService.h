@@ -4,6 +4,7 @@
 #include "AuditLog.h"
 #include "CommandQueue.h"
 #include "MatrixState.h"
+#include "Pairing.h"
 #include "ServiceOptions.h"
 
 #include <QObject>
@@ -70,6 +71,9 @@ public:
     quint16 videohubPort() const;
     quint16 webPort() const;
     quint16 controlPort() const;
+    // A new pairing code for a tablet, with the web page's address.
+    Pairing::Offer offerPairing();
+    Pairing &pairing() { return pairingDesk; }
     // Reads the routes back every so many seconds while idle; 0 stops it.
     void setPollSeconds(int seconds);
     // A new session id for a listener's client; never 0.
@@ -109,6 +113,7 @@ private:
     QHostAddress listenAddress;
     ServiceOptions asked;        // what the last start asked for
     bool keptOnLoopback = false; // it asked for more, and a damaged file kept it here
+    Pairing pairingDesk;
     bool localNameDerived = false;
     quint64 lastSession = 0;
 };

@@ -5,6 +5,7 @@
 #include "service/ClientRegistry.h"
 #include "settings/DeviceFacts.h"
 #include "protocol/LinkOptions.h"
+#include "service/ControlServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -57,6 +58,9 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto listClients = option("list-clients", QStringLiteral("Prints the clients of the list (name, role, when made) and stops."));
     const auto revoke = option("revoke", QStringLiteral("Removes a client from the list and stops; a running service closes its sessions."),
                                "NAME");
+    const auto pairOption = option("pair", QStringLiteral("Asks the running service for a pairing code, prints it with the web "
+                                                          "page's address as a QR code, and stops. Name the device when "
+                                                          "more than one service runs."));
     const auto poll = option("poll-seconds", QStringLiteral("Read the routes and the wall back every N seconds while idle; 0 never (default 10)."), "N");
     const auto auditDays = option("audit-days", QStringLiteral("Days the audit log (logs/audit-DATE.jsonl) keeps, today's included (default %1).")
                                                     .arg(AuditLog::DefaultDays),
@@ -67,7 +71,7 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     const auto id = option("id", QStringLiteral("Matrix ID (default: UserData.ini in the working folder)."), "N");
     const auto version = option("version", QStringLiteral("Prints the version."));
     const auto help = option("help", QStringLiteral("Prints this help."));
-    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, allow, tokenOption, showTokenOption, addClient, roleOption,
+    parser.addOptions({serial, baud, tcp, folder, listen, videohub, control, web, allow, tokenOption, showTokenOption, pairOption, addClient, roleOption,
                        listClients, revoke, poll, auditDays, auditMb, id, version, help});
     if (!parser.parse(arguments)) {
         text = parser.errorText();
@@ -92,6 +96,9 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
         return Outcome::Error;
     if (showToken || clientAction != ClientAction::None)
         return Outcome::Run; // needs no device
+    pair = parser.isSet(pairOption);
+    if (pair && !parser.isSet(serial) && !parser.isSet(tcp))
+        return Outcome::Run; // the one service that runs
     LinkOptions link;
     const auto take = [&parser](const QCommandLineOption &given, LinkOptions::Option &option) {
         if (parser.isSet(given))
@@ -109,6 +116,10 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     endpoint = link.endpoint;
     if (link.idGiven)
         matrixId = link.matrixId;
+    if (pair) {
+        pairSocket = ControlServer::localNameFor(deviceName());
+        return Outcome::Run;
+    }
     if (parser.isSet(listen) && !service.listenAddress.setAddress(parser.value(listen))) {
         text = QStringLiteral("--listen: \"%1\" is not an IP address").arg(parser.value(listen));
         return Outcome::Error;

@@ -1,6 +1,7 @@
 // matrixd: the matrix switcher's link, held once and shared by every controller in the room.
 #include "DeviceKeeper.h"
 #include "MatrixdOptions.h"
+#include "PairCommand.h"
 #include "protocol/protocoladapter.h"
 #include "service/AccessToken.h"
 #include "service/ClientRegistry.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -98,6 +100,10 @@ int main(int argc, char *argv[])
         return 2;
     case MatrixdOptions::Outcome::Run:
         break;
+    }
+    if (options.pair) {
+        QTextStream out(stdout), err(stderr);
+        return PairCommand::run(options.pairSocket, out, err);
     }
     if (!options.workdir.isEmpty() && !QDir::setCurrent(options.workdir)) {
         std::fprintf(stderr, "matrixd: cannot use the folder %s\n", qPrintable(options.workdir));
