@@ -255,6 +255,41 @@
     </message>
 </context>
 <context>
+    <name>CPairDialog</name>
+    <message>
+        <source>This code has expired: make a new one.</source>
+        <translation>此配对码已过期：请生成新的配对码。</translation>
+    </message>
+    <message>
+        <source>Valid for %1:%2 more, for one device.</source>
+        <translation>还可使用 %1:%2，仅限一台设备。</translation>
+    </message>
+    <message>
+        <source>Remote control is not open: tick Remote control in the menu first.</source>
+        <translation>远程控制未开启：请先在菜单中勾选“远程控制”。</translation>
+    </message>
+    <message>
+        <source>Remote control listens on this computer only: a tablet reaches it once remoteListen in AppConfig.ini names the room&apos;s network.</source>
+        <translation>远程控制仅在本机监听：在 AppConfig.ini 的 remoteListen 中指定现场网络后，平板才能连接。</translation>
+    </message>
+    <message>
+        <source>Pair a device</source>
+        <translation>配对设备</translation>
+    </message>
+    <message>
+        <source>On the tablet or laptop, open this address (or scan the code), then type the pairing code.</source>
+        <translation>在平板或笔记本电脑上打开此地址（或扫描二维码），然后输入配对码。</translation>
+    </message>
+    <message>
+        <source>New code</source>
+        <translation>新配对码</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>CPresetDialog</name>
     <message>
         <source>Name of the preset:</source>
@@ -481,6 +516,10 @@
     <message>
         <source>Remote control: remoteAllow in AppConfig.ini: %1. Only this computer&apos;s Videohub clients may change the matrix.</source>
         <translation>远程控制：AppConfig.ini 中的 remoteAllow：%1。只有本机的 Videohub 客户端可以更改矩阵。</translation>
+    </message>
+    <message>
+        <source>Pair a device…</source>
+        <translation>配对设备…</translation>
     </message>
 </context>
 <context>

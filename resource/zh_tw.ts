@@ -255,6 +255,41 @@
     </message>
 </context>
 <context>
+    <name>CPairDialog</name>
+    <message>
+        <source>This code has expired: make a new one.</source>
+        <translation>此配對碼已過期：請產生新的配對碼。</translation>
+    </message>
+    <message>
+        <source>Valid for %1:%2 more, for one device.</source>
+        <translation>尚可使用 %1:%2，僅限一台裝置。</translation>
+    </message>
+    <message>
+        <source>Remote control is not open: tick Remote control in the menu first.</source>
+        <translation>遠端控制未開啟：請先在選單中勾選「遠端控制」。</translation>
+    </message>
+    <message>
+        <source>Remote control listens on this computer only: a tablet reaches it once remoteListen in AppConfig.ini names the room&apos;s network.</source>
+        <translation>遠端控制僅在本機監聽：在 AppConfig.ini 的 remoteListen 中指定現場網路後，平板才能連線。</translation>
+    </message>
+    <message>
+        <source>Pair a device</source>
+        <translation>配對裝置</translation>
+    </message>
+    <message>
+        <source>On the tablet or laptop, open this address (or scan the code), then type the pairing code.</source>
+        <translation>在平板或筆記型電腦上開啟此位址（或掃描 QR 碼），然後輸入配對碼。</translation>
+    </message>
+    <message>
+        <source>New code</source>
+        <translation>新配對碼</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
     <name>CPresetDialog</name>
     <message>
         <source>Name of the preset:</source>
@@ -481,6 +516,10 @@
     <message>
         <source>Remote control: remoteAllow in AppConfig.ini: %1. Only this computer&apos;s Videohub clients may change the matrix.</source>
         <translation>遠端控制：AppConfig.ini 中的 remoteAllow：%1。只有本機的 Videohub 用戶端可以變更矩陣。</translation>
+    </message>
+    <message>
+        <source>Pair a device…</source>
+        <translation>配對裝置…</translation>
     </message>
 </context>
 <context>
