@@ -193,8 +193,13 @@ ServiceOptions CTitleFrame::remoteOptions()
 {
     ServiceOptions options;
     QHostAddress address;
-    if (address.setAddress(SettingsStore::getRemoteListen()))
+    const QString listen = SettingsStore::getRemoteListen();
+    if (address.setAddress(listen))
         options.listenAddress = address;
+    else if (!listen.isEmpty())
+        OperatorNotice::instance().refuse(tr("Remote control: remoteListen in AppConfig.ini, \"%1\", is not an IP address; "
+                                             "it listens on 127.0.0.1.")
+                                              .arg(listen.left(64)));
     options.videohubPort = quint16(SettingsStore::getRemotePort("remoteVideohubPort", options.videohubPort));
     options.controlPort = quint16(SettingsStore::getRemotePort("remoteControlPort", options.controlPort));
     options.serveHttp = true; // the web remote and its API (remoteHttpPort)

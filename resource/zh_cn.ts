@@ -521,6 +521,10 @@
         <source>Pair a device…</source>
         <translation>配对设备…</translation>
     </message>
+    <message>
+        <source>Remote control: remoteListen in AppConfig.ini, &quot;%1&quot;, is not an IP address; it listens on 127.0.0.1.</source>
+        <translation>远程控制：AppConfig.ini 中的 remoteListen “%1” 不是 IP 地址；改为在 127.0.0.1 上监听。</translation>
+    </message>
 </context>
 <context>
     <name>CardTablePanel</name>

@@ -521,6 +521,10 @@
         <source>Pair a device…</source>
         <translation>配對裝置…</translation>
     </message>
+    <message>
+        <source>Remote control: remoteListen in AppConfig.ini, &quot;%1&quot;, is not an IP address; it listens on 127.0.0.1.</source>
+        <translation>遠端控制：AppConfig.ini 中的 remoteListen「%1」不是 IP 位址；改為在 127.0.0.1 上監聽。</translation>
+    </message>
 </context>
 <context>
     <name>CardTablePanel</name>

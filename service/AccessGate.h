@@ -52,6 +52,11 @@ public:
     // Checks the token a client at from showed.
     Verdict prove(const QHostAddress &from, const QByteArray &token);
 
+    // For other secrets a client tries (a pairing code): how long its address is refused still,
+    // and a wrong one counted with its wrong tokens.
+    qint64 blockedFor(const QHostAddress &from) { return blockedForMs(from.toString()); }
+    void noteWrongSecret(const QHostAddress &from) { noteFailure(from.toString()); }
+
     int authTimeoutMs() const { return authWaitMs; }
     void setAuthTimeoutMs(int ms) { authWaitMs = ms; }
 

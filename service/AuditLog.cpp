@@ -74,6 +74,19 @@ void AuditLog::setLimits(const Limits &limits)
     prune(QDate::currentDate());
 }
 
+// A client that sends refused requests without end would grow today's file without bound, and
+// today's is never removed: past the size the log keeps in all, only what was taken is recorded.
+bool AuditLog::overBudget(const QDate &today)
+{
+    if (file.size() < bounds.maxBytes)
+        return false;
+    if (overBudgetDay != today)
+        qCWarning(lcService).noquote() << "today's audit log" << file.fileName() << "passed" << bounds.maxBytes / (1024 * 1024)
+                                       << "MiB: refused requests are not recorded until tomorrow; changes still are";
+    overBudgetDay = today;
+    return true;
+}
+
 void AuditLog::record(const QueueClient &client, const QJsonObject &what, bool ok, const QString &error)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -86,6 +99,8 @@ void AuditLog::record(const QueueClient &client, const QJsonObject &what, bool o
     if (!ok)
         line.insert(QStringLiteral("error"), error);
     if (!openFor(now.date()))
+        return;
+    if (!ok && overBudget(now.date()))
         return;
     // After a record cut short, the next one starts on a line of its own, so both are not lost.
     const QByteArray text = (cutLine ? "\n" : "") + QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';

@@ -59,6 +59,7 @@ private:
     bool endsMidLine() const;
     void prune(const QDate &today);
     void noteFailure(const QString &why);
+    bool overBudget(const QDate &today);
     QStringList dayFiles() const; // oldest first
 
     QString dir;
@@ -67,4 +68,5 @@ private:
     QDate fileDay;
     bool failing = false;
     bool cutLine = false; // the file ends in a record a failed write cut short
+    QDate overBudgetDay;  // the day whose file passed the size, said once
 };

@@ -166,6 +166,7 @@ const ControlSession::CommandRow ControlSession::Commands[] = {
     {"ping", &ControlSession::doPing, Need::Anyone, false},
     {"clients.list", &ControlSession::doClientsList, Need::Engineer, false},
     {"clients.revoke", &ControlSession::doClientsRevoke, Need::Engineer, true},
+    {"pair.code", &ControlSession::doPairCode, Need::Engineer, false},
     {"log", &ControlSession::doLog, Need::Operator, false},
 };
 
@@ -752,6 +753,19 @@ ControlSession::Handled ControlSession::refusedProof(const QString &error)
     const QString why = tr("it showed a wrong token %1 times").arg(AccessGate::MaxAuthAttempts);
     QMetaObject::invokeMethod(this, [this, why] { emit closeRequested(why); }, Qt::QueuedConnection);
     return refused(tr("%1; %2 wrong tokens, the connection is closed").arg(error).arg(AccessGate::MaxAuthAttempts));
+}
+
+// A code that pairs one tablet within five minutes, and the page's address it opens.
+ControlSession::Handled ControlSession::doPairCode(const QJsonObject &, const QJsonValue &)
+{
+    const Pairing::Offer offer = service.offerPairing();
+    QJsonObject fields{{QStringLiteral("code"), offer.code},
+                       {QStringLiteral("validSeconds"), offer.validSeconds},
+                       {QStringLiteral("url"), offer.url}};
+    const QString note = Pairing::note(offer.reach);
+    if (!note.isEmpty())
+        fields.insert(QStringLiteral("note"), note);
+    return done(fields);
 }
 
 ControlSession::Handled ControlSession::doClientsList(const QJsonObject &, const QJsonValue &)

@@ -112,6 +112,7 @@ private:
     Handled doPing(const QJsonObject &request, const QJsonValue &id);
     Handled doAuth(const QJsonObject &request, const QJsonValue &id);
     Handled doClientsList(const QJsonObject &request, const QJsonValue &id);
+    Handled doPairCode(const QJsonObject &request, const QJsonValue &id);
     Handled doClientsRevoke(const QJsonObject &request, const QJsonValue &id);
     Handled doLog(const QJsonObject &request, const QJsonValue &id);
 

@@ -1,6 +1,7 @@
 #include "HttpConnection.h"
 
 #include "ControlSession.h"
+#include "AccessRole.h"
 #include "MatrixService.h"
 #include "ServiceLimits.h"
 #include "ServiceLog.h"
@@ -30,6 +31,8 @@ namespace {
 namespace http = boost::beast::http;
 
 constexpr int CommandNameMax = 32;
+constexpr const char *PairPath = "/api/pair";
+constexpr int PairCookieSeconds = 400 * 24 * 3600; // the longest browsers keep a cookie
 // The page tries the service again after these waits, so a restarted service is found soon.
 constexpr Backoff PageReconnect{500, 5000};
 const QByteArray PageReconnectSlot = QByteArrayLiteral("[/*reconnect steps*/]");
@@ -223,13 +226,20 @@ void HttpConnection::take(const Reading &done, Request &request) const
 void HttpConnection::serve(const Request &request)
 {
     QString why;
-    switch (access.check(request.access, caller, why)) {
+    const WebAccess::Verdict verdict = access.check(request.access, caller, why);
+    // Pairing is how a device without a token gets one.
+    if (request.path == QLatin1String(PairPath) && verdict != WebAccess::Verdict::OtherOrigin && verdict != WebAccess::Verdict::Blocked)
+        return request.method == "POST" ? servePairing(request) : refuse(405, tr("a pairing code is sent with POST"));
+    switch (verdict) {
     case WebAccess::Verdict::OtherOrigin:
         keepAlive = false;
         return refuse(403, tr("requests from another site's page are refused"));
     case WebAccess::Verdict::NeedsToken:
+        // A browser that opens the page is asked for a pairing code; a program gets the reason.
+        if (request.method == "GET" && !resourceFor(request.path).isEmpty())
+            return serveResource(QStringLiteral(":/web/signin.html"));
         keepAlive = false;
-        return refuse(401, why);
+        return refuse(401, why + tr(" (or pair this device: open this address in a browser)"));
     case WebAccess::Verdict::Blocked:
         keepAlive = false;
         return refuse(429, why);
@@ -259,10 +269,40 @@ void HttpConnection::serve(const Request &request)
 void HttpConnection::serveFile(const QString &path)
 {
     const QString resource = resourceFor(path);
-    QFile file(resource);
-    if (resource.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (resource.isEmpty())
         return refuse(404, tr("nothing at %1").arg(path.left(CommandNameMax)));
-    respond({200, "text/html; charset=utf-8", servedPage(file.readAll())});
+    serveResource(resource);
+}
+
+void HttpConnection::serveResource(const QString &resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(404, tr("nothing at %1").arg(resource));
+    respond({200, "text/html; charset=utf-8", servedPage(file.readAll()), {}});
+}
+
+// {"code":"123456","name":"Stage tablet"}: a paired device gets its token as an HttpOnly cookie,
+// which the page's script never sees and the browser shows with every request and the WebSocket.
+void HttpConnection::servePairing(const Request &request)
+{
+    const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
+    const QString code = asked.value(QStringLiteral("code")).toString();
+    const QString name = asked.value(QStringLiteral("name")).toString().trimmed();
+    const Pairing::Result result = service.pairing().pairDevice(service.access(), request.access.peerAddress, code, name);
+    switch (result.status) {
+    case Pairing::Result::Paired: break;
+    case Pairing::Result::BadName: return refuse(400, result.error);
+    case Pairing::Result::Refused: return refuse(403, result.error);
+    case Pairing::Result::Blocked: return refuse(429, result.error);
+    case Pairing::Result::Failed: return refuse(500, result.error);
+    }
+    const QByteArray cookie = QByteArray(WebAccess::CookieName) + '=' + result.token
+                              + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + QByteArray::number(PairCookieSeconds);
+    QJsonObject answer = StateJson::answer(QJsonValue(), true, QString());
+    answer.insert(QStringLiteral("name"), name);
+    answer.insert(QStringLiteral("role"), AccessRole::name(AccessRole::Operator));
+    respond({200, "application/json", QJsonDocument(answer).toJson(QJsonDocument::Compact), cookie});
 }
 
 // The same command table as the control port; the answer object becomes the response.
@@ -305,7 +345,7 @@ void HttpConnection::answerCommand(const QJsonObject &answer)
 
 void HttpConnection::respondJson(int status, const QJsonObject &message)
 {
-    respond({status, "application/json", QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n'});
+    respond({status, "application/json", QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n', {}});
 }
 
 void HttpConnection::refuse(int status, const QString &error)
@@ -325,6 +365,8 @@ void HttpConnection::respond(const Response &response)
     message.set("X-Content-Type-Options", "nosniff");
     if (response.status == 401)
         message.set(http::field::www_authenticate, "Bearer");
+    if (!response.setCookie.isEmpty())
+        message.set(http::field::set_cookie, response.setCookie.toStdString());
     message.body() = response.body.toStdString();
     message.keep_alive(keepAlive);
     message.prepare_payload();

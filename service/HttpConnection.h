@@ -48,6 +48,7 @@ private:
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
+        QByteArray setCookie; // a Set-Cookie header, when not empty
     };
 
     void onReadyRead();
@@ -59,6 +60,8 @@ private:
     bool outputFull() const;
     void serve(const Request &request);
     void serveFile(const QString &path);
+    void serveResource(const QString &resource);
+    void servePairing(const Request &request);
     void serveCommand(const QString &command, const QByteArray &body);
     void answerCommand(const QJsonObject &answer);
     void respond(const Response &response);

@@ -1,10 +1,15 @@
 #include "Pairing.h"
 
+#include "AccessGate.h"
+#include "ServiceLog.h"
 #include "WebAccess.h"
 
 #include <QNetworkInterface>
 #include <QObject>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 Pairing::Offer Pairing::offer(const QHostAddress &address, quint16 port)
 {
@@ -59,4 +64,47 @@ QHostAddress Pairing::roomAddress()
         }
     }
     return v6.isNull() ? QHostAddress(QHostAddress::LocalHost) : v6;
+}
+
+Pairing::Result Pairing::pairDevice(AccessGate &gate, const QHostAddress &from, const QString &code, const QString &name)
+{
+    Result result;
+    if (const qint64 blocked = gate.blockedFor(from)) {
+        result.status = Result::Blocked;
+        result.error = QObject::tr("too many wrong tries from %1: wait %2 s").arg(from.toString()).arg(std::ceil(blocked / 1000.0));
+        return result;
+    }
+    ClientRegistry &clients = gate.registry();
+    clients.catchUp();
+    // The name is checked before the code, so a mistyped name does not use the code up.
+    const QList<ClientRegistry::Client> known = clients.clients();
+    if (!ClientRegistry::isValidName(name)
+        || std::any_of(known.cbegin(), known.cend(), [&name](const ClientRegistry::Client &c) { return c.name == name; })) {
+        result.status = Result::BadName;
+        result.error = ClientRegistry::isValidName(name)
+                           ? QObject::tr("a device named \"%1\" is paired already: choose another name").arg(name)
+                           : QObject::tr("a device's name is 1 to %1 printable characters").arg(ClientRegistry::NameMaxLength);
+        return result;
+    }
+    switch (codes.redeem(code)) {
+    case PairingCodes::Outcome::Paired: break;
+    case PairingCodes::Outcome::Voided:
+        gate.noteWrongSecret(from);
+        result.status = Result::Refused;
+        result.error = QObject::tr("too many wrong codes: every open code is void; ask for a new one");
+        qCWarning(lcService).noquote() << "too many wrong pairing codes (the last from" << from.toString() << "): the open codes are void";
+        return result;
+    case PairingCodes::Outcome::Wrong:
+        gate.noteWrongSecret(from);
+        result.status = Result::Refused;
+        result.error = QObject::tr("the code is wrong or has expired; ask for a new one");
+        return result;
+    }
+    if (!clients.add(name, AccessRole::Operator, result.token, result.error)) {
+        result.status = Result::Failed;
+        return result;
+    }
+    result.status = Result::Paired;
+    qCInfo(lcService).noquote() << "paired" << name << "at" << from.toString() << "as an operator";
+    return result;
 }

@@ -20,8 +20,9 @@ public:
     QAction *matrixIdAction() const { return menu()->actions().value(1); }
     QAction *presetsAction() const { return menu()->actions().value(2); }
     QAction *remoteAction() const { return menu()->actions().value(3); }
-    QAction *pollAction() const { return menu()->actions().value(4); }
-    QAction *copyrightAction() const { return menu()->actions().value(5); }
+    QAction *pairAction() const { return menu()->actions().value(4); }
+    QAction *pollAction() const { return menu()->actions().value(5); }
+    QAction *copyrightAction() const { return menu()->actions().value(6); }
     QList<QAction *> languageEntries() const { return languageMenu()->actions(); }
 
     // The menu's own texts, top to bottom: the submenu title and the entries after it.

@@ -80,6 +80,7 @@ private slots:
     void aPortInUseReadsAsAFailure();
     void remoteAllowDecidesWhichVideohubClientsChangeTheMatrix_data();
     void remoteAllowDecidesWhichVideohubClientsChangeTheMatrix();
+    void aRemoteListenThatIsNoAddressIsSaid();
 
 private:
     QTextEdit *consoleText() const;
@@ -311,6 +312,21 @@ void tst_MainWindow_remote::remoteAllowDecidesWhichVideohubClientsChangeTheMatri
     const QList<VideohubClient::Block> prelude = controller.prelude();
     QCOMPARE(prelude.size(), 7);
     QCOMPARE(prelude.at(5).byPort().value(0), lockSeen);
+    titleBar().remoteAction()->setChecked(false);
+}
+
+// Not an address: said, and the listeners stay on this computer rather than silently elsewhere.
+void tst_MainWindow_remote::aRemoteListenThatIsNoAddressIsSaid()
+{
+    QVERIFY(dir.write("AppConfig.ini", "[General]\nlangType=2\nremoteControl=false\nremoteVideohubPort=0\n"
+                                       "remoteControlPort=0\nremoteHttpPort=0\nremoteListen=stage-pc.local\n"));
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    titleBar().remoteAction()->setChecked(true);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.at(0).at(0).toString().contains(QStringLiteral("remoteListen in AppConfig.ini, \"stage-pc.local\", is not an IP address")),
+             qPrintable(refusals.at(0).at(0).toString()));
+    QVERIFY2(MatrixService::panelService().listeningSummary().contains(QStringLiteral("127.0.0.1:")),
+             qPrintable(MatrixService::panelService().listeningSummary()));
     titleBar().remoteAction()->setChecked(false);
 }
 

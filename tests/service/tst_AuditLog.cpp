@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtTest>
@@ -92,6 +93,7 @@ private slots:
     void oldDaysGoButTodayStays_data();
     void oldDaysGoButTodayStays();
     void anUnwritableFolderIsSaidOnceAndChangesGoOn();
+    void refusalsStopAtTheSizeButChangesDoNot();
     void aFullDiskCutsNoRecordInHalf();
     void aFileRemovedUnderItIsMadeAgain();
 };
@@ -256,6 +258,27 @@ void tst_AuditLog::anUnwritableFolderIsSaidOnceAndChangesGoOn()
     const QList<QJsonObject> lines = linesOf(dir.filePath(todaysFile()));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().value("what").toObject(), route(4, 1));
+}
+
+// Refused requests sent without end stop being recorded once today's file is past the size (said
+// once); what the device took is still recorded.
+void tst_AuditLog::refusalsStopAtTheSizeButChangesDoNot()
+{
+    ScratchDir dir;
+    QVERIFY(dir.isValid());
+    AuditLog::Limits limits;
+    limits.maxBytes = 4096;
+    AuditLog log(QString::fromLatin1(AuditLog::Folder), limits);
+    WarningCount warnings(QStringLiteral("refused requests are not recorded until tomorrow"));
+    for (int k = 0; k < 200; ++k)
+        log.record({1, QStringLiteral("control 192.0.2.9:4000"), QStringLiteral("operator")}, route(1, 2), false, QStringLiteral("locked"));
+    const qint64 size = QFileInfo(dir.filePath(todaysFile())).size();
+    QVERIFY2(size >= limits.maxBytes && size < limits.maxBytes + 1024, qPrintable(QString::number(size)));
+    QCOMPARE(warnings.seen(), 1);
+    log.record({1, QStringLiteral("control 192.0.2.9:4000"), QStringLiteral("operator")}, route(3, 4), true);
+    const QList<QJsonObject> lines = linesOf(dir.filePath(todaysFile()));
+    QCOMPARE(lines.last().value("what").toObject(), route(3, 4));
+    QVERIFY(lines.last().value("ok").toBool());
 }
 
 // The records the disk took whole stay readable, one cut short is passed over, and the first one

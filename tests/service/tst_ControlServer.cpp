@@ -584,27 +584,40 @@ void tst_ControlServer::aFullPortMakesRoomByClosingTheOldestUnprovenClient()
 {
     Rig rig;
     QVERIFY(rig.ready);
+    // 127.0.0.2 stands for the room's network: its clients prove themselves with a token.
+    const QByteArray token("control-suite-token-0123456789abcdef");
+    rig.service.access().setWebToken(token);
+    ControlServer room(rig.service);
+    const QHostAddress roomAddress(QStringLiteral("127.0.0.2"));
+    QVERIFY(room.listen(roomAddress, 0));
     MessageLog log;
-    const QHostAddress elsewhere(QStringLiteral("127.0.0.2"));
-    const std::unique_ptr<ControlClient> here = rig.client();
-    QVERIFY(here);
+    ControlClient proven;
+    QVERIFY(proven.connectTcp(room.serverPort(), roomAddress));
+    proven.request(1, QStringLiteral("auth"), {{"token", QString::fromLatin1(token)}});
+    QVERIFY(proven.answerTo(1).value("ok").toBool());
+    // Each stranger is admitted (its request refused for want of a token) before the next comes.
+    const auto stranger = [&room, &roomAddress](ControlClient &c) {
+        if (!c.connectTcp(room.serverPort(), roomAddress))
+            return false;
+        c.request(1, QStringLiteral("state"));
+        const QJsonObject answer = c.answerTo(1);
+        return !answer.isEmpty() && !answer.value("ok").toBool();
+    };
     std::vector<std::unique_ptr<ControlClient>> clients;
     for (int i = 1; i < ServiceLimits::MaxClients; ++i) {
         clients.push_back(std::make_unique<ControlClient>());
-        QVERIFY(clients.back()->connectTcp(rig.server.serverPort(), QHostAddress(QHostAddress::LocalHost), elsewhere));
-        QVERIFY2(!clients.back()->takeClass(QStringLiteral("state")).isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY2(stranger(*clients.back()), qPrintable(QString::number(i)));
     }
     const QString oldest = clients.front()->serviceName().section(QLatin1Char(' '), 1);
     ControlClient newcomer;
-    QVERIFY(newcomer.connectTcp(rig.server.serverPort(), QHostAddress(QHostAddress::LocalHost), elsewhere));
-    QVERIFY(!newcomer.takeClass(QStringLiteral("state")).isEmpty());
+    QVERIFY(stranger(newcomer));
     QVERIFY(clients.front()->waitForDisconnected());
     const QStringList drops = log.startingWith(QStringLiteral("dropped %1 because 64 clients are connected to the control port").arg(oldest));
     QCOMPARE(drops.size(), 1);
     QCOMPARE(log.startingWith(QStringLiteral("dropped ")).size(), 1);
     QVERIFY(clients.at(1)->isConnected());
-    here->request(1, QStringLiteral("route"), routeRequest(2, {4}));
-    QVERIFY(here->answerTo(1).value("ok").toBool());
+    proven.request(2, QStringLiteral("route"), routeRequest(2, {4}));
+    QVERIFY(proven.answerTo(2).value("ok").toBool());
     newcomer.request(2, QStringLiteral("ping"));
     QVERIFY(newcomer.answerTo(2).value("ok").toBool());
 }

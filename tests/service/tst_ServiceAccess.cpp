@@ -95,6 +95,8 @@ struct HttpAnswer
 {
     int status = 0;
     QJsonObject json;
+    QByteArray head; // the status line and the headers
+    QByteArray body;
 };
 
 // One request over a plain socket, as a room's browser or script sends it; the answer read whole.
@@ -116,7 +118,7 @@ HttpAnswer httpRequest(quint16 port, const QByteArray &method, const QByteArray 
     if (!closed)
         return {};
     const int end = text.indexOf("\r\n\r\n");
-    return {text.mid(9, 3).toInt(), QJsonDocument::fromJson(text.mid(end + 4)).object()};
+    return {text.mid(9, 3).toInt(), QJsonDocument::fromJson(text.mid(end + 4)).object(), text.left(end), text.mid(end + 4)};
 }
 
 // The commands the simulated device has taken, as it reports them (not its link's comings and goings).
@@ -158,6 +160,9 @@ private slots:
     void webTokensCarryTheirRole();
     void aWebChangeNamesTheClient();
     void aWebSocketActsByItsClientsRoleUntilRevoked();
+    void aBrowserWithoutATokenIsAskedToPair();
+    void aPairingCodeMakesOneOperator();
+    void wrongPairingCodesBlockTheirAddress();
 };
 
 void tst_ServiceAccess::offLoopbackEveryCommandWaitsForAToken_data()
@@ -531,6 +536,85 @@ void tst_ServiceAccess::aWebSocketActsByItsClientsRoleUntilRevoked()
     QVERIFY(local->answerTo(1).value("ok").toBool());
     QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, ControlClient::WaitMs);
     QCOMPARE(socket.closeReason(), QStringLiteral("the client \"tablet\" was revoked"));
+}
+
+namespace {
+
+HttpAnswer pair(Rig &rig, const QString &code, const QString &name)
+{
+    const QByteArray body = QJsonDocument(QJsonObject{{"code", code}, {"name", name}}).toJson(QJsonDocument::Compact);
+    return httpRequest(rig.service.webPort(), "POST", "/api/pair", "Content-Type: application/json\r\n", body);
+}
+
+// The token a pairing answer leaves in its cookie, with what the cookie asks of the browser.
+QByteArray cookieToken(const HttpAnswer &answer, QByteArray &attributes)
+{
+    static const QRegularExpression header(QStringLiteral("\r\nSet-Cookie: matrix_token=([^;\r]+)([^\r]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = header.match(QString::fromLatin1(answer.head));
+    attributes = m.captured(2).toLatin1();
+    return m.captured(1).toLatin1();
+}
+
+} // namespace
+
+void tst_ServiceAccess::aBrowserWithoutATokenIsAskedToPair()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    const HttpAnswer page = httpRequest(rig.service.webPort(), "GET", "/", QByteArray());
+    QCOMPARE(page.status, 200);
+    QVERIFY2(page.body.contains("<title>Pair this device</title>"), page.body.left(200).constData());
+    QVERIFY(!page.body.contains("RECONNECT_STEPS")); // not the remote itself
+    const HttpAnswer api = httpRequest(rig.service.webPort(), "GET", "/api/state", QByteArray());
+    QCOMPARE(api.status, 401);
+    QVERIFY2(api.json.value("error").toString().contains("pair this device"), qPrintable(api.json.value("error").toString()));
+    QVERIFY(!api.json.contains("routes"));
+}
+
+void tst_ServiceAccess::aPairingCodeMakesOneOperator()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    const QString code = rig.service.offerPairing().code;
+    QCOMPARE(pair(rig, code, QString()).status, 400); // a bad name does not use the code up
+    QCOMPARE(pair(rig, code == "000000" ? "000001" : "000000", "tablet").status, 403);
+
+    const HttpAnswer paired = pair(rig, code, "tablet");
+    QCOMPARE(paired.status, 200);
+    QCOMPARE(paired.json.value("role").toString(), QStringLiteral("operator"));
+    QByteArray attributes;
+    const QByteArray token = cookieToken(paired, attributes);
+    QVERIFY2(token.size() >= 32, paired.head.constData());
+    QVERIFY2(attributes.contains("HttpOnly") && attributes.contains("SameSite=Strict"), attributes.constData());
+    QVERIFY(!rig.dir.read(QStringLiteral("clients.json")).contains(token));
+
+    const QByteArray cookie = "Cookie: matrix_token=" + token + "\r\n";
+    QCOMPARE(httpRequest(rig.service.webPort(), "GET", "/api/state", cookie).status, 200);
+    const HttpAnswer raw = httpRequest(rig.service.webPort(), "POST", "/api/send-hex", cookie, R"({"hex":"C5 3A 03"})");
+    QCOMPARE(raw.status, 403);
+    QCOMPARE(raw.json.value("needs").toString(), QStringLiteral("engineer"));
+
+    QCOMPARE(pair(rig, code, "phone").status, 403); // one device only
+    const QString next = rig.service.offerPairing().code;
+    const HttpAnswer taken = pair(rig, next, "tablet");
+    QCOMPARE(taken.status, 400);
+    QVERIFY2(taken.json.value("error").toString().contains("paired already"), qPrintable(taken.json.value("error").toString()));
+    QCOMPARE(pair(rig, next, "phone").status, 200);
+}
+
+void tst_ServiceAccess::wrongPairingCodesBlockTheirAddress()
+{
+    Rig rig;
+    QVERIFY(rig.ready);
+    const QString code = rig.service.offerPairing().code;
+    const QString wrong = code == "000000" ? "000001" : "000000";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("wrong tokens from .* its tokens are refused for")));
+    for (int i = 0; i < AccessGate::MaxFailures; ++i)
+        QCOMPARE(pair(rig, wrong, QStringLiteral("guess %1").arg(i)).status, 403);
+    const HttpAnswer blocked = pair(rig, code, "tablet");
+    QCOMPARE(blocked.status, 429); // the right code too, while the address is blocked
+    QVERIFY2(blocked.json.value("error").toString().contains("too many wrong"), qPrintable(blocked.json.value("error").toString()));
 }
 
 QTEST_GUILESS_MAIN(tst_ServiceAccess)

@@ -182,7 +182,8 @@ void tst_WebServer::initTestCase()
 // stopped, or its machine is gone without a word.
 void tst_WebServer::aWebSocketWhosePongDoesNotComeIsDropped()
 {
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     ServiceLimits::Silence silence;
     silence.webSocketMs = 300;
     silence.webSocketAnswerMs = 1000;
@@ -224,7 +225,8 @@ void tst_WebServer::anUnfinishedHeaderIsAnswered408AndClosed()
 {
     QFETCH(QByteArray, sent);
     QFETCH(int, paceMs);
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     ServiceLimits::Silence silence;
     silence.httpHeaderMs = 500;
     server.setSilence(silence);
@@ -263,7 +265,8 @@ void tst_WebServer::anUnfinishedHeaderIsAnswered408AndClosed()
 // oldest of them makes room (the header limit is far off here).
 void tst_WebServer::unfinishedHeadersDoNotKeepOutARequest()
 {
-    WebServer server(*service, Token);
+    service->access().setWebToken(Token);
+    WebServer server(*service);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     MessageLog log;
     std::vector<std::unique_ptr<QTcpSocket>> holders;
@@ -447,11 +450,14 @@ void tst_WebServer::offLoopbackNeedsTheToken_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("authorization");
     QTest::addColumn<int>("status");
-    QTest::newRow("state, none") << "/api/state" << QByteArray() << 401;
-    QTest::newRow("page, none") << "/" << QByteArray() << 401;
-    QTest::newRow("state, wrong") << "/api/state" << QByteArray("Bearer " + Token.left(Token.size() - 1) + 'x') << 401;
-    QTest::newRow("state, bearer") << "/api/state" << QByteArray("Bearer " + Token) << 200;
-    QTest::newRow("page, query") << "/?token=" + QString::fromLatin1(Token) << QByteArray() << 200;
+    QTest::addColumn<QByteArray>("title"); // of the page served
+    QTest::newRow("state, none") << "/api/state" << QByteArray() << 401 << QByteArray();
+    // A browser without the token is asked to pair, and sees nothing of the matrix.
+    QTest::newRow("page, none") << "/" << QByteArray() << 200 << QByteArray("<title>Pair this device</title>");
+    QTest::newRow("state, wrong") << "/api/state" << QByteArray("Bearer " + Token.left(Token.size() - 1) + 'x') << 401 << QByteArray();
+    QTest::newRow("state, bearer") << "/api/state" << QByteArray("Bearer " + Token) << 200 << QByteArray();
+    QTest::newRow("page, query") << "/?token=" + QString::fromLatin1(Token) << QByteArray() << 200
+                                 << QByteArray("<title>Matrix remote</title>");
 }
 
 void tst_WebServer::offLoopbackNeedsTheToken()
@@ -459,6 +465,7 @@ void tst_WebServer::offLoopbackNeedsTheToken()
     QFETCH(QString, path);
     QFETCH(QByteArray, authorization);
     QFETCH(int, status);
+    QFETCH(QByteArray, title);
     service->access().setWebToken(Token);
     WebServer server(*service);
     QVERIFY2(server.listen(QHostAddress("127.0.0.2"), 0), qPrintable(server.errorString()));
@@ -469,6 +476,8 @@ void tst_WebServer::offLoopbackNeedsTheToken()
     QCOMPARE(result.status, status);
     if (status == 401) // and nothing else: no state, no page
         QVERIFY2(!result.body.contains("routes") && !result.body.contains("<html"), result.body.constData());
+    if (!title.isEmpty())
+        QVERIFY2(result.body.contains(title), result.body.left(300).constData());
 }
 
 void tst_WebServer::offLoopbackWebSocketNeedsTheToken()
