@@ -205,7 +205,7 @@ ServiceOptions CTitleFrame::remoteOptions()
     options.serveHttp = true; // the web remote and its API (remoteHttpPort)
     options.httpPort = quint16(SettingsStore::getRemotePort("remoteHttpPort", options.httpPort));
     if (!WebAccess::isLoopbackAddress(options.listenAddress))
-        options.accessToken = webToken();
+        options.accessToken = webToken(options.accessTokenProblem);
     readVideohubAllow(options.videohubAllow);
     return options;
 }
@@ -220,14 +220,13 @@ void CTitleFrame::readVideohubAllow(AllowList &allow)
                                               .arg(allow.error()));
 }
 
-// Off the loopback address web clients need the token, kept in the working directory as matrixd
-// keeps its own; without it the web port does not open and the notice says why.
-QByteArray CTitleFrame::webToken()
+// Off the loopback address clients need a token: the panel's own is kept in the working directory
+// as matrixd keeps its; one that cannot be read keeps every listener on 127.0.0.1, as the notice says.
+QByteArray CTitleFrame::webToken(QString &problem)
 {
     QByteArray token;
-    QString error;
-    if (!AccessToken::loadOrCreate(QString::fromLatin1(AccessToken::DefaultFileName), token, error))
-        OperatorNotice::instance().refuse(tr("Remote control: %1").arg(error));
+    if (!AccessToken::loadOrCreate(QString::fromLatin1(AccessToken::DefaultFileName), token, problem))
+        OperatorNotice::instance().refuse(tr("Remote control: %1").arg(problem));
     return token;
 }
 

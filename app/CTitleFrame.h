@@ -54,7 +54,7 @@ private:
     void showRemoteSummary();
     static QString remoteText(const MatrixService &service);
     static ServiceOptions remoteOptions();
-    static QByteArray webToken();
+    static QByteArray webToken(QString &problem);
     static void readVideohubAllow(AllowList &allow);
     // Why a matrix-ID entry cannot be taken (translated), or empty when it is a matrix ID.
     static QString matrixIdProblem(const QString &text);

@@ -81,6 +81,7 @@ private slots:
     void remoteAllowDecidesWhichVideohubClientsChangeTheMatrix_data();
     void remoteAllowDecidesWhichVideohubClientsChangeTheMatrix();
     void aRemoteListenThatIsNoAddressIsSaid();
+    void aDamagedTokenFileKeepsTheListenersOnThisComputer();
 
 private:
     QTextEdit *consoleText() const;
@@ -328,6 +329,23 @@ void tst_MainWindow_remote::aRemoteListenThatIsNoAddressIsSaid()
     QVERIFY2(MatrixService::panelService().listeningSummary().contains(QStringLiteral("127.0.0.1:")),
              qPrintable(MatrixService::panelService().listeningSummary()));
     titleBar().remoteAction()->setChecked(false);
+}
+
+// The token file holds no token: it is kept as it is, said, and nothing listens off 127.0.0.1.
+void tst_MainWindow_remote::aDamagedTokenFileKeepsTheListenersOnThisComputer()
+{
+    QVERIFY(dir.write("web-token", "\n"));
+    QVERIFY(dir.write("AppConfig.ini", "[General]\nlangType=2\nremoteControl=false\nremoteVideohubPort=0\n"
+                                       "remoteControlPort=0\nremoteHttpPort=0\nremoteListen=127.0.0.2\n"));
+    QSignalSpy refusals(&OperatorNotice::instance(), &OperatorNotice::refused);
+    titleBar().remoteAction()->setChecked(true);
+    QVERIFY(refusals.size() >= 1);
+    QVERIFY2(refusals.at(0).at(0).toString().contains(QStringLiteral("token")), qPrintable(refusals.at(0).at(0).toString()));
+    const QString summary = MatrixService::panelService().listeningSummary();
+    QVERIFY2(!summary.contains(QStringLiteral("127.0.0.2")) && summary.contains(QStringLiteral("127.0.0.1:")), qPrintable(summary));
+    QCOMPARE(dir.read("web-token"), QByteArray("\n"));
+    titleBar().remoteAction()->setChecked(false);
+    QVERIFY(QFile::remove(dir.filePath("web-token")));
 }
 
 QTEST_MAIN(tst_MainWindow_remote)
