@@ -5,7 +5,6 @@
 #include "service/ClientRegistry.h"
 #include "settings/DeviceFacts.h"
 #include "protocol/LinkOptions.h"
-#include "service/ControlServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -117,7 +116,7 @@ MatrixdOptions::Outcome MatrixdOptions::parse(const QStringList &arguments)
     if (link.idGiven)
         matrixId = link.matrixId;
     if (pair) {
-        pairSocket = ControlServer::localNameFor(deviceName());
+        pairNamesDevice = true;
         return Outcome::Run;
     }
     if (parser.isSet(listen) && !service.listenAddress.setAddress(parser.value(listen))) {

@@ -40,10 +40,10 @@ public:
     QString clientName;
     AccessRole::Level clientRole = AccessRole::Operator;
     AuditLog::Limits audit;
-    // Ask the running service for a pairing code and stop: the service of this local socket, or
-    // (empty) the one that runs.
+    // Ask the running service for a pairing code and stop: the service of the device named, or
+    // (none named) the one that runs.
     bool pair = false;
-    QString pairSocket;
+    bool pairNamesDevice = false;
 
 private:
     bool readClientAction(const QCommandLineParser &parser, const QCommandLineOption &add, const QCommandLineOption &role,

@@ -70,7 +70,8 @@ QString PairCommand::findService(const QString &socketName, QString &error)
     const QStringList served = ControlServer::servedNames();
     if (served.size() == 1)
         return served.first();
-    error = served.isEmpty() ? tr("no service runs on this machine for this user")
+    error = served.isEmpty() ? tr("no service runs on this machine for this user (its local socket is in $XDG_RUNTIME_DIR, or, "
+                                    "when that is unset, in the service's --workdir)")
                              : tr("%1 services run here; name the device (--serial or --tcp): %2")
                                    .arg(served.size())
                                    .arg(served.join(QStringLiteral(", ")));

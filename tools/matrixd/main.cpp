@@ -101,13 +101,14 @@ int main(int argc, char *argv[])
     case MatrixdOptions::Outcome::Run:
         break;
     }
-    if (options.pair) {
-        QTextStream out(stdout), err(stderr);
-        return PairCommand::run(options.pairSocket, out, err);
-    }
     if (!options.workdir.isEmpty() && !QDir::setCurrent(options.workdir)) {
         std::fprintf(stderr, "matrixd: cannot use the folder %s\n", qPrintable(options.workdir));
         return 2;
+    }
+    // After the working folder: a service without XDG_RUNTIME_DIR keeps its socket there.
+    if (options.pair) {
+        QTextStream out(stdout), err(stderr);
+        return PairCommand::run(options.pairNamesDevice ? ControlServer::localNameFor(options.deviceName()) : QString(), out, err);
     }
 
     if (options.clientAction != MatrixdOptions::ClientAction::None)
